@@ -1,0 +1,99 @@
+#include "env/environment.h"
+
+#include "env/errors.h"
+#include "env/fs_queries.h"
+#include "env/platform.h"
+#include "env/text.h"
+
+#include <algorithm>
+
+namespace vellmorn {
+
+namespace fs = std::filesystem;
+
+Path resolve_path(const Path& path) {
+    std::error_code ec;
+    Path absolute = fs::absolute(path, ec);
+    if (ec) absolute = path;
+    // Walk back to the longest beginning that exists, resolve that, and put the rest
+    // back as it was written.
+    Path head = absolute;
+    std::vector<Path> tail;
+    for (;;) {
+        if (auto final = platform::final_path(head)) {
+            Path result = *final;
+            for (auto it = tail.rbegin(); it != tail.rend(); ++it) result /= *it;
+            return result;
+        }
+        if (!head.has_relative_path()) return absolute;
+        const Path name = head.filename();
+        if (!name.empty()) tail.push_back(name);
+        head = head.parent_path();
+    }
+}
+
+Path get_app_base_dir() { return resolve_path(platform::executable_path()).parent_path(); }
+
+Path get_current_user_profile() {
+    if (const auto value = platform::get_env("USERPROFILE")) return resolve_path(path_from_text(*value));
+    if (const auto home = platform::home_directory()) return resolve_path(*home);
+    throw UnknownProfileError(
+        "The logged-in user's profile folder could not be found: neither USERPROFILE nor a home "
+        "directory is set.");
+}
+
+Path get_default_backup_location() { return get_app_base_dir(); }
+
+void ensure_folder(const Path& path) {
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    if (ec) throw_os_error(ec, "Could not create folder", path);
+    // create_directories reports success when the name is taken by something that is
+    // not a folder on some platforms; a file in the way must fail.
+    if (!is_folder(path)) {
+        throw_os_error(std::make_error_code(std::errc::not_a_directory), "Could not create folder", path);
+    }
+}
+
+void open_folder(const Path& path) {
+    if (!path_exists(path)) return;
+    platform::open_in_file_manager(path);
+}
+
+bool is_admin() {
+    try {
+        return platform::is_admin();
+    } catch (...) {
+        return false;
+    }
+}
+
+Path get_users_root() {
+    const std::string drive = platform::get_env("SystemDrive").value_or("C:");
+    const char separator = NATIVE_PATH_STYLE == PathStyle::windows ? '\\' : '/';
+    return path_from_text(drive + separator + "Users");
+}
+
+std::vector<Path> get_all_user_profiles() {
+    const Path root = get_users_root();
+    if (!path_exists(root)) return {};
+    std::vector<Path> profiles;
+    std::error_code ec;
+    fs::directory_iterator it(root, ec);
+    if (ec) throw_os_error(ec, "Could not list the user profiles", root);
+    for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+        const Path entry = it->path();
+        const std::string name = native_name_text(entry.filename());
+        const bool excluded = std::find(EXCLUDED_SYSTEM_PROFILE_NAMES.begin(), EXCLUDED_SYSTEM_PROFILE_NAMES.end(),
+                                        name) != EXCLUDED_SYSTEM_PROFILE_NAMES.end();
+        if (!excluded && is_folder(entry)) profiles.push_back(resolve_path(entry));
+    }
+    if (ec) throw_os_error(ec, "Could not list the user profiles", root);
+    // Lower-cased names compared as UTF-8 bytes order by code point, with no locale.
+    std::stable_sort(profiles.begin(), profiles.end(), [](const Path& a, const Path& b) {
+        return lower_text(path_name(a)) < lower_text(path_name(b));
+    });
+    return profiles;
+}
+
+}  // namespace vellmorn

@@ -1,0 +1,56 @@
+#pragma once
+// Facts about the machine and the user that every operation starts from. Nothing is
+// cached: each call asks the system afresh.
+
+#include "env/path.h"
+
+#include <array>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+namespace vellmorn {
+
+// Folder names under the users root that are not user profiles (exact, case-sensitive).
+inline constexpr std::array<std::string_view, 7> EXCLUDED_SYSTEM_PROFILE_NAMES{
+    "Public", "Default", "defaultuser0", "defaultuser100000", "WDAGUtilityAccount", "All Users", "Default User"};
+
+// Raised when neither USERPROFILE nor a home directory tells whose profile this is.
+class UnknownProfileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The folder holding the running executable, resolved.
+Path get_app_base_dir();
+
+// USERPROFILE when set (empty means the current directory), else the home directory;
+// resolved. Raises UnknownProfileError when there is neither.
+Path get_current_user_profile();
+
+// The program's own folder.
+Path get_default_backup_location();
+
+// Absolute and resolved: links and junctions followed; of a path that does not exist,
+// the longest existing beginning is resolved and the rest appended unchanged.
+Path resolve_path(const Path& path);
+
+// Creates the folder with every missing parent; an existing folder is fine. Raises
+// OsError for anything else (no such drive, access denied, a file in the way).
+void ensure_folder(const Path& path);
+
+// Shows an existing folder in the desktop's file manager; never reports a failure.
+void open_folder(const Path& path);
+
+// Whether the program runs elevated; false on any failure and on non-Windows systems.
+bool is_admin();
+
+// The folder that holds every profile: SystemDrive (default "C:") followed by the root
+// separator and "Users".
+Path get_users_root();
+
+// The user profiles of the machine, resolved, sorted by their lower-cased last component.
+// Raises OsError when the users root exists but cannot be listed.
+std::vector<Path> get_all_user_profiles();
+
+}  // namespace vellmorn

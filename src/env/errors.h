@@ -1,0 +1,32 @@
+#pragma once
+// Failures are exceptions. An operating-system failure on a path carries the system's
+// description, the error number and the path, so that a person can tell what went wrong
+// and where.
+
+#include "env/path.h"
+
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+namespace vellmorn {
+
+class OsError : public std::system_error {
+public:
+    // action says what was being done ("Could not create folder").
+    OsError(std::error_code code, std::string_view action, const Path& path);
+    const char* what() const noexcept override { return message_.c_str(); }
+    const Path& path() const noexcept { return path_; }
+
+private:
+    std::string message_;
+    Path path_;
+};
+
+// The last error of the calling thread (errno, or GetLastError on Windows).
+std::error_code last_os_error();
+
+[[noreturn]] void throw_os_error(std::error_code code, std::string_view action, const Path& path);
+[[noreturn]] void throw_last_os_error(std::string_view action, const Path& path);
+
+}  // namespace vellmorn

@@ -1,0 +1,71 @@
+#include "env/path.h"
+
+#include "env/text.h"
+
+#include <cctype>
+#include <vector>
+
+namespace vellmorn {
+
+std::string normalize_path_text(std::string_view text, PathStyle style) {
+    const bool windows = style == PathStyle::windows;
+    const auto is_sep = [&](char c) { return c == '/' || (windows && c == '\\'); };
+    const char sep = windows ? '\\' : '/';
+
+    std::string prefix;
+    std::size_t pos = 0;
+    if (windows) {
+        if (text.size() >= 2 && is_sep(text[0]) && is_sep(text[1])) {
+            prefix = "\\\\";  // UNC share or device path: both leading separators matter
+            pos = 2;
+        } else if (text.size() >= 2 && text[1] == ':' &&
+                   std::isalpha(static_cast<unsigned char>(text[0]))) {
+            prefix = std::string(text.substr(0, 2));
+            pos = 2;
+            if (pos < text.size() && is_sep(text[pos])) prefix.push_back('\\');
+        } else if (!text.empty() && is_sep(text[0])) {
+            prefix = "\\";
+        }
+    } else if (!text.empty() && text[0] == '/') {
+        prefix = "/";
+    }
+
+    std::string out = prefix;
+    bool first = true;
+    while (pos <= text.size()) {
+        std::size_t end = pos;
+        while (end < text.size() && !is_sep(text[end])) ++end;
+        const std::string_view part = text.substr(pos, end - pos);
+        if (!part.empty() && part != ".") {
+            if (!first) out.push_back(sep);
+            out.append(part);
+            first = false;
+        }
+        pos = end + 1;
+    }
+    return out;
+}
+
+#ifdef _WIN32
+static Path native_from_text(std::string_view text) { return Path(text_to_utf16(text)); }
+std::string native_name_text(const Path& name) { return utf16_to_text(name.native()); }
+#else
+static Path native_from_text(std::string_view text) { return Path(text_to_bytes(text)); }
+std::string native_name_text(const Path& name) { return bytes_to_text(name.native()); }
+#endif
+
+Path path_from_text(std::string_view text) {
+    const std::string normal = normalize_path_text(text);
+    if (normal.empty()) return Path(".");
+    return native_from_text(normal);
+}
+
+std::string path_text(const Path& path) { return normalize_path_text(native_name_text(path)); }
+
+std::string path_name(const Path& path) {
+    const std::string text = path_text(path);
+    const std::size_t cut = text.find_last_of(NATIVE_PATH_STYLE == PathStyle::windows ? "\\:" : "/");
+    return cut == std::string::npos ? text : text.substr(cut + 1);
+}
+
+}  // namespace vellmorn

@@ -1,0 +1,40 @@
+#pragma once
+// Paths are std::filesystem::path in the platform's native form. What the user sees
+// and what manifests store is the path's text form, built by our own normalisation:
+// repeated separators, "." components and a trailing separator go; ".." components
+// and letter case stay. On Windows both "/" and "\" separate and the text uses "\".
+// The empty text stands for the current directory.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace vellmorn {
+
+using Path = std::filesystem::path;
+
+enum class PathStyle { posix, windows };
+
+#ifdef _WIN32
+inline constexpr PathStyle NATIVE_PATH_STYLE = PathStyle::windows;
+#else
+inline constexpr PathStyle NATIVE_PATH_STYLE = PathStyle::posix;
+#endif
+
+// The normalised text form of a path text written in the given style.
+std::string normalize_path_text(std::string_view text, PathStyle style = NATIVE_PATH_STYLE);
+
+// A path made from text. The empty text (the current directory) becomes ".", so that
+// file-system calls work on it; its text form is empty again.
+Path path_from_text(std::string_view text);
+
+// The text form shown to the user and written to manifests.
+std::string path_text(const Path& path);
+
+// The text form of the last component ("" for a root or the current directory).
+std::string path_name(const Path& path);
+
+// The text form of a single native file name, without normalisation.
+std::string native_name_text(const Path& name);
+
+}  // namespace vellmorn

@@ -1,0 +1,43 @@
+#pragma once
+// The platform layer: everything that differs between POSIX and Windows. One header,
+// two implementation files (platform_posix.cpp, platform_win32.cpp) chosen by CMake.
+
+#include "env/path.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace vellmorn::platform {
+
+// An environment variable as text; nullopt when it is not set.
+std::optional<std::string> get_env(const char* name);
+
+// The home directory used when USERPROFILE is unset: HOME or the password database on
+// POSIX, HOMEDRIVE followed by HOMEPATH on Windows; nullopt when there is none.
+std::optional<Path> home_directory();
+
+// The running executable's path as the system reports it (not yet resolved).
+Path executable_path();
+
+// The absolute final path of an existing path: links and junctions followed, on Windows
+// the long, on-disk-cased name with mapped drives turned into UNC paths. nullopt when
+// the path does not exist or cannot be opened.
+std::optional<Path> final_path(const Path& path);
+
+// Whether the process runs elevated (Windows: IsUserAnAdmin); false elsewhere.
+bool is_admin();
+
+// Asks the desktop to show the folder, without waiting and ignoring every failure.
+void open_in_file_manager(const Path& path);
+
+// The identity of a file or folder, following links: device and inode on POSIX,
+// volume serial and file index on Windows.
+struct FileId {
+    std::uint64_t volume = 0;
+    std::uint64_t index = 0;
+    friend bool operator==(const FileId&, const FileId&) = default;
+};
+std::optional<FileId> file_id(const Path& path);
+
+}  // namespace vellmorn::platform

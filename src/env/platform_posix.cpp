@@ -1,0 +1,84 @@
+#include "env/platform.h"
+
+#include "env/text.h"
+
+#include <climits>
+#include <cstdlib>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace vellmorn::platform {
+
+std::optional<std::string> get_env(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr) return std::nullopt;
+    return bytes_to_text(value);
+}
+
+std::optional<Path> home_directory() {
+    if (const char* home = std::getenv("HOME")) return Path(home);
+    if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr) {
+        return Path(entry->pw_dir);
+    }
+    return std::nullopt;
+}
+
+Path executable_path() {
+    std::vector<char> buffer(PATH_MAX);
+    for (;;) {
+        const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (length < 0) return Path(".");
+        if (static_cast<std::size_t>(length) < buffer.size()) {
+            return Path(std::string(buffer.data(), static_cast<std::size_t>(length)));
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+std::optional<Path> final_path(const Path& path) {
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) return std::nullopt;
+    Path result(resolved);
+    std::free(resolved);
+    return result;
+}
+
+bool is_admin() { return false; }
+
+void open_in_file_manager(const Path& path) {
+#ifdef __APPLE__
+    const char* command = "open";
+#else
+    const char* command = "xdg-open";
+#endif
+    // Everything the child needs is prepared before fork: after it, only async-signal-safe
+    // calls. The intermediate child exits at once so the opener is adopted by init and
+    // never lingers as a zombie of ours; the opener is started directly, never by a shell.
+    std::string argument = path.native();
+    char* const argv[] = {const_cast<char*>(command), argument.data(), nullptr};
+    const pid_t child = fork();
+    if (child < 0) return;
+    if (child == 0) {
+        const pid_t opener = fork();
+        if (opener == 0) {
+            execvp(command, argv);
+            _exit(127);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+std::optional<FileId> file_id(const Path& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) return std::nullopt;
+    return FileId{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+}  // namespace vellmorn::platform

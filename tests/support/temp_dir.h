@@ -1,0 +1,32 @@
+#pragma once
+// Real folders for tests: a fresh temporary folder per test, removed afterwards, and
+// small helpers to fill it.
+
+#include "env/path.h"
+
+#include <string>
+#include <string_view>
+
+namespace vellmorn::testing {
+
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const Path& path() const { return path_; }
+    Path operator/(std::string_view relative) const;
+
+private:
+    Path path_;
+};
+
+// Writes a file (creating its parents) with the given content.
+void write_file(const Path& path, std::string_view content);
+
+// The whole content of a file; throws when it cannot be read.
+std::string read_file(const Path& path);
+
+}  // namespace vellmorn::testing
