@@ -1,0 +1,66 @@
+#pragma once
+// The manifest of a backup set: what each kind of backup writes, and how restores read it.
+
+#include "backupset/json.h"
+#include "backupset/local_time.h"
+#include "env/path.h"
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace vellmorn {
+
+#ifdef _WIN32
+inline constexpr std::string_view MANIFEST_LINE_END = "\r\n";
+#else
+inline constexpr std::string_view MANIFEST_LINE_END = "\n";
+#endif
+
+struct ProfileRecord {
+    std::string profile_name;
+    std::string profile_path;
+    std::vector<std::string> included_profile_folders;
+    std::vector<std::string> included_loose_files;
+};
+
+struct ProfileManifest {
+    std::string profile_scope;
+    LocalTime created;
+    std::vector<ProfileRecord> source_profiles;
+    std::vector<std::string> locked_files;
+};
+
+struct ChromeManifest {
+    LocalTime created;
+    std::string user_profile;
+    std::vector<std::string> locked_files;
+};
+
+// The JSON objects with their keys in the fixed order.
+JsonValue manifest_json(const ProfileManifest& manifest);
+JsonValue manifest_json(const ChromeManifest& manifest);
+
+// Writes set_folder / MANIFEST_NAME through a temporary file renamed into place, so a
+// failed write leaves no manifest. Raises OsError on failure.
+void write_manifest(const Path& set_folder, const JsonValue& manifest);
+
+// Raised for a manifest that cannot be opened, read or parsed, or whose top level is not
+// an object; its message is "Could not read backup manifest.".
+class ManifestError : public std::runtime_error {
+public:
+    ManifestError();
+};
+
+// Reads set_folder / MANIFEST_NAME.
+JsonValue read_manifest(const Path& set_folder);
+
+// Member access with the defaults restores use: an absent member takes the default, a
+// member present with another type raises ManifestFieldError naming it.
+class ManifestFieldError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+std::string manifest_text(const JsonValue& object, std::string_view key, std::string_view fallback);
+
+}  // namespace vellmorn

@@ -1,0 +1,24 @@
+#pragma once
+// How a job reports to whoever runs it. The window implements this by posting every call
+// to its UI thread in order; tests and the headless driver record the calls.
+
+#include "env/path.h"
+
+#include <string>
+
+namespace vellmorn {
+
+class JobEvents {
+public:
+    virtual ~JobEvents() = default;
+    virtual void set_busy(bool busy) = 0;
+    virtual void set_progress(double percent) = 0;
+    virtual void set_status(const std::string& text) = 0;
+    virtual void set_summary(const std::string& text) = 0;
+    // Makes the new backup set the restore source.
+    virtual void set_restore_source(const Path& backup_set) = 0;
+    virtual void show_info(const std::string& title, const std::string& text) = 0;
+    virtual void show_error(const std::string& title, const std::string& text) = 0;
+};
+
+}  // namespace vellmorn

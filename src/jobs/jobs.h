@@ -1,0 +1,38 @@
+#pragma once
+// The four jobs. Each runs on a worker thread with the values taken from the window at
+// launch, reports only through JobEvents, and returns whether it succeeded.
+
+#include "env/path.h"
+#include "jobs/job_events.h"
+
+#include <string>
+
+namespace vellmorn {
+
+struct ProfileBackupRequest {
+    Path backup_root;
+    std::string scope;  // "current" or "all"
+    Path current_user_profile;
+};
+
+struct ProfileRestoreRequest {
+    Path backup_set;
+    Path current_user_profile;
+};
+
+struct ChromeBackupRequest {
+    Path backup_root;
+    Path current_user_profile;
+};
+
+struct ChromeRestoreRequest {
+    Path backup_set;
+    Path current_user_profile;
+};
+
+bool run_backup_profile(const ProfileBackupRequest& request, JobEvents& events);
+bool run_restore_profile(const ProfileRestoreRequest& request, JobEvents& events);
+bool run_backup_chrome_only(const ChromeBackupRequest& request, JobEvents& events);
+bool run_restore_chrome_only(const ChromeRestoreRequest& request, JobEvents& events);
+
+}  // namespace vellmorn
