@@ -1,6 +1,7 @@
 #include "env/environment.h"
 
 #include "env/errors.h"
+#include "env/folder_listing.h"
 #include "env/fs_queries.h"
 #include "env/platform.h"
 #include "env/text.h"
@@ -78,17 +79,12 @@ std::vector<Path> get_all_user_profiles() {
     const Path root = get_users_root();
     if (!path_exists(root)) return {};
     std::vector<Path> profiles;
-    std::error_code ec;
-    fs::directory_iterator it(root, ec);
-    if (ec) throw_os_error(ec, "Could not list the user profiles", root);
-    for (const fs::directory_iterator end; it != end; it.increment(ec)) {
-        const Path entry = it->path();
-        const std::string name = native_name_text(entry.filename());
+    for (const Path& entry : list_folder(root)) {
+        const std::string name = path_name(entry);
         const bool excluded = std::find(EXCLUDED_SYSTEM_PROFILE_NAMES.begin(), EXCLUDED_SYSTEM_PROFILE_NAMES.end(),
                                         name) != EXCLUDED_SYSTEM_PROFILE_NAMES.end();
         if (!excluded && is_folder(entry)) profiles.push_back(resolve_path(entry));
     }
-    if (ec) throw_os_error(ec, "Could not list the user profiles", root);
     // Lower-cased names compared as UTF-8 bytes order by code point, with no locale.
     std::stable_sort(profiles.begin(), profiles.end(), [](const Path& a, const Path& b) {
         return lower_text(path_name(a)) < lower_text(path_name(b));

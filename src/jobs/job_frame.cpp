@@ -1,0 +1,88 @@
+#include "jobs/job_frame.h"
+
+#include "backupset/manifest.h"
+#include "env/errors.h"
+
+#include <filesystem>
+#include <new>
+#include <typeinfo>
+
+namespace vellmorn {
+
+const JobTexts PROFILE_BACKUP_TEXTS{"Preparing profile backup...", "Profile backup completed: ", "Backup Finished",
+                                    "Profile backup completed.", "Profile backup failed.", "Backup Failed"};
+const JobTexts PROFILE_RESTORE_TEXTS{"Preparing profile restore...", "Profile restore completed successfully.",
+                                     "Restore Finished", "Profile restore completed.", "Profile restore failed.",
+                                     "Restore Failed"};
+const JobTexts CHROME_BACKUP_TEXTS{"Preparing Chrome-only backup...", "Chrome-only backup completed: ",
+                                   "Backup Finished", "Chrome-only backup completed.", "Chrome-only backup failed.",
+                                   "Backup Failed"};
+const JobTexts CHROME_RESTORE_TEXTS{"Preparing Chrome-only restore...", "Chrome-only restore completed successfully.",
+                                    "Restore Finished", "Chrome-only restore completed.", "Chrome-only restore failed.",
+                                    "Restore Failed"};
+
+namespace {
+
+// A readable name for the kind of failure; no stack dump, no mangled type names.
+std::string failure_kind(const std::exception* error) {
+    if (error == nullptr) return "Unknown failure";
+    if (const auto* os = dynamic_cast<const std::system_error*>(error)) {
+        return "Operating-system error " + std::to_string(os->code().value());
+    }
+    if (dynamic_cast<const ManifestError*>(error) || dynamic_cast<const ManifestFieldError*>(error)) {
+        return "Backup manifest error";
+    }
+    if (dynamic_cast<const JobError*>(error)) return "Job error";
+    if (dynamic_cast<const std::bad_alloc*>(error)) return "Out of memory";
+    return std::string("Unexpected error (") + typeid(*error).name() + ")";
+}
+
+}  // namespace
+
+std::string failure_text(std::string_view failure_head, const std::exception* error, std::string_view step) {
+    const std::string message = error != nullptr ? error->what() : "An unknown failure occurred.";
+    return std::string(failure_head) + "\n\n" + message + "\n\nDetails:\nKind: " + failure_kind(error) +
+           "\nMessage: " + message + "\nStep: " + std::string(step);
+}
+
+bool run_job_frame(const JobTexts& texts, JobEvents& events, const JobBody& body) {
+    events.set_busy(true);
+    events.set_progress(0.0);
+    events.set_status(std::string(texts.preparing_status));
+    events.set_summary("Last result: Working...");
+
+    JobStep step;
+    std::optional<JobOutcome> outcome;
+    std::string error_text;
+    try {
+        outcome = body(step);
+    } catch (const std::exception& error) {
+        error_text = failure_text(texts.failure_head, &error, step.get());
+    } catch (...) {
+        error_text = failure_text(texts.failure_head, nullptr, step.get());
+    }
+
+    if (outcome) {
+        std::string status(texts.success_status);
+        std::string info = std::string(texts.info_head) + "\n\n";
+        if (outcome->backup_set) {
+            const std::string set_text = path_text(*outcome->backup_set);
+            events.set_restore_source(*outcome->backup_set);
+            status += set_text;
+            info += "Saved to:\n" + set_text + "\n\n";
+        }
+        info += outcome->summary_text;
+        events.set_progress(100.0);
+        events.set_status(status);
+        events.set_summary(outcome->summary_text);
+        events.show_info(std::string(texts.info_title), info);
+    } else {
+        events.set_status(std::string(texts.failure_head));
+        events.set_summary("Last result: Failed");
+        events.show_error(std::string(texts.error_title), error_text);
+    }
+    events.set_busy(false);
+    return outcome.has_value();
+}
+
+}  // namespace vellmorn

@@ -1,0 +1,60 @@
+#pragma once
+// The frame every job runs in: the first posted actions, one catch-all around the job's
+// own steps, the success or failure report, and set_busy(false) last.
+
+#include "env/path.h"
+#include "jobs/job_events.h"
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace vellmorn {
+
+struct JobTexts {
+    std::string_view preparing_status;
+    std::string_view success_status;  // a backup's is followed by the set's path
+    std::string_view info_title;
+    std::string_view info_head;
+    std::string_view failure_head;
+    std::string_view error_title;
+};
+
+extern const JobTexts PROFILE_BACKUP_TEXTS;
+extern const JobTexts PROFILE_RESTORE_TEXTS;
+extern const JobTexts CHROME_BACKUP_TEXTS;
+extern const JobTexts CHROME_RESTORE_TEXTS;
+
+// A job's own failure, with the text a person reads in the error dialog.
+class JobError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// What a finished job body hands back to the frame.
+struct JobOutcome {
+    std::string summary_text;
+    std::optional<Path> backup_set;  // set by backups: the new set becomes the restore source
+};
+
+// Names the step a job is in, for the diagnostic report of a failure.
+class JobStep {
+public:
+    void set(std::string step) { step_ = std::move(step); }
+    const std::string& get() const { return step_; }
+
+private:
+    std::string step_ = "starting";
+};
+
+using JobBody = std::function<JobOutcome(JobStep& step)>;
+
+// Runs body inside the frame; returns whether it finished without a failure.
+bool run_job_frame(const JobTexts& texts, JobEvents& events, const JobBody& body);
+
+// The error dialog's text: head, message and a diagnostic report (kind, message, step).
+std::string failure_text(std::string_view failure_head, const std::exception* error, std::string_view step);
+
+}  // namespace vellmorn

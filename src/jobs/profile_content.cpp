@@ -1,0 +1,63 @@
+#include "jobs/profile_content.h"
+
+#include "backupset/constants.h"
+#include "copy/rules.h"
+#include "env/environment.h"
+#include "env/errors.h"
+#include "env/folder_listing.h"
+#include "env/fs_queries.h"
+#include "jobs/job_tally.h"
+
+namespace vellmorn {
+
+std::vector<Path> get_target_profiles_for_backup(std::string_view scope, const Path& current_user_profile) {
+    if (scope == "all") return get_all_user_profiles();
+    return {current_user_profile};
+}
+
+std::vector<Path> get_loose_profile_files(const Path& profile_path) {
+    std::vector<Path> loose;
+    try {
+        for (const Path& entry : list_folder(profile_path)) {
+            if (is_file(entry) && !should_skip_general_file(entry)) loose.push_back(entry);
+        }
+    } catch (const OsError&) {
+        return {};
+    }
+    return loose;
+}
+
+std::size_t count_profile_content_files(const Path& profile_path, const ExcludedFolder& excluded) {
+    std::size_t count = 0;
+    for (const std::string_view folder : PROFILE_FOLDERS) {
+        count += count_files_in_path(profile_path / path_from_text(folder), CopyMode::general, excluded);
+    }
+    return count + get_loose_profile_files(profile_path).size();
+}
+
+std::size_t count_total_profile_backup_files(const std::vector<Path>& profiles, const ExcludedFolder& excluded) {
+    std::size_t total = 0;
+    for (const Path& profile : profiles) total += count_profile_content_files(profile, excluded);
+    return at_least_one(total);
+}
+
+std::size_t count_total_profile_restore_files(const Path& backup_set) {
+    std::size_t total = 0;
+    const Path profiles = backup_set / path_from_text(PROFILES_DIR);
+    if (path_exists(profiles)) {
+        for (const Path& profile : list_folder(profiles)) {
+            if (!is_folder(profile)) continue;
+            const Path folders = profile / path_from_text(PROFILE_FOLDERS_DIR);
+            if (path_exists(folders)) {
+                for (const Path& child : list_folder(folders)) total += count_files_in_path(child, CopyMode::general);
+            }
+            const Path loose = profile / path_from_text(LOOSE_PROFILE_FILES_DIR);
+            if (path_exists(loose)) {
+                for (const Path& entry : list_folder(loose)) total += is_file(entry) ? 1 : 0;
+            }
+        }
+    }
+    return at_least_one(total);
+}
+
+}  // namespace vellmorn

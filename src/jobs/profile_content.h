@@ -1,0 +1,31 @@
+#pragma once
+// Which profiles a profile backup takes, and what of each it counts and copies.
+
+#include "copy/copy_engine.h"
+#include "env/path.h"
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+namespace vellmorn {
+
+// Every user profile of the machine for scope "all", else the logged-in profile alone.
+std::vector<Path> get_target_profiles_for_backup(std::string_view scope, const Path& current_user_profile);
+
+// The files directly in the profile folder that the general file rule keeps, in listing
+// order; empty when the folder cannot be listed.
+std::vector<Path> get_loose_profile_files(const Path& profile_path);
+
+// The files of the six standard folders plus the loose files.
+std::size_t count_profile_content_files(const Path& profile_path, const ExcludedFolder& excluded = std::nullopt);
+
+// The sum over the profiles, at least 1.
+std::size_t count_total_profile_backup_files(const std::vector<Path>& profiles,
+                                             const ExcludedFolder& excluded = std::nullopt);
+
+// Counted from the set's folders (not from its manifest), at least 1. Raises OsError when
+// the set's Profiles, ProfileFolders or LooseProfileFiles folder exists but cannot be listed.
+std::size_t count_total_profile_restore_files(const Path& backup_set);
+
+}  // namespace vellmorn
