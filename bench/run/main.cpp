@@ -26,7 +26,7 @@ namespace {
 std::string json_string(std::string_view text) {
     std::string out = "\"";
     std::size_t pos = 0;
-    char buffer[8];
+    char buffer[16];
     const auto escape = [&](char32_t unit) {
         std::snprintf(buffer, sizeof buffer, "\\u%04x", static_cast<unsigned>(unit));
         out += buffer;

@@ -1,0 +1,48 @@
+#pragma once
+// Small real trees and look-ups shared by the job tests.
+
+#include "backupset/json.h"
+#include "env/path.h"
+#include "support/temp_dir.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vellmorn::testing {
+
+// The only backup set folder directly under root (empty path when there is none or more).
+inline Path only_set(const Path& root) {
+    Path found;
+    int count = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(root, ec)) {
+        if (entry.is_directory()) {
+            found = entry.path();
+            ++count;
+        }
+    }
+    return count == 1 ? found : Path();
+}
+
+inline std::vector<std::string> strings_of(const JsonValue& array) {
+    std::vector<std::string> out;
+    for (const auto& item : array.as_array()) out.push_back(item.as_string());
+    return out;
+}
+
+// Every file under root as its relative path text with "/" separators, sorted.
+inline std::vector<std::string> files_under(const Path& root) {
+    std::vector<std::string> out;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (!entry.is_regular_file()) continue;
+        std::string text = path_text(entry.path().lexically_relative(root));
+        std::replace(text.begin(), text.end(), '\\', '/');
+        out.push_back(text);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+}  // namespace vellmorn::testing

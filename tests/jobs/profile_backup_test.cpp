@@ -1,0 +1,156 @@
+#include "backupset/manifest.h"
+#include "env/fs_queries.h"
+#include "jobs/jobs.h"
+#include "job_fixtures.h"
+#include "support/recording_events.h"
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
+#include "support/unprivileged.h"
+
+#include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace vellmorn {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::RecordingEvents;
+using testing::TempDir;
+using testing::write_file;
+
+class ProfileBackup : public ::testing::Test {
+protected:
+    bool backup(const std::string& scope = "current") {
+        return run_backup_profile({root, scope, profile}, events);
+    }
+    JsonValue manifest() { return read_manifest(testing::only_set(root)); }
+    Path set_data() { return testing::only_set(root) / "Profiles" / "alice"; }
+
+    TempDir dir;
+    Path profile = dir / "alice";
+    Path root = dir / "backups";
+    RecordingEvents events;
+};
+
+TEST_F(ProfileBackup, CopiesPresentFoldersAndLooseFilesAndListsTheMissingOnes) {
+    write_file(profile / "Desktop/a.txt", "a");
+    write_file(profile / "Documents/sub/b.txt", "b");
+    write_file(profile / "Documents/sub/desktop.ini", "skip");
+    write_file(profile / "Documents/deep/OneDrive/c.txt", "pruned");
+    write_file(profile / "notes.txt", "loose");
+    write_file(profile / "desktop.ini", "skip");
+    write_file(profile / "NTUSER.DAT", "hive");
+    fs::create_directories(profile / "AppData/Local");
+
+    ASSERT_TRUE(backup());
+    const Path set = testing::only_set(root);
+    EXPECT_EQ(0u, path_name(set).rfind("profile_backup_", 0));
+    EXPECT_EQ("Done: alice:Desktop, alice:Documents, alice:Loose Files | Missing: alice:Pictures, alice:Music, "
+              "alice:Downloads, alice:Videos | Locked/In Use: None",
+              events.last("summary").text);
+    EXPECT_EQ((std::vector<std::string>{"Preparing profile backup...", "Scanning profile: alice...",
+                                        "Backing up alice - Desktop...", "Backing up alice - Documents...",
+                                        "Backing up alice - notes.txt...", "Profile backup completed: " + path_text(set)}),
+              events.texts("status"));
+    EXPECT_EQ((std::vector<std::string>{"LooseProfileFiles/notes.txt", "ProfileFolders/Desktop/a.txt",
+                                        "ProfileFolders/Documents/sub/b.txt"}),
+              testing::files_under(set_data()));
+    EXPECT_EQ(path_text(set), events.last("restore_source").text);
+
+    const JsonValue written = manifest();
+    EXPECT_EQ("current", written.find("profile_scope")->as_string());
+    const JsonValue& record = written.find("source_profiles")->as_array().at(0);
+    EXPECT_EQ("alice", record.find("profile_name")->as_string());
+    EXPECT_EQ(path_text(profile), record.find("profile_path")->as_string());
+    EXPECT_EQ((std::vector<std::string>{"Desktop", "Documents"}),
+              testing::strings_of(*record.find("included_profile_folders")));
+    EXPECT_EQ((std::vector<std::string>{"notes.txt"}), testing::strings_of(*record.find("included_loose_files")));
+}
+
+TEST_F(ProfileBackup, ProfileWithNothingIsRecordedWithEmptyLists) {
+    fs::create_directories(profile);
+    ASSERT_TRUE(backup());
+    EXPECT_EQ("Done: None | Missing: alice:Desktop, alice:Documents, alice:Pictures, alice:Music, alice:Downloads, "
+              "alice:Videos, alice:Loose Files, alice:No Included Content | Locked/In Use: None",
+              events.last("summary").text);
+    EXPECT_TRUE(fs::is_empty(set_data() / "ProfileFolders"));
+    EXPECT_TRUE(fs::is_empty(set_data() / "LooseProfileFiles"));
+    const JsonValue& record = manifest().find("source_profiles")->as_array().at(0);
+    EXPECT_TRUE(record.find("included_profile_folders")->as_array().empty());
+    EXPECT_TRUE(record.find("included_loose_files")->as_array().empty());
+}
+
+TEST_F(ProfileBackup, AllProfilesWithoutAUsersRootMakesAnEmptySet) {
+    testing::ScopedEnv drive("SystemDrive", path_text(dir / "no-such-drive"));
+    ASSERT_TRUE(backup("all"));
+    const Path set = testing::only_set(root);
+    EXPECT_EQ(0u, path_name(set).rfind("all_profiles_backup_", 0));
+    EXPECT_TRUE(fs::is_empty(set / "Profiles"));
+    EXPECT_TRUE(manifest().find("source_profiles")->as_array().empty());
+    EXPECT_EQ("all", manifest().find("profile_scope")->as_string());
+    EXPECT_EQ("Done: None | Missing: None | Locked/In Use: None", events.last("summary").text);
+}
+
+TEST_F(ProfileBackup, AllProfilesTakesEveryProfileUnderTheUsersRoot) {
+    write_file(dir / "drive/Users/Bob/Music/song.mp3", "la");
+    write_file(dir / "drive/Users/Public/Music/shared.mp3", "no");
+    testing::ScopedEnv drive("SystemDrive", path_text(dir / "drive"));
+    ASSERT_TRUE(backup("all"));
+    const Path set = testing::only_set(root);
+    EXPECT_EQ(std::vector<std::string>{"Bob/ProfileFolders/Music/song.mp3"}, testing::files_under(set / "Profiles"));
+    EXPECT_EQ(1u, manifest().find("source_profiles")->as_array().size());
+}
+
+TEST_F(ProfileBackup, LockedFileInDocumentsMarksThePartialItemAndLandsInTheManifest) {
+    write_file(profile / "Documents/open.docx", "busy");
+    write_file(profile / "Documents/other.txt", "fine");
+    const std::string locked = path_text(profile / "Documents/open.docx");
+#ifdef _WIN32
+    // Another program holding the file with no sharing makes the copy a real sharing violation.
+    HANDLE held = CreateFileW((profile / "Documents/open.docx").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    const bool ok = backup();
+    CloseHandle(held);
+    ASSERT_TRUE(ok);
+    EXPECT_NE(std::string::npos, events.last("summary").text.find("alice:Documents (partial)"));
+#else
+    fs::permissions(profile / "Documents/open.docx", fs::perms::none);
+    fs::create_directories(root);
+    fs::permissions(root, fs::perms::all);
+    const int status = testing::run_unprivileged([&] {
+        if (!backup()) return 1;
+        return events.last("summary").text.find("alice:Documents (partial)") != std::string::npos ? 0 : 2;
+    });
+    ASSERT_EQ(0, status);
+#endif
+    EXPECT_EQ(std::vector<std::string>{locked}, testing::strings_of(*manifest().find("locked_files")));
+    EXPECT_EQ("fine", testing::read_file(set_data() / "ProfileFolders/Documents/other.txt"));
+    EXPECT_FALSE(path_exists(set_data() / "ProfileFolders/Documents/open.docx"));
+}
+
+TEST_F(ProfileBackup, BackupLocationInsideDownloadsHoldsNoCopyOfItself) {
+    write_file(profile / "Downloads/setup.exe", "x");
+    root = profile / "Downloads" / "Vellmorn";
+    ASSERT_TRUE(backup());
+    const Path set = testing::only_set(root);
+    ASSERT_FALSE(set.empty());
+    const Path copied_root = set / "Profiles/alice/ProfileFolders/Downloads/Vellmorn";
+    EXPECT_TRUE(is_folder(copied_root));
+    EXPECT_FALSE(path_exists(copied_root / set.filename()));
+    EXPECT_EQ("x", testing::read_file(set / "Profiles/alice/ProfileFolders/Downloads/setup.exe"));
+}
+
+TEST_F(ProfileBackup, RootThatCannotBeCreatedFailsWithoutAManifest) {
+    write_file(dir / "backups", "a file where the folder should be");
+    EXPECT_FALSE(backup());
+    const std::string error = events.last("error").text;
+    EXPECT_EQ(0u, error.rfind("Backup Failed|Profile backup failed.\n\n", 0)) << error;
+    EXPECT_EQ("Last result: Failed", events.last("summary").text);
+}
+
+}  // namespace
+}  // namespace vellmorn

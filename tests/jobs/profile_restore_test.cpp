@@ -1,0 +1,178 @@
+#include "backupset/manifest.h"
+#include "env/fs_queries.h"
+#include "jobs/jobs.h"
+#include "job_fixtures.h"
+#include "support/recording_events.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace vellmorn {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_file;
+using testing::RecordingEvents;
+using testing::TempDir;
+using testing::write_file;
+
+// Every entry under root (folders too) with its bytes and modification time.
+struct TreeEntry {
+    std::string relative;
+    bool folder;
+    std::string content;
+    fs::file_time_type mtime;
+    friend bool operator==(const TreeEntry&, const TreeEntry&) = default;
+};
+
+std::vector<TreeEntry> snapshot(const Path& root) {
+    std::vector<TreeEntry> out;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const bool folder = entry.is_directory();
+        out.push_back({path_text(entry.path().lexically_relative(root)), folder,
+                       folder ? std::string() : read_file(entry.path()),
+                       folder ? fs::file_time_type() : fs::last_write_time(entry.path())});
+    }
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.relative < b.relative; });
+    return out;
+}
+
+class ProfileRestore : public ::testing::Test {
+protected:
+    Path backup() {
+        RecordingEvents backup_events;
+        EXPECT_TRUE(run_backup_profile({root, "current", profile}, backup_events));
+        return testing::only_set(root);
+    }
+    bool restore(const Path& set) { return run_restore_profile({set, dir / "someone-else"}, events); }
+    // A hand-made set whose manifest is the given JSON text.
+    Path set_with_manifest(const std::string& json) {
+        const Path set = dir / "handmade";
+        write_file(set / "backup_manifest.json", json);
+        return set;
+    }
+
+    TempDir dir;
+    Path profile = dir / "Jos\xc3\xa9 Smith";
+    Path root = dir / "backups";
+    RecordingEvents events;
+};
+
+TEST_F(ProfileRestore, RoundTripKeepsAwkwardNamesBytesAndTimes) {
+    write_file(profile / "Documents/a file with spaces.txt", "spaces");
+    write_file(profile / "Documents/caf\xc3\xa9/r\xc3\xa9sum\xc3\xa9.pdf", std::string("\0binary\xff", 8));
+    std::string deep = "Pictures";
+    for (int i = 0; i < 12; ++i) deep += "/level" + std::to_string(i);
+    write_file(profile / (deep + "/photo.jpg"), "deep");
+    fs::create_directories(profile / "Music/empty/also empty");
+    write_file(profile / "loose file.txt", "loose");
+#ifndef _WIN32
+    write_file(profile / "Documents/latin1-\xe9t\xe9.txt", "not utf-8 name");
+#endif
+    const auto old_time = fs::last_write_time(profile / "loose file.txt") - std::chrono::hours(24 * 400);
+    fs::last_write_time(profile / "Documents/a file with spaces.txt", old_time);
+    const auto before = snapshot(profile);
+
+    const Path set = backup();
+    EXPECT_TRUE(is_folder(set / "Profiles/Jos\xc3\xa9_Smith"));
+    fs::rename(profile, dir / "original");
+    ASSERT_TRUE(restore(set));
+    EXPECT_EQ(before, snapshot(profile));
+    EXPECT_EQ("Done: Jos\xc3\xa9 Smith:Documents, Jos\xc3\xa9 Smith:Pictures, Jos\xc3\xa9 Smith:Music, "
+              "Jos\xc3\xa9 Smith:Loose Files | Missing: Jos\xc3\xa9 Smith:Desktop, Jos\xc3\xa9 Smith:Downloads, "
+              "Jos\xc3\xa9 Smith:Videos | Locked/In Use: None",
+              events.last("summary").text);
+    EXPECT_EQ("Restore Finished|Profile restore completed.\n\n" + events.last("summary").text,
+              events.last("info").text);
+}
+
+TEST_F(ProfileRestore, OverwritesSameNamesAndLeavesEverythingElse) {
+    write_file(profile / "Documents/report.txt", "from the backup");
+    write_file(profile / "notes.txt", "old notes");
+    const Path set = backup();
+    write_file(profile / "Documents/report.txt", "newer edit");
+    write_file(profile / "Documents/unrelated.txt", "stays");
+    write_file(profile / "notes.txt", "newer notes");
+    fs::remove_all(set / "Profiles/Jos\xc3\xa9_Smith/LooseProfileFiles");
+    fs::create_directories(set / "Profiles/Jos\xc3\xa9_Smith/LooseProfileFiles/just a folder");
+
+    ASSERT_TRUE(restore(set));
+    EXPECT_EQ("from the backup", read_file(profile / "Documents/report.txt"));
+    EXPECT_EQ("stays", read_file(profile / "Documents/unrelated.txt"));
+    EXPECT_EQ("newer notes", read_file(profile / "notes.txt"));
+    // A loose-files folder holding only a subfolder still counts as restored, copying nothing.
+    EXPECT_NE(std::string::npos, events.last("summary").text.find("Jos\xc3\xa9 Smith:Loose Files |"));
+    EXPECT_FALSE(path_exists(profile / "just a folder"));
+}
+
+TEST_F(ProfileRestore, FolderDeletedFromTheSetIsReportedMissing) {
+    write_file(profile / "Desktop/a.txt", "a");
+    write_file(profile / "Videos/v.mp4", "v");
+    const Path set = backup();
+    fs::remove_all(set / "Profiles/Jos\xc3\xa9_Smith/ProfileFolders/Desktop");
+    fs::remove_all(profile);
+    ASSERT_TRUE(restore(set));
+    EXPECT_EQ("v", read_file(profile / "Videos/v.mp4"));
+    EXPECT_FALSE(path_exists(profile / "Desktop"));
+    EXPECT_NE(std::string::npos, events.last("summary").text.find("Missing: Jos\xc3\xa9 Smith:Desktop,"));
+}
+
+TEST_F(ProfileRestore, RecordsWithoutNameOrPathRestoreNothing) {
+    const Path set = set_with_manifest(R"({"backup_type": "profile", "source_profiles": [{}]})");
+    write_file(set / "Profiles/x/ProfileFolders/Desktop/a.txt", "a");
+    ASSERT_TRUE(restore(set));
+    EXPECT_EQ("Done: None | Missing: UnknownProfile:Desktop, UnknownProfile:Documents, UnknownProfile:Pictures, "
+              "UnknownProfile:Music, UnknownProfile:Downloads, UnknownProfile:Videos, UnknownProfile:Loose Files | "
+              "Locked/In Use: None",
+              events.last("summary").text);
+}
+
+TEST_F(ProfileRestore, ManifestShapesThatMeanNoProfiles) {
+    for (const char* records : {"", R"(, "source_profiles": [])", R"(, "source_profiles": {})",
+                                R"(, "source_profiles": "")"}) {
+        events.events.clear();
+        const Path set = set_with_manifest(std::string(R"({"backup_type": "profile")") + records + "}");
+        EXPECT_TRUE(restore(set)) << records;
+        EXPECT_EQ("Done: None | Missing: None | Locked/In Use: None", events.last("summary").text) << records;
+    }
+}
+
+TEST_F(ProfileRestore, BrokenManifestsFailAtTheRightMoment) {
+    write_file(dir / "handmade/Profiles/first/ProfileFolders/Desktop/a.txt", "first");
+    std::string first_path;
+    for (const char c : path_text(dir / "first")) {
+        if (c == '\\') first_path += '\\';  // JSON doubles every backslash of a Windows path
+        first_path += c;
+    }
+    const std::string first = R"({"profile_name": "first", "profile_path": ")" + first_path + "\"}";
+    struct Case {
+        std::string records;
+        bool first_restored;
+    };
+    const Case cases[] = {
+        {"5", false},
+        {"null", false},
+        {"\"text\"", false},
+        {"[" + first + ", 7]", true},
+        {"[" + first + R"(, {"profile_name": "x", "profile_path": 3}])", true},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(dir / "first");
+        events.events.clear();
+        const Path set = set_with_manifest(R"({"backup_type": "profile", "source_profiles": )" + c.records + "}");
+        EXPECT_FALSE(restore(set)) << c.records;
+        EXPECT_EQ(0u, events.last("error").text.rfind("Restore Failed|Profile restore failed.\n\n", 0)) << c.records;
+        EXPECT_EQ(c.first_restored, path_exists(dir / "first/Desktop/a.txt")) << c.records;
+    }
+}
+
+TEST_F(ProfileRestore, UnreadableManifestFailsTheJob) {
+    const Path set = set_with_manifest("{\"backup_type\": ");
+    EXPECT_FALSE(restore(set));
+    EXPECT_NE(std::string::npos, events.last("error").text.find("Could not read backup manifest."));
+}
+
+}  // namespace
+}  // namespace vellmorn

@@ -1,0 +1,105 @@
+#include "copy/copy_engine.h"
+#include "env/errors.h"
+#include "jobs/job_frame.h"
+#include "jobs/job_tally.h"
+#include "jobs/summary.h"
+#include "support/recording_events.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+namespace vellmorn {
+namespace {
+
+using testing::RecordedEvent;
+using testing::RecordingEvents;
+
+std::vector<std::string> items(const char* prefix, int n) {
+    std::vector<std::string> out;
+    for (int i = 1; i <= n; ++i) out.push_back(prefix + std::to_string(i));
+    return out;
+}
+
+TEST(Summary, CutsMissingAtTenAndLockedAtFive) {
+    EXPECT_EQ("Done: None | Missing: None | Locked/In Use: None", format_summary({}, {}, {}));
+    EXPECT_EQ("Done: a, b | Missing: m1, m2, m3, m4, m5, m6, m7, m8, m9, m10 | Locked/In Use: l1, l2, l3, l4, l5",
+              format_summary({"a", "b"}, items("m", 10), items("l", 5)));
+    EXPECT_EQ("Done: None | Missing: m1, m2, m3, m4, m5, m6, m7, m8, m9, m10 (+2 more) | Locked/In Use: l1, l2, l3, "
+              "l4, l5 (+1 more)",
+              format_summary({}, items("m", 12), items("l", 6)));
+    // The done part is never shortened.
+    EXPECT_EQ(std::string::npos, format_summary(items("d", 30), {}, {}).find("more"));
+}
+
+TEST(Progress, PercentageIsNotClampedAndZeroTotalIsZero) {
+    EXPECT_DOUBLE_EQ(12.5, progress_percent(1, 8));
+    EXPECT_DOUBLE_EQ(150.0, progress_percent(3, 2));
+    EXPECT_DOUBLE_EQ(0.0, progress_percent(3, 0));
+    RecordingEvents events;
+    JobTally tally;
+    tally.total_files = 4;
+    const ProgressCallback step = make_progress_step(events, tally);
+    step(1);
+    update_progress(events, tally.completed, tally.total_files, "Working on it...");
+    update_progress(events, tally.completed, tally.total_files, "");
+    EXPECT_EQ((std::vector<RecordedEvent>{{"progress", "", 25.0},
+                                          {"progress", "", 25.0},
+                                          {"status", "Working on it...", 0},
+                                          {"progress", "", 25.0}}),
+              events.events);
+}
+
+TEST(JobFrame, PostsSuccessInOrderAndBusyLast) {
+    RecordingEvents events;
+    const Path set = path_from_text("sets/profile_backup_x");
+    const bool ok = run_job_frame(PROFILE_BACKUP_TEXTS, events, [&](JobStep&) {
+        events.set_status("Backing up alice - Documents...");
+        return JobOutcome{"Done: alice:Documents | Missing: None | Locked/In Use: None", set};
+    });
+    EXPECT_TRUE(ok);
+    const std::string set_text = path_text(set);
+    const std::string summary = "Done: alice:Documents | Missing: None | Locked/In Use: None";
+    EXPECT_EQ((std::vector<RecordedEvent>{
+                  {"busy", "", 1},
+                  {"progress", "", 0},
+                  {"status", "Preparing profile backup...", 0},
+                  {"summary", "Last result: Working...", 0},
+                  {"status", "Backing up alice - Documents...", 0},
+                  {"restore_source", set_text, 0},
+                  {"progress", "", 100},
+                  {"status", "Profile backup completed: " + set_text, 0},
+                  {"summary", summary, 0},
+                  {"info", "Backup Finished|Profile backup completed.\n\nSaved to:\n" + set_text + "\n\n" + summary, 0},
+                  {"busy", "", 0},
+              }),
+              events.events);
+}
+
+TEST(JobFrame, FailureAfterCopyingKeepsTheFilesAndReportsTheCause) {
+    testing::TempDir dir;
+    testing::write_file(dir / "src/a.txt", "kept");
+    RecordingEvents events;
+    const bool ok = run_job_frame(PROFILE_RESTORE_TEXTS, events, [&](JobStep& step) -> JobOutcome {
+        step.set("restoring alice - Documents");
+        copy_file_with_progress(dir / "src/a.txt", dir / "dst/a.txt");
+        events.set_progress(50.0);
+        throw OsError(std::make_error_code(std::errc::permission_denied), "Could not create folder", dir / "dst/x");
+    });
+    EXPECT_FALSE(ok);
+    EXPECT_EQ("kept", testing::read_file(dir / "dst/a.txt"));
+    ASSERT_EQ(9u, events.events.size());
+    EXPECT_EQ((RecordedEvent{"progress", "", 50.0}), events.events[4]);
+    EXPECT_EQ((RecordedEvent{"status", "Profile restore failed.", 0}), events.events[5]);
+    EXPECT_EQ((RecordedEvent{"summary", "Last result: Failed", 0}), events.events[6]);
+    const RecordedEvent error = events.last("error");
+    EXPECT_EQ(0u, error.text.rfind("Restore Failed|Profile restore failed.\n\nCould not create folder: ", 0)) << error.text;
+    EXPECT_NE(std::string::npos, error.text.find(path_text(dir / "dst/x")));
+    EXPECT_NE(std::string::npos, error.text.find("Step: restoring alice - Documents"));
+    EXPECT_NE(std::string::npos, error.text.find("Kind: Operating-system error"));
+    EXPECT_EQ((RecordedEvent{"busy", "", 0}), events.events.back());
+    EXPECT_TRUE(events.texts("info").empty());
+    EXPECT_TRUE(events.texts("restore_source").empty());
+}
+
+}  // namespace
+}  // namespace vellmorn
