@@ -1,0 +1,21 @@
+#pragma once
+// Every dialog the window shows goes through this interface, so that the handlers can be
+// driven with scripted answers.
+
+#include <optional>
+#include <string>
+
+namespace vellmorn {
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // A question with Yes and No; true for Yes.
+    virtual bool ask_yes_no(const std::string& title, const std::string& text) = 0;
+    virtual void show_info(const std::string& title, const std::string& text) = 0;
+    virtual void show_error(const std::string& title, const std::string& text) = 0;
+    // The chosen folder's text, or nothing when the chooser was cancelled.
+    virtual std::optional<std::string> choose_folder(const std::string& title, const std::string& initial) = 0;
+};
+
+}  // namespace vellmorn

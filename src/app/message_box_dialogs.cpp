@@ -1,0 +1,29 @@
+#include "app/message_box_dialogs.h"
+
+#include "app/qt_text.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace vellmorn {
+
+bool MessageBoxDialogs::ask_yes_no(const std::string& title, const std::string& text) {
+    return QMessageBox::question(parent_, to_qstring(title), to_qstring(text), QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::Yes) == QMessageBox::Yes;
+}
+
+void MessageBoxDialogs::show_info(const std::string& title, const std::string& text) {
+    QMessageBox::information(parent_, to_qstring(title), to_qstring(text));
+}
+
+void MessageBoxDialogs::show_error(const std::string& title, const std::string& text) {
+    QMessageBox::critical(parent_, to_qstring(title), to_qstring(text));
+}
+
+std::optional<std::string> MessageBoxDialogs::choose_folder(const std::string& title, const std::string& initial) {
+    const QString chosen = QFileDialog::getExistingDirectory(parent_, to_qstring(title), to_qstring(initial));
+    if (chosen.isEmpty()) return std::nullopt;
+    return from_qstring(chosen);
+}
+
+}  // namespace vellmorn

@@ -1,0 +1,23 @@
+#pragma once
+// The real dialogs: message boxes and the folder chooser, modal to the window.
+
+#include "app/dialogs.h"
+
+class QWidget;
+
+namespace vellmorn {
+
+class MessageBoxDialogs : public Dialogs {
+public:
+    explicit MessageBoxDialogs(QWidget* parent) : parent_(parent) {}
+
+    bool ask_yes_no(const std::string& title, const std::string& text) override;
+    void show_info(const std::string& title, const std::string& text) override;
+    void show_error(const std::string& title, const std::string& text) override;
+    std::optional<std::string> choose_folder(const std::string& title, const std::string& initial) override;
+
+private:
+    QWidget* parent_;
+};
+
+}  // namespace vellmorn

@@ -1,0 +1,16 @@
+#pragma once
+// Our text (UTF-8 that may hold lone surrogates, see env/text.h) to QString and back.
+// QString::fromUtf8 would turn a lone surrogate into U+FFFD and so lose the file name it
+// stands for; going through UTF-16 code units keeps it.
+
+#include <QString>
+
+#include <string>
+#include <string_view>
+
+namespace vellmorn {
+
+QString to_qstring(std::string_view text);
+std::string from_qstring(const QString& text);
+
+}  // namespace vellmorn

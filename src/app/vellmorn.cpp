@@ -1,0 +1,120 @@
+#include "app/vellmorn.h"
+
+#include "app/qt_text.h"
+#include "app/stderr_report.h"
+#include "backupset/constants.h"
+#include "env/environment.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vellmorn {
+
+EnvironmentSources EnvironmentSources::system() {
+    return {.current_user_profile = get_current_user_profile,
+            .default_backup_location = get_default_backup_location,
+            .is_admin = vellmorn::is_admin};
+}
+
+Vellmorn::Vellmorn(QWidget& root, Dialogs& dialogs, EnvironmentSources environment)
+    : root_(root), dialogs_(dialogs), environment_(std::move(environment)) {
+    root_.setWindowTitle(to_qstring(APP_TITLE));
+    root_.resize(670, 535);
+    root_.setMinimumSize(670, 535);
+    QPalette palette = root_.palette();
+    palette.setColor(QPalette::Window, QColor("#f4f4f4"));
+    root_.setPalette(palette);
+    root_.setAutoFillBackground(true);
+
+    current_user_profile_ = environment_.current_user_profile();
+    default_backup_location_ = environment_.default_backup_location();
+    backup_location_var_ = path_text(default_backup_location_);
+    status_var_ = "Ready.";
+    summary_var_ = "Last result: None";
+    progress_var_ = 0;
+    current_backup_var_ = NO_BACKUP_SELECTED;
+    profile_scope_var_ = "current";
+    is_busy_ = false;
+
+    setup_styles();
+    build_ui();
+    refresh_latest_backup_label();
+    update_admin_status_label();
+}
+
+void Vellmorn::set_backup_location_var(const std::string& text) {
+    backup_location_var_ = text;
+    backup_entry_->setText(to_qstring(text));
+}
+
+void Vellmorn::set_status_var(const std::string& text) {
+    status_var_ = text;
+    status_label_->setText(to_qstring(text));
+}
+
+void Vellmorn::set_summary_var(const std::string& text) {
+    summary_var_ = text;
+    summary_label_->setText(to_qstring(text));
+}
+
+void Vellmorn::set_progress_var(double percent) {
+    progress_var_ = percent;
+    // The bar ignores values outside its range; a count that ran past its total shows full.
+    progress_->setValue(static_cast<int>(std::clamp(std::round(percent), 0.0, 100.0)));
+}
+
+void Vellmorn::set_profile_scope_var(const std::string& scope) { profile_scope_var_ = scope; }
+
+void Vellmorn::set_admin_status_var(const std::string& text) {
+    admin_status_var_ = text;
+    admin_status_label_->setText(to_qstring(text));
+}
+
+void Vellmorn::set_restore_source(std::optional<Path> path, const std::string& display) {
+    current_restore_path_ = std::move(path);
+    current_backup_var_ = display;
+    restore_entry_->setText(to_qstring(display));
+}
+
+void Vellmorn::set_busy(bool busy) {
+    is_busy_ = busy;
+    for (QPushButton* button : {backup_profile_button_, restore_profile_button_, backup_chrome_button_,
+                                restore_chrome_button_, refresh_button_}) {
+        button->setEnabled(!busy);
+    }
+}
+
+void Vellmorn::browse_backup_location() {
+    const auto chosen = dialogs_.choose_folder("Select Backup Location", backup_location_var_);
+    if (!chosen) return;
+    set_backup_location_var(*chosen);
+    refresh_latest_backup_label();
+}
+
+void Vellmorn::open_backup_folder() {
+    const Path folder = get_backup_root();
+    ensure_folder(folder);
+    open_folder(folder);
+}
+
+Path Vellmorn::get_backup_root() const { return path_from_text(backup_location_var_); }
+
+void Vellmorn::update_admin_status_label() {
+    const bool elevated = environment_.is_admin();
+    if (profile_scope_var_ == "all") {
+        set_admin_status_var(elevated ? "Admin status: Running as Administrator. All-profile backup should have "
+                                        "better access."
+                                      : "Admin status: Not running as Administrator. Some profiles or files may "
+                                        "be skipped.");
+    } else {
+        set_admin_status_var(elevated ? "Admin status: Running as Administrator." : "Admin status: Running normally.");
+    }
+}
+
+}  // namespace vellmorn

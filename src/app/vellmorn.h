@@ -1,0 +1,122 @@
+#pragma once
+// The application object: owns the window's widgets, every value the window shows, the
+// busy state and the restore source, and runs every control's operation.
+
+#include "app/dialogs.h"
+#include "env/path.h"
+#include "jobs/job_events.h"
+
+#include <QObject>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QWidget;
+
+namespace vellmorn {
+
+// Where the window's facts about the machine come from; the defaults ask the system.
+struct EnvironmentSources {
+    std::function<Path()> current_user_profile;
+    std::function<Path()> default_backup_location;
+    std::function<bool()> is_admin;
+
+    static EnvironmentSources system();
+};
+
+class Vellmorn : public QObject {
+    Q_OBJECT
+
+public:
+    // Raises UnknownProfileError when the logged-in user's profile cannot be found.
+    Vellmorn(QWidget& root, Dialogs& dialogs, EnvironmentSources environment = EnvironmentSources::system());
+
+    QWidget& root() const { return root_; }
+    Dialogs& dialogs() const { return dialogs_; }
+    const Path& current_user_profile() const { return current_user_profile_; }
+    const Path& default_backup_location() const { return default_backup_location_; }
+
+    // Display values, each mirrored into its widget.
+    const std::string& backup_location_var() const { return backup_location_var_; }
+    void set_backup_location_var(const std::string& text);
+    const std::string& status_var() const { return status_var_; }
+    void set_status_var(const std::string& text);
+    const std::string& summary_var() const { return summary_var_; }
+    void set_summary_var(const std::string& text);
+    double progress_var() const { return progress_var_; }
+    void set_progress_var(double percent);
+    const std::string& current_backup_var() const { return current_backup_var_; }
+    const std::string& profile_scope_var() const { return profile_scope_var_; }
+    const std::string& admin_status_var() const { return admin_status_var_; }
+
+    bool is_busy() const { return is_busy_; }
+    const std::optional<Path>& current_restore_path() const { return current_restore_path_; }
+    void set_restore_source(std::optional<Path> path, const std::string& display);
+
+    QLineEdit* backup_entry() const { return backup_entry_; }
+    QLineEdit* restore_entry() const { return restore_entry_; }
+    QPushButton* backup_profile_button() const { return backup_profile_button_; }
+    QPushButton* restore_profile_button() const { return restore_profile_button_; }
+    QPushButton* backup_chrome_button() const { return backup_chrome_button_; }
+    QPushButton* restore_chrome_button() const { return restore_chrome_button_; }
+    QPushButton* refresh_button() const { return refresh_button_; }
+    QProgressBar* progress() const { return progress_; }
+
+    void set_busy(bool busy);
+    void browse_backup_location();
+    void open_backup_folder();
+    Path get_backup_root() const;
+    void update_admin_status_label();
+
+    void refresh_latest_backup_label();
+    void select_restore_backup();
+
+    void start_backup_profile();
+    void start_restore_profile();
+    void start_backup_chrome_only();
+    void start_restore_chrome_only();
+
+private:
+    void setup_styles();
+    void build_ui();
+    void set_profile_scope_var(const std::string& scope);
+    void set_admin_status_var(const std::string& text);
+    // Marks the window busy and runs the job body on a worker with a poster to this window.
+    void launch(std::function<void(JobEvents&)> job_body);
+
+    QWidget& root_;
+    Dialogs& dialogs_;
+    EnvironmentSources environment_;
+
+    Path current_user_profile_;
+    Path default_backup_location_;
+    std::string backup_location_var_;
+    std::string status_var_;
+    std::string summary_var_;
+    double progress_var_ = 0;
+    std::string current_backup_var_;
+    std::string profile_scope_var_;
+    std::string admin_status_var_;
+    bool is_busy_ = false;
+    std::optional<Path> current_restore_path_;
+
+    QLineEdit* backup_entry_ = nullptr;
+    QLineEdit* restore_entry_ = nullptr;
+    QPushButton* backup_profile_button_ = nullptr;
+    QPushButton* restore_profile_button_ = nullptr;
+    QPushButton* backup_chrome_button_ = nullptr;
+    QPushButton* restore_chrome_button_ = nullptr;
+    QPushButton* refresh_button_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QLabel* status_label_ = nullptr;
+    QLabel* summary_label_ = nullptr;
+    QLabel* admin_status_label_ = nullptr;
+};
+
+}  // namespace vellmorn

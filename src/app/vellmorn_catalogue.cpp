@@ -1,0 +1,29 @@
+// The restore source: the newest backup by default, or one chosen by hand.
+
+#include "app/stderr_report.h"
+#include "app/vellmorn.h"
+#include "backupset/catalogue.h"
+
+namespace vellmorn {
+
+void Vellmorn::refresh_latest_backup_label() {
+    // A backup root that cannot be listed leaves the restore source as it was.
+    run_reporting_failures("Could not list the backups", [this] {
+        RestoreSource source{current_restore_path_, current_backup_var_};
+        refresh_restore_source(source, get_existing_backups(get_backup_root()));
+        set_restore_source(std::move(source.path), source.display);
+    });
+}
+
+void Vellmorn::select_restore_backup() {
+    const auto chosen = dialogs_.choose_folder("Select Backup Folder", backup_location_var_);
+    if (!chosen) return;
+    const Path folder = path_from_text(*chosen);
+    if (!is_backup_set(folder)) {
+        dialogs_.show_error("Invalid Backup", "That folder does not appear to be a valid backup.");
+        return;
+    }
+    set_restore_source(folder, path_text(folder));
+}
+
+}  // namespace vellmorn

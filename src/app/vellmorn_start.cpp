@@ -1,0 +1,103 @@
+// The four start handlers: their checks and confirmations on the UI thread, then the
+// launch of the job on a worker.
+
+#include "app/vellmorn.h"
+#include "app/window_events.h"
+#include "app/worker_launch.h"
+#include "backupset/catalogue.h"
+#include "backupset/constants.h"
+#include "backupset/manifest.h"
+#include "env/environment.h"
+#include "jobs/jobs.h"
+
+#include <memory>
+
+namespace vellmorn {
+
+namespace {
+
+// The manifest of the restore source when every check passes; otherwise shows the first
+// failed check's error and gives nothing.
+std::optional<JsonValue> checked_restore_manifest(const std::optional<Path>& source, std::string_view expected_type,
+                                                  Dialogs& dialogs) {
+    RestoreCheck check = check_restore_source(source, expected_type);
+    if (!check.error_text.empty()) dialogs.show_error("Error", check.error_text);
+    return std::move(check.manifest);
+}
+
+}  // namespace
+
+void Vellmorn::launch(std::function<void(JobEvents&)> job_body) {
+    is_busy_ = true;
+    auto events = std::make_shared<WindowEvents>(*this);
+    launch_worker([events, job_body = std::move(job_body)] { job_body(*events); });
+}
+
+void Vellmorn::start_backup_profile() {
+    if (is_busy_) return;
+    const Path backup_root = get_backup_root();
+    // Created before any question, so the folder is there even when the user declines.
+    ensure_folder(backup_root);
+    const std::string scope = profile_scope_var_;
+    if (scope == "all" && !environment_.is_admin() &&
+        !dialogs_.ask_yes_no("Administrator Recommended",
+                             "Every Profile on This Machine is selected, but the app is not running as "
+                             "Administrator.\n\nSome profiles or files may be skipped due to permissions.\n\n"
+                             "Do you want to continue anyway?")) {
+        return;
+    }
+    const char* question = scope == "all"
+                               ? "This will back up every user profile found under C:\\Users.\n\nChrome is not "
+                                 "included here.\nPause OneDrive sync first.\nSome files may be skipped due to "
+                                 "permissions.\n\nContinue?"
+                               : "This will back up only the currently logged-in user's selected profile folders "
+                                 "and loose files.\n\nChrome is not included here.\nPause OneDrive sync first.\n\n"
+                                 "Continue?";
+    if (!dialogs_.ask_yes_no("Start Profile Backup", question)) return;
+    launch([request = ProfileBackupRequest{get_backup_root(), scope, current_user_profile_}](
+               JobEvents& events) { run_backup_profile(request, events); });
+}
+
+void Vellmorn::start_restore_profile() {
+    if (is_busy_) return;
+    const auto manifest = checked_restore_manifest(current_restore_path_, PROFILE_BACKUP_TYPE, dialogs_);
+    if (!manifest) return;
+    const char* question = manifest_text(*manifest, "profile_scope", "current") == "all"
+                               ? "This backup contains every profile that was backed up.\n\nRestore will copy "
+                                 "files back to those original profile paths.\nExisting files may be "
+                                 "overwritten.\n\nContinue?"
+                               : "This will restore the selected profile folders and loose files.\n\nChrome is "
+                                 "not included here.\nExisting files may be overwritten.\n\nContinue?";
+    if (!dialogs_.ask_yes_no("Start Profile Restore", question)) return;
+    launch([request = ProfileRestoreRequest{*current_restore_path_, current_user_profile_}](JobEvents& events) {
+        run_restore_profile(request, events);
+    });
+}
+
+void Vellmorn::start_backup_chrome_only() {
+    if (is_busy_) return;
+    ensure_folder(get_backup_root());
+    if (!dialogs_.ask_yes_no("Start Chrome Backup",
+                             "This will back up Chrome data only for the currently logged-in user.\n\nCommon "
+                             "Chrome cache/temp/lock files will be skipped.\nClose Chrome first.\n\nContinue?")) {
+        return;
+    }
+    launch([request = ChromeBackupRequest{get_backup_root(), current_user_profile_}](JobEvents& events) {
+        run_backup_chrome_only(request, events);
+    });
+}
+
+void Vellmorn::start_restore_chrome_only() {
+    if (is_busy_) return;
+    if (!checked_restore_manifest(current_restore_path_, CHROME_BACKUP_TYPE, dialogs_)) return;
+    if (!dialogs_.ask_yes_no("Start Chrome Restore",
+                             "This will restore Chrome data only for the currently logged-in user.\n\nExisting "
+                             "Chrome files may be overwritten.\nClose Chrome first.\n\nContinue?")) {
+        return;
+    }
+    launch([request = ChromeRestoreRequest{*current_restore_path_, current_user_profile_}](JobEvents& events) {
+        run_restore_chrome_only(request, events);
+    });
+}
+
+}  // namespace vellmorn

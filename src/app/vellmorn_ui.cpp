@@ -1,0 +1,208 @@
+// The window's styles and widgets: eleven rows stacked in the main frame.
+
+#include "app/qt_text.h"
+#include "app/stderr_report.h"
+#include "app/vellmorn.h"
+#include "app/window_styles.h"
+#include "backupset/constants.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace vellmorn {
+
+namespace {
+
+constexpr int WRAP_WIDTH = 635;
+constexpr int INCLUDED_WRAP_WIDTH = 620;
+constexpr int ROW_SPACING = 6;
+
+constexpr const char* INCLUDED_TEXT =
+    "Profile Backup:\n"
+    "• Current profile or all profiles on the machine\n"
+    "• Desktop\n"
+    "• Documents\n"
+    "• Pictures\n"
+    "• Music\n"
+    "• Downloads\n"
+    "• Videos\n"
+    "• Loose files in the profile root\n"
+    "• Skips OneDrive folder\n"
+    "• Does NOT include Chrome\n"
+    "\n"
+    "Chrome Only:\n"
+    "• Current logged-in user's Chrome only\n"
+    "• Skips common cache/temp/lock items\n"
+    "\n"
+    "Default backup location:\n"
+    "• Same folder the app/script is running from";
+
+QLabel* make_label(const std::string& text, const char* style = nullptr) {
+    auto* label = new QLabel(to_qstring(text));
+    if (style) label->setProperty(STYLE_PROPERTY, style);
+    return label;
+}
+
+// A label that wraps its text at width pixels.
+QLabel* make_wrapping_label(const std::string& text, int width = WRAP_WIDTH, const char* style = nullptr) {
+    QLabel* label = make_label(text, style);
+    label->setWordWrap(true);
+    label->setMaximumWidth(width);
+    return label;
+}
+
+QPushButton* make_button(const char* text, Vellmorn& window, void (Vellmorn::*handler)()) {
+    auto* button = new QPushButton(QString::fromUtf8(text));
+    QObject::connect(button, &QPushButton::clicked, &window,
+                     [&window, handler, text] { run_reporting_failures(text, [&] { (window.*handler)(); }); });
+    return button;
+}
+
+// A row of buttons in columns of equal weight, each filling its cell.
+QGridLayout* equal_columns(std::initializer_list<QPushButton*> buttons) {
+    auto* grid = new QGridLayout;
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(ROW_SPACING);
+    int column = 0;
+    for (QPushButton* button : buttons) {
+        grid->addWidget(button, 0, column);
+        grid->setColumnStretch(column, 1);
+        ++column;
+    }
+    return grid;
+}
+
+}  // namespace
+
+void Vellmorn::setup_styles() {
+    // When the style is not available the current one stays.
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    root_.setStyleSheet(window_style_sheet(ui_font_family()));
+}
+
+void Vellmorn::build_ui() {
+    auto* root_layout = new QVBoxLayout(&root_);
+    root_layout->setContentsMargins(0, 0, 0, 0);
+    auto* main_frame = new QWidget;
+    main_frame->setObjectName(QStringLiteral("main_frame"));
+    main_frame->setAttribute(Qt::WA_StyledBackground);
+    root_layout->addWidget(main_frame);
+
+    auto* rows = new QVBoxLayout(main_frame);
+    rows->setContentsMargins(12, 12, 12, 12);
+    rows->setSpacing(0);
+
+    // 1, 2: header and credit line.
+    rows->addWidget(make_label(std::string(APP_TITLE), HEADER_STYLE), 0, Qt::AlignHCenter);
+    rows->addWidget(make_label(std::string(APP_AUTHOR), SUBHEADER_STYLE), 0, Qt::AlignHCenter);
+    rows->addSpacing(10);
+
+    // 3: information block.
+    rows->addWidget(make_wrapping_label("Current logged-in profile: " + path_text(current_user_profile_)), 0,
+                    Qt::AlignLeft);
+    rows->addSpacing(3);
+    rows->addWidget(make_wrapping_label(
+                        "Profile backup skips OneDrive and does not include Chrome. Chrome uses separate buttons."),
+                    0, Qt::AlignLeft);
+    rows->addSpacing(4);
+    admin_status_label_ = make_wrapping_label(admin_status_var_, WRAP_WIDTH, STATUS_STYLE);
+    rows->addWidget(admin_status_label_, 0, Qt::AlignLeft);
+    rows->addSpacing(8 + 8);
+
+    // 4: scope.
+    auto* scope_frame = new QGroupBox(QStringLiteral("Profile Backup Scope"));
+    auto* scope_row = new QHBoxLayout(scope_frame);
+    scope_row->setContentsMargins(8, 8, 8, 8);
+    scope_row->setSpacing(15);
+    auto* scope_group = new QButtonGroup(scope_frame);
+    for (const auto& [text, value] : {std::pair{"Current Profile Only", "current"},
+                                      std::pair{"Every Profile on This Machine", "all"}}) {
+        auto* radio = new QRadioButton(QString::fromUtf8(text));
+        radio->setChecked(profile_scope_var_ == value);
+        scope_group->addButton(radio);
+        scope_row->addWidget(radio);
+        connect(radio, &QRadioButton::clicked, this, [this, value = std::string(value)] {
+            set_profile_scope_var(value);
+            update_admin_status_label();
+        });
+    }
+    scope_row->addStretch(1);
+    rows->addWidget(scope_frame);
+    rows->addSpacing(6 + 6);
+
+    // 5: backup location.
+    auto* location_row = new QHBoxLayout;
+    location_row->setSpacing(ROW_SPACING);
+    location_row->addWidget(make_label("Backup Location:"));
+    backup_entry_ = new QLineEdit(to_qstring(backup_location_var_));
+    connect(backup_entry_, &QLineEdit::textChanged, this,
+            [this](const QString& text) { backup_location_var_ = from_qstring(text); });
+    location_row->addWidget(backup_entry_, 1);
+    location_row->addWidget(make_button("Browse", *this, &Vellmorn::browse_backup_location));
+    location_row->addWidget(make_button("Open Backup", *this, &Vellmorn::open_backup_folder));
+    rows->addLayout(location_row);
+    rows->addSpacing(6);
+
+    // 6: restore source.
+    auto* restore_row = new QHBoxLayout;
+    restore_row->setSpacing(ROW_SPACING);
+    restore_row->addWidget(make_label("Restore Source:"));
+    restore_entry_ = new QLineEdit(to_qstring(current_backup_var_));
+    restore_entry_->setReadOnly(true);
+    restore_row->addWidget(restore_entry_, 1);
+    restore_row->addWidget(make_button("Select Backup", *this, &Vellmorn::select_restore_backup));
+    rows->addLayout(restore_row);
+    rows->addSpacing(6);
+
+    // 7: advice.
+    rows->addWidget(
+        make_wrapping_label("Close Chrome and pause OneDrive sync before backup or restore for best results."), 0,
+        Qt::AlignLeft);
+    rows->addSpacing(8);
+
+    // 8, 9: the job buttons and Refresh.
+    backup_profile_button_ = make_button("Backup Profile", *this, &Vellmorn::start_backup_profile);
+    restore_profile_button_ = make_button("Restore Profile", *this, &Vellmorn::start_restore_profile);
+    rows->addLayout(equal_columns({backup_profile_button_, restore_profile_button_}));
+    rows->addSpacing(6);
+    backup_chrome_button_ = make_button("Backup Chrome Only", *this, &Vellmorn::start_backup_chrome_only);
+    restore_chrome_button_ = make_button("Restore Chrome Only", *this, &Vellmorn::start_restore_chrome_only);
+    refresh_button_ = make_button("Refresh", *this, &Vellmorn::refresh_latest_backup_label);
+    rows->addLayout(equal_columns({backup_chrome_button_, restore_chrome_button_, refresh_button_}));
+    rows->addSpacing(8 + 6);
+
+    // 10: progress, status and summary.
+    progress_ = new QProgressBar;
+    progress_->setRange(0, 100);
+    progress_->setValue(0);
+    progress_->setTextVisible(false);
+    rows->addWidget(progress_);
+    rows->addSpacing(5);
+    status_label_ = make_wrapping_label(status_var_);
+    rows->addWidget(status_label_, 0, Qt::AlignLeft);
+    rows->addSpacing(2);
+    summary_label_ = make_wrapping_label(summary_var_);
+    rows->addWidget(summary_label_, 0, Qt::AlignLeft);
+    rows->addSpacing(6 + 6);
+
+    // 11: what a backup includes; takes the remaining space.
+    auto* included_frame = new QGroupBox(QStringLiteral("Included"));
+    auto* included_layout = new QVBoxLayout(included_frame);
+    included_layout->setContentsMargins(8, 8, 8, 8);
+    QLabel* included = make_wrapping_label(INCLUDED_TEXT, INCLUDED_WRAP_WIDTH);
+    included->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    included_layout->addWidget(included, 0, Qt::AlignLeft | Qt::AlignTop);
+    included_layout->addStretch(1);
+    rows->addWidget(included_frame, 1);
+}
+
+}  // namespace vellmorn

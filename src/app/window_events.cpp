@@ -1,0 +1,47 @@
+#include "app/window_events.h"
+
+#include <QCoreApplication>
+
+namespace vellmorn {
+
+void WindowEvents::post(std::function<void(Vellmorn&)> action) const {
+    // Posted to the application object, which outlives the window, and the window
+    // pointer is tested on the UI thread, where the window is destroyed: so no post ever
+    // reaches a window that is gone, whenever it is closed.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [window = window_, action = std::move(action)] {
+            if (window) action(*window);
+        },
+        Qt::QueuedConnection);
+}
+
+void WindowEvents::set_busy(bool busy) {
+    post([busy](Vellmorn& window) { window.set_busy(busy); });
+}
+
+void WindowEvents::set_progress(double percent) {
+    post([percent](Vellmorn& window) { window.set_progress_var(percent); });
+}
+
+void WindowEvents::set_status(const std::string& text) {
+    post([text](Vellmorn& window) { window.set_status_var(text); });
+}
+
+void WindowEvents::set_summary(const std::string& text) {
+    post([text](Vellmorn& window) { window.set_summary_var(text); });
+}
+
+void WindowEvents::set_restore_source(const Path& backup_set) {
+    post([backup_set](Vellmorn& window) { window.set_restore_source(backup_set, path_text(backup_set)); });
+}
+
+void WindowEvents::show_info(const std::string& title, const std::string& text) {
+    post([title, text](Vellmorn& window) { window.dialogs().show_info(title, text); });
+}
+
+void WindowEvents::show_error(const std::string& title, const std::string& text) {
+    post([title, text](Vellmorn& window) { window.dialogs().show_error(title, text); });
+}
+
+}  // namespace vellmorn

@@ -1,0 +1,34 @@
+#pragma once
+// The window's side of JobEvents: every call from the worker is posted to the UI thread,
+// in order, with its values copied. A post that arrives after the window is gone is
+// dropped.
+
+#include "app/vellmorn.h"
+#include "jobs/job_events.h"
+
+#include <QPointer>
+
+#include <functional>
+
+namespace vellmorn {
+
+class WindowEvents : public JobEvents {
+public:
+    // Made on the UI thread, at launch.
+    explicit WindowEvents(Vellmorn& window) : window_(&window) {}
+
+    void set_busy(bool busy) override;
+    void set_progress(double percent) override;
+    void set_status(const std::string& text) override;
+    void set_summary(const std::string& text) override;
+    void set_restore_source(const Path& backup_set) override;
+    void show_info(const std::string& title, const std::string& text) override;
+    void show_error(const std::string& title, const std::string& text) override;
+
+private:
+    void post(std::function<void(Vellmorn&)> action) const;
+
+    QPointer<Vellmorn> window_;
+};
+
+}  // namespace vellmorn

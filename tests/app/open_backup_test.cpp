@@ -1,0 +1,96 @@
+// Open Backup: creates the backup location and shows it through the desktop's opener.
+
+#include "app/qt_text.h"
+#include "env/fs_queries.h"
+#include "test_registry.h"
+#include "test_window.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+namespace vellmorn::testing {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Puts a stand-in xdg-open first on PATH for its lifetime. It writes the absolute folder
+// it was asked to open to a marker file, so a relative argument is seen as what it means
+// in the program's current directory.
+class FakeOpener {
+public:
+    explicit FakeOpener(const TempDir& dir) : marker_(dir / "opened") {
+        const Path script = dir / "bin/xdg-open";
+        write_file(script, "#!/bin/sh\ncd \"$1\" && pwd -P > \"" + path_text(marker_) + ".tmp\" && mv \"" +
+                               path_text(marker_) + ".tmp\" \"" + path_text(marker_) + "\"\n");
+        fs::permissions(script, fs::perms::owner_all);
+        if (const char* path = std::getenv("PATH")) old_path_ = path;
+        setenv("PATH", (path_text(dir / "bin") + ":/usr/bin:/bin").c_str(), 1);
+    }
+    ~FakeOpener() {
+        if (old_path_) {
+            setenv("PATH", old_path_->c_str(), 1);
+        } else {
+            unsetenv("PATH");
+        }
+    }
+    const Path& marker() const { return marker_; }
+
+private:
+    Path marker_;
+    std::optional<std::string> old_path_;
+};
+
+}  // namespace
+
+class OpenBackupTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void an_empty_location_opens_the_current_directory() {
+        TempDir dir;
+        FakeOpener opener(dir);
+        TestWindow window(dir / "backups", dir / "home/tester");
+        QLineEdit* entry = window.app().backup_entry();
+        entry->selectAll();
+        QTest::keyClick(entry, Qt::Key_Delete);
+        QCOMPARE(window.app().backup_location_var(), std::string());
+
+        window.click("Open Backup");
+        QTRY_VERIFY(path_exists(opener.marker()));
+        QCOMPARE(read_file(opener.marker()), fs::canonical(fs::current_path()).string() + "\n");
+        QVERIFY(window.dialogs().shown.empty());
+    }
+
+    void a_missing_location_is_created_with_its_parents_and_opened() {
+        TempDir dir;
+        FakeOpener opener(dir);
+        TestWindow window(dir / "backups", dir / "home/tester");
+        window.app().set_backup_location_var(path_text(dir / "new/deeper"));
+
+        window.click("Open Backup");
+        QVERIFY(is_folder(dir / "new/deeper"));
+        QTRY_VERIFY(path_exists(opener.marker()));
+        QCOMPARE(read_file(opener.marker()), fs::canonical(dir / "new/deeper").string() + "\n");
+    }
+
+    void a_location_that_cannot_be_created_shows_no_dialog() {
+        TempDir dir;
+        write_file(dir / "file", "in the way");
+        TestWindow window(dir / "file/backups", dir / "home/tester");
+        window.click("Open Backup");
+        QVERIFY(window.dialogs().shown.empty());
+        QVERIFY(!path_exists(dir / "file/backups"));
+        QCOMPARE(window.app().backup_location_var(), path_text(dir / "file/backups"));
+    }
+};
+
+VELLMORN_WINDOW_TEST(OpenBackupTest)
+
+}  // namespace vellmorn::testing
+
+#include "open_backup_test.moc"

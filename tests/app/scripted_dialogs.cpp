@@ -1,0 +1,40 @@
+#include "scripted_dialogs.h"
+
+#include <cstring>
+
+namespace vellmorn::testing {
+
+bool ScriptedDialogs::ask_yes_no(const std::string& title, const std::string& text) {
+    shown.push_back({"question", title, text});
+    if (yes_no_answers.empty()) return false;
+    const bool answer = yes_no_answers.front();
+    yes_no_answers.pop_front();
+    return answer;
+}
+
+void ScriptedDialogs::show_info(const std::string& title, const std::string& text) {
+    shown.push_back({"info", title, text});
+}
+
+void ScriptedDialogs::show_error(const std::string& title, const std::string& text) {
+    shown.push_back({"error", title, text});
+}
+
+char* toString(const std::vector<ShownDialog>& dialogs) {
+    std::string text;
+    for (const ShownDialog& dialog : dialogs) text += "\n  " + dialog.kind + " [" + dialog.title + "] " + dialog.text;
+    // QtTest frees the message with delete[].
+    char* out = new char[text.size() + 1];
+    std::memcpy(out, text.c_str(), text.size() + 1);
+    return out;
+}
+
+std::optional<std::string> ScriptedDialogs::choose_folder(const std::string& title, const std::string& initial) {
+    shown.push_back({"folder", title, initial});
+    if (folder_answers.empty()) return std::nullopt;
+    auto answer = folder_answers.front();
+    folder_answers.pop_front();
+    return answer;
+}
+
+}  // namespace vellmorn::testing

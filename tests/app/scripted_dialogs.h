@@ -1,0 +1,37 @@
+#pragma once
+// Dialogs for the window tests: answers come from queues, and every dialog shown is
+// recorded with its kind, title and text (for a folder chooser, the initial folder).
+
+#include "app/dialogs.h"
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vellmorn::testing {
+
+struct ShownDialog {
+    std::string kind;  // "question", "info", "error" or "folder"
+    std::string title;
+    std::string text;
+    friend bool operator==(const ShownDialog&, const ShownDialog&) = default;
+};
+
+// Failure messages of QCOMPARE on recorded dialogs (found by argument-dependent lookup).
+char* toString(const std::vector<ShownDialog>& dialogs);
+
+class ScriptedDialogs : public Dialogs {
+public:
+    // A question or chooser with no answer left is answered No or cancelled.
+    std::deque<bool> yes_no_answers;
+    std::deque<std::optional<std::string>> folder_answers;
+    std::vector<ShownDialog> shown;
+
+    bool ask_yes_no(const std::string& title, const std::string& text) override;
+    void show_info(const std::string& title, const std::string& text) override;
+    void show_error(const std::string& title, const std::string& text) override;
+    std::optional<std::string> choose_folder(const std::string& title, const std::string& initial) override;
+};
+
+}  // namespace vellmorn::testing

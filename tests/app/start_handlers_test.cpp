@@ -1,0 +1,142 @@
+// The four start handlers: their questions, declining them, and whole jobs run from the
+// buttons to their final dialogs.
+
+#include "app/qt_text.h"
+#include "app/window_events.h"
+#include "env/fs_queries.h"
+#include "test_registry.h"
+#include "test_window.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+#include <filesystem>
+#include <set>
+#include <thread>
+
+Q_DECLARE_METATYPE(std::vector<vellmorn::testing::ShownDialog>)
+Q_DECLARE_METATYPE(std::deque<bool>)
+
+namespace vellmorn::testing {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string ADMIN_QUESTION =
+    "Every Profile on This Machine is selected, but the app is not running as Administrator.\n\nSome profiles or "
+    "files may be skipped due to permissions.\n\nDo you want to continue anyway?";
+const std::string BACKUP_ALL =
+    "This will back up every user profile found under C:\\Users.\n\nChrome is not included here.\nPause OneDrive "
+    "sync first.\nSome files may be skipped due to permissions.\n\nContinue?";
+const std::string BACKUP_CURRENT =
+    "This will back up only the currently logged-in user's selected profile folders and loose files.\n\nChrome is "
+    "not included here.\nPause OneDrive sync first.\n\nContinue?";
+const std::string RESTORE_ALL =
+    "This backup contains every profile that was backed up.\n\nRestore will copy files back to those original "
+    "profile paths.\nExisting files may be overwritten.\n\nContinue?";
+const std::string RESTORE_CURRENT =
+    "This will restore the selected profile folders and loose files.\n\nChrome is not included here.\nExisting "
+    "files may be overwritten.\n\nContinue?";
+const std::string CHROME_BACKUP =
+    "This will back up Chrome data only for the currently logged-in user.\n\nCommon Chrome cache/temp/lock files "
+    "will be skipped.\nClose Chrome first.\n\nContinue?";
+const std::string CHROME_RESTORE =
+    "This will restore Chrome data only for the currently logged-in user.\n\nExisting Chrome files may be "
+    "overwritten.\nClose Chrome first.\n\nContinue?";
+
+std::set<std::string> entries_of(const Path& folder) {
+    std::set<std::string> names;
+    if (!is_folder(folder)) return names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(path_name(entry.path()));
+    return names;
+}
+
+ShownDialog question(const std::string& title, const std::string& text) { return {"question", title, text}; }
+
+}  // namespace
+
+class StartHandlersTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void declining_starts_nothing_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("all_profiles");
+        QTest::addColumn<bool>("elevated");
+        QTest::addColumn<QString>("set_manifest");  // empty: no set under the backup location
+        QTest::addColumn<std::deque<bool>>("answers");
+        QTest::addColumn<std::vector<ShownDialog>>("expected");
+
+        const std::vector<ShownDialog> admin_only{question("Administrator Recommended", ADMIN_QUESTION)};
+        QTest::newRow("profile backup, current profile")
+            << "Backup Profile" << false << false << "" << std::deque<bool>{false}
+            << std::vector<ShownDialog>{question("Start Profile Backup", BACKUP_CURRENT)};
+        QTest::newRow("profile backup, every profile, not elevated, first declined")
+            << "Backup Profile" << true << false << "" << std::deque<bool>{false} << admin_only;
+        QTest::newRow("profile backup, every profile, not elevated, second declined")
+            << "Backup Profile" << true << false << "" << std::deque<bool>{true, false}
+            << std::vector<ShownDialog>{admin_only[0], question("Start Profile Backup", BACKUP_ALL)};
+        QTest::newRow("profile backup, every profile, elevated")
+            << "Backup Profile" << true << true << "" << std::deque<bool>{false}
+            << std::vector<ShownDialog>{question("Start Profile Backup", BACKUP_ALL)};
+        QTest::newRow("chrome backup")
+            << "Backup Chrome Only" << false << false << "" << std::deque<bool>{false}
+            << std::vector<ShownDialog>{question("Start Chrome Backup", CHROME_BACKUP)};
+        QTest::newRow("profile restore of every profile")
+            << "Restore Profile" << false << false
+            << "{\"backup_type\": \"profile\", \"profile_scope\": \"all\"}" << std::deque<bool>{false}
+            << std::vector<ShownDialog>{question("Start Profile Restore", RESTORE_ALL)};
+        QTest::newRow("profile restore without a recorded scope")
+            << "Restore Profile" << false << false << "{\"backup_type\": \"profile\"}" << std::deque<bool>{false}
+            << std::vector<ShownDialog>{question("Start Profile Restore", RESTORE_CURRENT)};
+        QTest::newRow("chrome restore")
+            << "Restore Chrome Only" << false << false << "{\"backup_type\": \"chrome_only\"}"
+            << std::deque<bool>{false} << std::vector<ShownDialog>{question("Start Chrome Restore", CHROME_RESTORE)};
+    }
+
+    void declining_starts_nothing() {
+        QFETCH(QString, button);
+        QFETCH(bool, all_profiles);
+        QFETCH(bool, elevated);
+        QFETCH(QString, set_manifest);
+        QFETCH(std::deque<bool>, answers);
+        QFETCH(std::vector<ShownDialog>, expected);
+        TempDir dir;
+        const Path location = dir / "backups/nested";
+        if (!set_manifest.isEmpty()) make_backup_set(location / "set", from_qstring(set_manifest), 60);
+        const std::set<std::string> before = entries_of(location);
+        TestWindow window(location, dir / "home/tester", elevated);
+        if (all_profiles) window.click("Every Profile on This Machine");
+        window.dialogs().yes_no_answers = answers;
+
+        window.click(button);
+        QCOMPARE(window.dialogs().shown, expected);
+        QVERIFY(window.dialogs().yes_no_answers.empty());
+        QVERIFY(!window.app().is_busy());
+        // The location exists even when the user declined a backup; nothing was added to it.
+        QVERIFY(is_folder(location));
+        QCOMPARE(entries_of(location), before);
+    }
+
+    void a_busy_window_refuses_every_start() {
+        TempDir dir;
+        make_backup_set(dir / "backups/set", manifest_of_type("profile"), 60);
+        TestWindow window(dir / "backups", dir / "home/tester");
+        QVERIFY(window.app().current_restore_path());
+        window.app().set_backup_location_var(path_text(dir / "new"));
+        window.app().set_busy(true);
+        window.app().start_backup_profile();
+        window.app().start_restore_profile();
+        window.app().start_backup_chrome_only();
+        window.app().start_restore_chrome_only();
+        QVERIFY(window.dialogs().shown.empty());
+        QVERIFY(!path_exists(dir / "new"));
+    }
+};
+
+VELLMORN_WINDOW_TEST(StartHandlersTest)
+
+}  // namespace vellmorn::testing
+
+#include "start_handlers_test.moc"

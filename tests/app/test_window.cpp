@@ -1,0 +1,44 @@
+#include "test_window.h"
+
+#include <QAbstractButton>
+#include <QTest>
+
+#include <chrono>
+
+namespace vellmorn::testing {
+
+namespace fs = std::filesystem;
+
+EnvironmentSources fixed_environment(const Path& backup_location, const Path& user_profile, bool elevated) {
+    return {.current_user_profile = [user_profile] { return user_profile; },
+            .default_backup_location = [backup_location] { return backup_location; },
+            .is_admin = [elevated] { return elevated; }};
+}
+
+TestWindow::TestWindow(const Path& backup_location, const Path& user_profile, bool elevated)
+    : app_(std::make_unique<Vellmorn>(root_, dialogs_, fixed_environment(backup_location, user_profile, elevated))) {
+    root_.show();
+}
+
+QAbstractButton* TestWindow::button(const QString& text) {
+    for (QAbstractButton* candidate : root_.findChildren<QAbstractButton*>()) {
+        if (candidate->text() == text) return candidate;
+    }
+    QTest::qFail(qPrintable("no button \"" + text + "\""), __FILE__, __LINE__);
+    return nullptr;
+}
+
+void TestWindow::click(const QString& text) {
+    if (QAbstractButton* target = button(text)) QTest::mouseClick(target, Qt::LeftButton);
+}
+
+void make_backup_set(const Path& folder, std::string_view manifest_json, int seconds_ago) {
+    write_file(folder / "backup_manifest.json", manifest_json);
+    fs::last_write_time(folder, fs::file_time_type::clock::now() - std::chrono::seconds(seconds_ago));
+}
+
+std::string manifest_of_type(std::string_view backup_type) {
+    return "{\n  \"backup_type\": \"" + std::string(backup_type) + "\"\n}";
+}
+
+}  // namespace vellmorn::testing

@@ -1,0 +1,187 @@
+// The window as built: texts, order of rows, resizing, the elevation line, the busy state.
+
+#include "app/qt_text.h"
+#include "test_registry.h"
+#include "test_window.h"
+
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+namespace vellmorn::testing {
+
+namespace {
+
+const char* const INCLUDED_TEXT =
+    "Profile Backup:\n• Current profile or all profiles on the machine\n• Desktop\n• Documents\n• Pictures\n"
+    "• Music\n• Downloads\n• Videos\n• Loose files in the profile root\n• Skips OneDrive folder\n"
+    "• Does NOT include Chrome\n\nChrome Only:\n• Current logged-in user's Chrome only\n"
+    "• Skips common cache/temp/lock items\n\nDefault backup location:\n• Same folder the app/script is running from";
+
+QLabel* label_with_text(QWidget& root, const QString& text) {
+    for (QLabel* label : root.findChildren<QLabel*>()) {
+        if (label->text() == text) return label;
+    }
+    return nullptr;
+}
+
+int top_of(QWidget& root, QWidget* widget) { return widget->mapTo(&root, QPoint(0, 0)).y(); }
+
+}  // namespace
+
+class WindowLayoutTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void rows_show_their_texts_top_to_bottom() {
+        TempDir dir;
+        TestWindow window(dir / "backups", dir / "home/tester");
+        QWidget& root = window.root();
+        QCOMPARE(root.windowTitle(), QString("Vellmorn"));
+
+        const QStringList labels{
+            "Vellmorn",
+            "by Quenlor",
+            to_qstring("Current logged-in profile: " + path_text(dir / "home/tester")),
+            "Profile backup skips OneDrive and does not include Chrome. Chrome uses separate buttons.",
+            "Admin status: Running normally.",
+            "Backup Location:",
+            "Restore Source:",
+            "Close Chrome and pause OneDrive sync before backup or restore for best results.",
+            "Ready.",
+            "Last result: None",
+            QString::fromUtf8(INCLUDED_TEXT),
+        };
+        int previous_top = -1;
+        for (const QString& text : labels) {
+            QLabel* label = label_with_text(root, text);
+            QVERIFY2(label, qPrintable("missing label: " + text));
+            QVERIFY2(top_of(root, label) > previous_top, qPrintable("out of order: " + text));
+            previous_top = top_of(root, label);
+        }
+
+        QStringList group_titles;
+        for (QGroupBox* group : root.findChildren<QGroupBox*>()) group_titles << group->title();
+        QCOMPARE(group_titles, (QStringList{"Profile Backup Scope", "Included"}));
+        QStringList radio_texts;
+        for (QRadioButton* radio : root.findChildren<QRadioButton*>()) radio_texts << radio->text();
+        QCOMPARE(radio_texts, (QStringList{"Current Profile Only", "Every Profile on This Machine"}));
+        QVERIFY(window.button("Current Profile Only")->isChecked());
+        QStringList button_texts;
+        for (QPushButton* button : root.findChildren<QPushButton*>()) button_texts << button->text();
+        QCOMPARE(button_texts, (QStringList{"Browse", "Open Backup", "Select Backup", "Backup Profile",
+                                            "Restore Profile", "Backup Chrome Only", "Restore Chrome Only",
+                                            "Refresh"}));
+
+        Vellmorn& app = window.app();
+        QCOMPARE(app.backup_entry()->text(), to_qstring(path_text(dir / "backups")));
+        QVERIFY(!app.backup_entry()->isReadOnly());
+        QCOMPARE(app.restore_entry()->text(), QString("No backup selected."));
+        QVERIFY(app.restore_entry()->isReadOnly());
+        QVERIFY(!app.current_restore_path());
+        QCOMPARE(app.progress()->value(), 0);
+    }
+
+    void window_keeps_its_minimum_and_gives_extra_room_to_the_included_frame() {
+        TempDir dir;
+        TestWindow window(dir / "backups", dir / "home/tester");
+        QWidget& root = window.root();
+        QCOMPARE(root.size(), QSize(670, 535));
+        QCOMPARE(root.minimumSize(), QSize(670, 535));
+        root.resize(400, 300);
+        QCOMPARE(root.size(), QSize(670, 535));
+
+        QGroupBox* included = root.findChildren<QGroupBox*>().last();
+        QGroupBox* scope = root.findChildren<QGroupBox*>().first();
+        QWidget* entry = window.app().backup_entry();
+        QWidget* refresh = window.app().refresh_button();
+        const QSize included_before = included->size();
+        const int scope_height = scope->height();
+        const int entry_width = entry->width();
+        const int refresh_width = refresh->width();
+        root.resize(870, 735);
+        QTRY_COMPARE(included->height(), included_before.height() + 200);
+        QCOMPARE(included->width(), included_before.width() + 200);
+        QCOMPARE(scope->height(), scope_height);
+        QCOMPARE(entry->width(), entry_width + 200);
+        QVERIFY(refresh->width() > refresh_width);
+    }
+
+    void elevation_line_follows_the_scope_buttons_data() {
+        QTest::addColumn<bool>("elevated");
+        QTest::addColumn<QString>("all_text");
+        QTest::addColumn<QString>("current_text");
+        QTest::newRow("not elevated")
+            << false << "Admin status: Not running as Administrator. Some profiles or files may be skipped."
+            << "Admin status: Running normally.";
+        QTest::newRow("elevated")
+            << true << "Admin status: Running as Administrator. All-profile backup should have better access."
+            << "Admin status: Running as Administrator.";
+    }
+
+    void elevation_line_follows_the_scope_buttons() {
+        QFETCH(bool, elevated);
+        QFETCH(QString, all_text);
+        QFETCH(QString, current_text);
+        TempDir dir;
+        TestWindow window(dir / "backups", dir / "home/tester", elevated);
+        QVERIFY(label_with_text(window.root(), current_text));
+
+        window.click("Every Profile on This Machine");
+        QCOMPARE(window.app().profile_scope_var(), std::string("all"));
+        QCOMPARE(to_qstring(window.app().admin_status_var()), all_text);
+        QVERIFY(label_with_text(window.root(), all_text));
+
+        window.click("Current Profile Only");
+        QCOMPARE(window.app().profile_scope_var(), std::string("current"));
+        QVERIFY(label_with_text(window.root(), current_text));
+    }
+
+    void busy_disables_exactly_the_five_action_buttons() {
+        TempDir dir;
+        TestWindow window(dir / "backups", dir / "home/tester");
+        const QStringList actions{"Backup Profile", "Restore Profile", "Backup Chrome Only", "Restore Chrome Only",
+                                  "Refresh"};
+        const QStringList others{"Browse", "Open Backup", "Select Backup", "Current Profile Only",
+                                 "Every Profile on This Machine"};
+        for (const bool busy : {true, false}) {
+            window.app().set_busy(busy);
+            QCOMPARE(window.app().is_busy(), busy);
+            for (const QString& text : actions) QCOMPARE(window.button(text)->isEnabled(), !busy);
+            for (const QString& text : others) QVERIFY(window.button(text)->isEnabled());
+            QVERIFY(window.app().backup_entry()->isEnabled());
+            QVERIFY(!window.app().backup_entry()->isReadOnly());
+        }
+    }
+
+    void progress_past_the_total_shows_a_full_bar() {
+        TempDir dir;
+        TestWindow window(dir / "backups", dir / "home/tester");
+        window.app().set_progress_var(42.4);
+        QCOMPARE(window.app().progress()->value(), 42);
+        window.app().set_progress_var(130.0);
+        QCOMPARE(window.app().progress_var(), 130.0);
+        QCOMPARE(window.app().progress()->value(), 100);
+    }
+
+    void names_that_are_not_unicode_survive_the_entry() {
+        TempDir dir;
+        TestWindow window(dir / "backups", dir / "home/tester");
+        // "caf\xe9" in Latin-1 is not UTF-8; its text form holds the lone surrogate U+DCE9.
+        const Path odd = dir / "backups" / Path(std::string("caf\xe9"));
+        window.app().set_backup_location_var(path_text(odd));
+        QCOMPARE(window.app().get_backup_root().native(), odd.native());
+        QCOMPARE(from_qstring(window.app().backup_entry()->text()), path_text(odd));
+    }
+};
+
+VELLMORN_WINDOW_TEST(WindowLayoutTest)
+
+}  // namespace vellmorn::testing
+
+#include "window_layout_test.moc"
