@@ -52,6 +52,10 @@ public:
     ManifestError();
 };
 
+// Parses a manifest's text; raises ManifestError when it is not JSON or its top level is
+// not an object.
+JsonValue parse_manifest(std::string_view text);
+
 // Reads set_folder / MANIFEST_NAME.
 JsonValue read_manifest(const Path& set_folder);
 

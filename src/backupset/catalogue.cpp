@@ -1,0 +1,78 @@
+#include "backupset/catalogue.h"
+
+#include "backupset/constants.h"
+#include "backupset/manifest.h"
+#include "env/errors.h"
+#include "env/fs_queries.h"
+
+#include <algorithm>
+
+namespace vellmorn {
+
+namespace fs = std::filesystem;
+
+bool is_backup_set(const Path& folder) {
+    // Any entry of that name counts, a dangling link or a folder included; what it holds
+    // is a matter for the restore checks.
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(folder / path_from_text(MANIFEST_NAME), ec));
+}
+
+std::vector<Path> get_existing_backups(const Path& backup_root) {
+    if (!path_exists(backup_root)) return {};
+    struct Found {
+        Path folder;
+        fs::file_time_type modified;
+    };
+    std::vector<Found> found;
+    std::error_code ec;
+    fs::directory_iterator it(backup_root, ec);
+    if (ec) throw_os_error(ec, "Could not list the backup location", backup_root);
+    for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+        const Path folder = it->path();
+        if (!is_folder(folder) || !is_backup_set(folder)) continue;
+        const fs::file_time_type modified = fs::last_write_time(folder, ec);
+        if (ec) throw_os_error(ec, "Could not read the modification time of a backup", folder);
+        found.push_back({folder, modified});
+    }
+    if (ec) throw_os_error(ec, "Could not list the backup location", backup_root);
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Found& a, const Found& b) { return a.modified > b.modified; });
+    std::vector<Path> backups;
+    backups.reserve(found.size());
+    for (Found& entry : found) backups.push_back(std::move(entry.folder));
+    return backups;
+}
+
+void refresh_restore_source(RestoreSource& source, const std::vector<Path>& backups) {
+    if (!backups.empty() && !source.path) {
+        source.path = backups.front();
+        source.display = path_text(*source.path);
+    } else if (source.path && is_folder(*source.path)) {
+        source.display = path_text(*source.path);
+    } else if (backups.empty()) {
+        source.path.reset();
+        source.display = NO_BACKUP_SELECTED;
+    }
+    // Otherwise the selected folder has vanished while other backups exist: the
+    // selection and what it shows stay as they are.
+}
+
+RestoreCheck check_restore_source(const std::optional<Path>& source, std::string_view expected_type) {
+    if (!source || !is_folder(*source)) return {std::nullopt, "Please select a valid backup folder first."};
+    if (!is_backup_set(*source)) return {std::nullopt, "Selected folder is not a valid backup."};
+    JsonValue manifest;
+    try {
+        manifest = read_manifest(*source);
+    } catch (const ManifestError& error) {
+        return {std::nullopt, error.what()};
+    }
+    const JsonValue* type = manifest.find("backup_type");
+    if (type == nullptr || !type->is_string() || type->as_string() != expected_type) {
+        return {std::nullopt, expected_type == CHROME_BACKUP_TYPE ? "Selected backup is not a Chrome-only backup."
+                                                                  : "Selected backup is not a profile backup."};
+    }
+    return {std::move(manifest), ""};
+}
+
+}  // namespace vellmorn

@@ -1,0 +1,211 @@
+#include "backupset/catalogue.h"
+
+#include "backupset/constants.h"
+#include "backupset/manifest.h"
+#include "env/errors.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#ifndef _WIN32
+#include "support/unprivileged.h"
+#endif
+
+namespace vellmorn {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempDir;
+using testing::write_file;
+
+const fs::file_time_type BASE_TIME = fs::file_time_type::clock::now() - std::chrono::hours(24);
+
+// A backup set whose folder was last modified `seconds` after BASE_TIME.
+Path make_set(const Path& root, std::string_view name, int seconds, std::string_view manifest = "{}") {
+    const Path folder = root / path_from_text(name);
+    write_file(folder / "backup_manifest.json", manifest);
+    fs::last_write_time(folder, BASE_TIME + std::chrono::seconds(seconds));
+    return folder;
+}
+
+std::vector<std::string> names(const std::vector<Path>& paths) {
+    std::vector<std::string> out;
+    for (const Path& path : paths) out.push_back(path_name(path));
+    return out;
+}
+
+TEST(Catalogue, ListsSetsNewestFirst) {
+    TempDir temp;
+    const Path root = temp / "backups";
+    make_set(root, "profile_backup_2025-01-01_00-00-00", 10);
+    make_set(root, "chrome_backup_2024-01-01_00-00-00", 30);
+    make_set(root, "all_profiles_backup_2026-01-01_00-00-00", 20);
+    // Not sets: a folder without a manifest (an interrupted backup), a file named like
+    // a set, and a set inside a folder (only direct children count).
+    write_file(root / "profile_backup_2027-01-01_00-00-00/Profiles/data.txt", "x");
+    fs::last_write_time(root / "profile_backup_2027-01-01_00-00-00", BASE_TIME + std::chrono::seconds(99));
+    write_file(root / "profile_backup_2028-01-01_00-00-00", "{}");
+    make_set(root / "nested", "chrome_backup_2029-01-01_00-00-00", 99);
+    // Any entry of the manifest's name counts, whatever it holds.
+    fs::create_directories(root / "odd/backup_manifest.json");
+    fs::last_write_time(root / "odd", BASE_TIME + std::chrono::seconds(5));
+
+    const std::vector<Path> backups = get_existing_backups(root);
+    EXPECT_EQ((std::vector<std::string>{"chrome_backup_2024-01-01_00-00-00", "all_profiles_backup_2026-01-01_00-00-00",
+                                        "profile_backup_2025-01-01_00-00-00", "odd"}),
+              names(backups));
+    EXPECT_EQ(root / "odd", backups.back());
+}
+
+TEST(Catalogue, EqualTimesKeepListingOrder) {
+    TempDir temp;
+    const Path root = temp / "backups";
+    for (const char* name : {"b", "d", "a", "e", "c"}) make_set(root, name, 7);
+    make_set(root, "newest", 8);
+    std::vector<std::string> listing;
+    for (const auto& entry : fs::directory_iterator(root)) {
+        if (path_name(entry.path()) != "newest") listing.push_back(path_name(entry.path()));
+    }
+    listing.insert(listing.begin(), "newest");
+    EXPECT_EQ(listing, names(get_existing_backups(root)));
+}
+
+TEST(Catalogue, MissingRootIsEmptyAFileRootFails) {
+    TempDir temp;
+    EXPECT_TRUE(get_existing_backups(temp / "missing").empty());
+    EXPECT_TRUE(get_existing_backups(temp.path()).empty());
+    write_file(temp / "file", "x");
+    EXPECT_THROW(get_existing_backups(temp / "file"), OsError);
+}
+
+#ifndef _WIN32
+TEST(Catalogue, UnlistableRootFails) {
+    TempDir temp;
+    const Path root = temp / "backups";
+    make_set(root, "profile_backup_2025-01-01_00-00-00", 1);
+    fs::permissions(root, fs::perms::owner_write | fs::perms::owner_exec | fs::perms::others_exec);
+    const int status = testing::run_unprivileged([&] {
+        try {
+            get_existing_backups(root);
+        } catch (const OsError&) {
+            return 0;
+        }
+        return 1;
+    });
+    EXPECT_EQ(0, status);
+}
+
+TEST(Catalogue, FollowsLinks) {
+    TempDir temp;
+    const Path root = temp / "backups";
+    make_set(root, "real", 10);
+    const Path elsewhere = make_set(temp.path(), "elsewhere", 20);
+    fs::create_directory_symlink(elsewhere, root / "linked");
+    // A manifest entry that is a dangling link still marks a set.
+    fs::create_directories(root / "dangling");
+    fs::create_symlink(temp / "nowhere", root / "dangling/backup_manifest.json");
+    fs::last_write_time(root / "dangling", BASE_TIME + std::chrono::seconds(15));
+    // A link to a file named like a set is no set.
+    write_file(temp / "file", "{}");
+    fs::create_symlink(temp / "file", root / "profile_backup_2025-01-01_00-00-00");
+    fs::create_directory_symlink(temp / "nowhere", root / "chrome_backup_2025-01-01_00-00-00");
+
+    EXPECT_EQ((std::vector<std::string>{"linked", "dangling", "real"}), names(get_existing_backups(root)));
+}
+#endif
+
+TEST(RestoreSource, RefreshFollowsTheFourCases) {
+    TempDir temp;
+    const Path newest = make_set(temp.path(), "newest", 2);
+    const Path older = make_set(temp.path(), "older", 1);
+    const Path other = make_set(temp / "elsewhere", "chosen", 0);
+    const Path gone = temp / "gone";
+    const std::vector<Path> backups{newest, older};
+    struct Case {
+        const char* what;
+        RestoreSource before;
+        std::vector<Path> backups;
+        RestoreSource after;
+    };
+    const Case cases[] = {
+        {"nothing selected: newest", {std::nullopt, ""}, backups, {newest, path_text(newest)}},
+        {"selection exists: kept and shown again", {other, "stale"}, backups, {other, path_text(other)}},
+        {"selection exists without backups: kept", {other, "stale"}, {}, {other, path_text(other)}},
+        {"no backups, nothing selected", {std::nullopt, "stale"}, {}, {std::nullopt, std::string(NO_BACKUP_SELECTED)}},
+        {"no backups, selection gone", {gone, path_text(gone)}, {}, {std::nullopt, std::string(NO_BACKUP_SELECTED)}},
+        {"backups, selection gone: unchanged", {gone, path_text(gone)}, backups, {gone, path_text(gone)}},
+    };
+    for (const Case& c : cases) {
+        RestoreSource source = c.before;
+        refresh_restore_source(source, c.backups);
+        EXPECT_EQ(c.after.path, source.path) << c.what;
+        EXPECT_EQ(c.after.display, source.display) << c.what;
+    }
+}
+
+TEST(RestoreSource, IsBackupSetLooksForTheManifestOnly) {
+    TempDir temp;
+    EXPECT_TRUE(is_backup_set(make_set(temp.path(), "set", 0, "not even JSON")));
+    fs::create_directories(temp / "empty");
+    EXPECT_FALSE(is_backup_set(temp / "empty"));
+    EXPECT_FALSE(is_backup_set(temp / "missing"));
+    write_file(temp / "file", "x");
+    EXPECT_FALSE(is_backup_set(temp / "file"));
+}
+
+TEST(RestoreSource, ChecksRunInOrderWithTheirTexts) {
+    TempDir temp;
+    const Path profile = temp / "profile";
+    fs::create_directories(profile);
+    write_manifest(profile, JsonObject{{"backup_type", "profile"}, {"profile_scope", "all"}});
+    const Path chrome = temp / "chrome";
+    fs::create_directories(chrome);
+    write_manifest(chrome, JsonObject{{"backup_type", "chrome_only"}});
+    fs::create_directories(temp / "no_manifest");
+    write_file(temp / "a_file", "x");
+    make_set(temp.path(), "garbage", 0, "{\"backup_type\": \"profile\"");
+    make_set(temp.path(), "list", 0, "[{\"backup_type\": \"profile\"}]");
+    make_set(temp.path(), "untyped", 0, "{\"profile_scope\": \"all\"}");
+    make_set(temp.path(), "null_type", 0, "{\"backup_type\": null}");
+    make_set(temp.path(), "number_type", 0, "{\"backup_type\": 1}");
+
+    const std::string select_first = "Please select a valid backup folder first.";
+    const std::string not_a_backup = "Selected folder is not a valid backup.";
+    const std::string unreadable = "Could not read backup manifest.";
+    const std::string not_profile = "Selected backup is not a profile backup.";
+    const std::string not_chrome = "Selected backup is not a Chrome-only backup.";
+    struct Case {
+        std::optional<Path> source;
+        std::string_view type;
+        std::string text;
+    };
+    const Case cases[] = {
+        {std::nullopt, PROFILE_BACKUP_TYPE, select_first},
+        {temp / "gone", CHROME_BACKUP_TYPE, select_first},
+        {temp / "a_file", PROFILE_BACKUP_TYPE, select_first},
+        {temp / "no_manifest", PROFILE_BACKUP_TYPE, not_a_backup},
+        {temp / "garbage", PROFILE_BACKUP_TYPE, unreadable},
+        {temp / "list", PROFILE_BACKUP_TYPE, unreadable},
+        {chrome, PROFILE_BACKUP_TYPE, not_profile},
+        {profile, CHROME_BACKUP_TYPE, not_chrome},
+        {temp / "untyped", PROFILE_BACKUP_TYPE, not_profile},
+        {temp / "null_type", CHROME_BACKUP_TYPE, not_chrome},
+        {temp / "number_type", PROFILE_BACKUP_TYPE, not_profile},
+    };
+    for (const Case& c : cases) {
+        const RestoreCheck check = check_restore_source(c.source, c.type);
+        EXPECT_EQ(c.text, check.error_text) << (c.source ? path_text(*c.source) : "none");
+        EXPECT_FALSE(check.manifest.has_value());
+    }
+
+    const RestoreCheck good = check_restore_source(profile, PROFILE_BACKUP_TYPE);
+    EXPECT_EQ("", good.error_text);
+    ASSERT_TRUE(good.manifest.has_value());
+    EXPECT_EQ("all", manifest_text(*good.manifest, "profile_scope", "current"));
+    EXPECT_EQ("", check_restore_source(chrome, CHROME_BACKUP_TYPE).error_text);
+}
+
+}  // namespace
+}  // namespace vellmorn

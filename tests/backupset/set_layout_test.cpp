@@ -1,0 +1,91 @@
+#include "backupset/constants.h"
+#include "backupset/local_time.h"
+#include "backupset/set_layout.h"
+#include "env/errors.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+namespace vellmorn {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_file;
+using testing::TempDir;
+using testing::write_file;
+
+TEST(LocalTime, FormatsStampAndCreated) {
+    struct Case {
+        LocalTime time;
+        const char* stamp;
+        const char* created;
+    };
+    const Case cases[] = {
+        {{2025, 3, 7, 14, 5, 9, 0}, "2025-03-07_14-05-09", "2025-03-07T14:05:09"},
+        {{2025, 3, 7, 14, 5, 9, 123456}, "2025-03-07_14-05-09", "2025-03-07T14:05:09.123456"},
+        {{2024, 12, 31, 23, 59, 59, 5}, "2024-12-31_23-59-59", "2024-12-31T23:59:59.000005"},
+        {{999, 1, 1, 0, 0, 0, 999999}, "0999-01-01_00-00-00", "0999-01-01T00:00:00.999999"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.stamp, format_folder_stamp(c.time));
+        EXPECT_EQ(c.created, format_created(c.time));
+    }
+}
+
+TEST(LocalTime, NowIsTheLocalClock) {
+    // Compared with the C library's local time of the same second; when the second
+    // turns over between the readings, either side may match.
+    const std::time_t before = std::time(nullptr);
+    const LocalTime now = local_now();
+    const std::time_t after = std::time(nullptr);
+    const auto matches = [&](std::time_t seconds) {
+        const std::tm parts = *std::localtime(&seconds);
+        return now.year == parts.tm_year + 1900 && now.month == parts.tm_mon + 1 && now.day == parts.tm_mday &&
+               now.hour == parts.tm_hour && now.minute == parts.tm_min && now.second == parts.tm_sec;
+    };
+    EXPECT_TRUE(matches(before) || matches(after)) << format_created(now);
+    EXPECT_GE(now.microsecond, 0);
+    EXPECT_LE(now.microsecond, 999999);
+}
+
+TEST(SetLayout, NamesSetsByKindAndTime) {
+    const LocalTime time{2025, 3, 7, 14, 5, 9, 777};
+    EXPECT_EQ("profile_backup_2025-03-07_14-05-09", set_folder_name(PROFILE_BACKUP_PREFIX, time));
+    EXPECT_EQ("all_profiles_backup_2025-03-07_14-05-09", set_folder_name(ALL_PROFILES_BACKUP_PREFIX, time));
+    EXPECT_EQ("chrome_backup_2025-03-07_14-05-09", set_folder_name(CHROME_BACKUP_PREFIX, time));
+}
+
+TEST(SetLayout, CreatesOrReusesTheSetFolder) {
+    TempDir temp;
+    const LocalTime time{2025, 3, 7, 14, 5, 9, 0};
+    const Path set = create_backup_set(temp / "new/root", CHROME_BACKUP_PREFIX, time);
+    EXPECT_EQ(temp / "new/root/chrome_backup_2025-03-07_14-05-09", set);
+    EXPECT_TRUE(fs::is_directory(set));
+    // A second backup within the same second writes into the same folder.
+    write_file(set / "earlier.txt", "kept");
+    EXPECT_EQ(set, create_backup_set(temp / "new/root", CHROME_BACKUP_PREFIX, time));
+    EXPECT_EQ("kept", read_file(set / "earlier.txt"));
+
+    write_file(temp / "file", "x");
+    EXPECT_THROW(create_backup_set(temp / "file", PROFILE_BACKUP_PREFIX, time), OsError);
+    write_file(temp / "root/profile_backup_2025-03-07_14-05-09", "in the way");
+    EXPECT_THROW(create_backup_set(temp / "root", PROFILE_BACKUP_PREFIX, time), OsError);
+}
+
+TEST(SetLayout, SanitizesOnlySpaces) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/home/John Smith", "John_Smith"},
+        {"/home/John_Smith", "John_Smith"},
+        {"Users/ a  b ", "_a__b_"},
+        {"Users/Jos\xc3\xa9 Mar\xc3\xad" "a", "Jos\xc3\xa9_Mar\xc3\xad" "a"},
+        {"Users/tab\there-dot.and,comma", "tab\there-dot.and,comma"},
+        {"Users/Ann/", "Ann"},
+        {"", ""},
+    };
+    for (const auto& [path, name] : cases) EXPECT_EQ(name, sanitize_profile_folder_name(path_from_text(path))) << path;
+}
+
+}  // namespace
+}  // namespace vellmorn
