@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vellmorn::platform {
 
@@ -39,5 +40,39 @@ struct FileId {
     friend bool operator==(const FileId&, const FileId&) = default;
 };
 std::optional<FileId> file_id(const Path& path);
+
+}  // namespace vellmorn::platform
+
+namespace vellmorn::platform {
+
+// What a folder listing tells about one entry. Only a symbolic link is followed, to
+// tell a link to a folder from a link to anything else (or to nothing). Windows
+// junctions are folders, not links.
+enum class EntryKind { file, folder, link_to_folder, link_to_other };
+
+struct FolderEntry {
+    Path name;
+    EntryKind kind;
+};
+
+// The entries of a folder in the order the system lists them, without "." and "..".
+// nullopt when the folder cannot be listed completely.
+std::optional<std::vector<FolderEntry>> list_folder(const Path& folder);
+
+// Raises OsError when an existing file at path is one the system refuses to overwrite:
+// on POSIX one the user may not write, on Windows one marked read-only, hidden or system.
+void check_replaceable(const Path& path);
+
+// Copies src (links followed) into a new file named temp: the content, then on POSIX the
+// permission bits and the access and modification times, on Windows what the system's
+// file copy carries. Returns false without touching anything when temp already exists;
+// raises OsError on any other failure, after removing what it wrote.
+bool copy_to_new_file(const Path& src, const Path& temp);
+
+// Renames from to to, replacing an existing file at to in one step.
+void replace_file(const Path& from, const Path& to);
+
+// Removes a file if it can; failures are ignored.
+void remove_file_quietly(const Path& path);
 
 }  // namespace vellmorn::platform

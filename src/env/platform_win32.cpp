@@ -1,5 +1,6 @@
 #include "env/platform.h"
 
+#include "env/errors.h"
 #include "env/text.h"
 
 #include <windows.h>
@@ -108,6 +109,154 @@ std::optional<FileId> file_id(const Path& path) {
     if (!GetFileInformationByHandle(handle.get(), &info)) return std::nullopt;
     return FileId{info.dwVolumeSerialNumber,
                   (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+namespace {
+
+class FindHandle {
+public:
+    explicit FindHandle(HANDLE handle) : handle_(handle) {}
+    ~FindHandle() {
+        if (valid()) FindClose(handle_);
+    }
+    FindHandle(const FindHandle&) = delete;
+    FindHandle& operator=(const FindHandle&) = delete;
+    bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+    HANDLE get() const { return handle_; }
+
+private:
+    HANDLE handle_;
+};
+
+std::error_code windows_error(DWORD code) { return {static_cast<int>(code), std::system_category()}; }
+
+// Only symbolic links count as links; junctions and other reparse points (cloud files,
+// deduplicated files) are taken for what their attributes say.
+EntryKind kind_of(const Path& path, const WIN32_FIND_DATAW& data) {
+    const bool is_symlink =
+        (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && data.dwReserved0 == IO_REPARSE_TAG_SYMLINK;
+    if (is_symlink) {
+        const Handle target = open_for_query(path);
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (target.valid() && GetFileInformationByHandle(target.get(), &info) &&
+            (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            return EntryKind::link_to_folder;
+        }
+        return EntryKind::link_to_other;
+    }
+    return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::folder : EntryKind::file;
+}
+
+bool is_folder_attributes(const Path& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+void write_all(HANDLE out, const char* data, DWORD size, const Path& dst) {
+    while (size > 0) {
+        DWORD written = 0;
+        if (!WriteFile(out, data, size, &written, nullptr)) throw_last_os_error("Could not write file", dst);
+        data += written;
+        size -= written;
+    }
+}
+
+// The copy used when the system's file copy is refused access: the content, then the
+// times and the read-only attribute of the source.
+bool copy_content_to_new_file(const Path& src, const Path& temp) {
+    const Handle in(CreateFileW(src.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!in.valid()) throw_last_os_error("Could not open file", src);
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(in.get(), &info)) throw_last_os_error("Could not read file", src);
+
+    const HANDLE created =
+        CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (created == INVALID_HANDLE_VALUE) {
+        if (GetLastError() == ERROR_FILE_EXISTS) return false;
+        throw_last_os_error("Could not create file", temp);
+    }
+    try {
+        {
+            const Handle out(created);
+            std::vector<char> buffer(std::size_t{1} << 17);
+            for (;;) {
+                DWORD got = 0;
+                if (!ReadFile(in.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
+                    throw_last_os_error("Could not read file", src);
+                }
+                if (got == 0) break;
+                write_all(out.get(), buffer.data(), got, temp);
+            }
+            if (!SetFileTime(out.get(), nullptr, &info.ftLastAccessTime, &info.ftLastWriteTime)) {
+                throw_last_os_error("Could not set times of file", temp);
+            }
+        }
+        if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0 &&
+            !SetFileAttributesW(temp.c_str(), FILE_ATTRIBUTE_READONLY)) {
+            throw_last_os_error("Could not set attributes of file", temp);
+        }
+    } catch (...) {
+        remove_file_quietly(temp);
+        throw;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::vector<FolderEntry>> list_folder(const Path& folder) {
+    WIN32_FIND_DATAW data{};
+    const Path pattern = folder / L"*";
+    const FindHandle find(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
+                                           FIND_FIRST_EX_LARGE_FETCH));
+    std::vector<FolderEntry> entries;
+    if (!find.valid()) {
+        // A drive root without entries lists nothing at all, not even "." and "..".
+        if (GetLastError() == ERROR_FILE_NOT_FOUND && is_folder_attributes(folder)) return entries;
+        return std::nullopt;
+    }
+    do {
+        const std::wstring_view name = data.cFileName;
+        if (name == L"." || name == L"..") continue;
+        Path entry_name(name);
+        const EntryKind kind = kind_of(folder / entry_name, data);
+        entries.push_back({std::move(entry_name), kind});
+    } while (FindNextFileW(find.get(), &data));
+    if (GetLastError() != ERROR_NO_MORE_FILES) return std::nullopt;
+    return entries;
+}
+
+void check_replaceable(const Path& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return;
+    // The system's own copy refuses to overwrite such files; so does this program.
+    if ((attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0) {
+        throw_os_error(windows_error(ERROR_ACCESS_DENIED), "Could not replace file", path);
+    }
+}
+
+bool copy_to_new_file(const Path& src, const Path& temp) {
+    const DWORD flags = COPY_FILE_FAIL_IF_EXISTS | COPY_FILE_ALLOW_DECRYPTED_DESTINATION;
+    if (CopyFileExW(src.c_str(), temp.c_str(), nullptr, nullptr, nullptr, flags)) return true;
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return false;
+    // The name is fresh, so whatever stands there now is a leftover of this copy.
+    remove_file_quietly(temp);
+    if (error == ERROR_ACCESS_DENIED) return copy_content_to_new_file(src, temp);
+    throw_os_error(windows_error(error), "Could not copy file", src);
+}
+
+void replace_file(const Path& from, const Path& to) {
+    if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        throw_last_os_error("Could not replace file", to);
+    }
+}
+
+void remove_file_quietly(const Path& path) {
+    // A read-only file cannot be deleted until the attribute is gone.
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(path.c_str());
 }
 
 }  // namespace vellmorn::platform

@@ -1,0 +1,172 @@
+#include "copy/copy_engine.h"
+#include "env/errors.h"
+#include "support/temp_dir.h"
+#include "tree_helpers.h"
+
+#include <gtest/gtest.h>
+
+namespace vellmorn {
+namespace {
+
+using testing::read_file;
+using testing::StepRecorder;
+using testing::TempDir;
+using testing::tree_listing;
+using testing::write_file;
+namespace fs = std::filesystem;
+
+std::size_t files_in(const Path& root) {
+    std::size_t files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) files += entry.is_regular_file() ? 1 : 0;
+    return files;
+}
+
+TEST(CopyTree, MixedTreeUnderEachMode) {
+    TempDir dir;
+    for (const char* file : {"Thumbs.db", "notes.txt", "LOCK", "debug.log", "000003.log", "AppData/settings.ini",
+                             "Cache/data_0", "sub/desktop.ini", "sub/photo.jpg", "sub/OneDrive/cloud.txt",
+                             "sub/Code Cache/js"}) {
+        write_file(dir / (std::string("top/") + file), file);
+    }
+    fs::create_directories(dir / "top/sub/empty");
+
+    struct Case {
+        CopyMode mode;
+        std::set<std::string> expected;
+    };
+    const Case cases[] = {
+        {CopyMode::general,
+         {"notes.txt", "LOCK", "debug.log", "000003.log", "Cache/", "Cache/data_0", "sub/", "sub/photo.jpg",
+          "sub/Code Cache/", "sub/Code Cache/js", "sub/empty/"}},
+        {CopyMode::chrome,
+         {"Thumbs.db", "notes.txt", "000003.log", "AppData/", "AppData/settings.ini", "sub/", "sub/desktop.ini",
+          "sub/photo.jpg", "sub/OneDrive/", "sub/OneDrive/cloud.txt", "sub/empty/"}},
+    };
+    for (const auto& c : cases) {
+        const Path out = dir / (c.mode == CopyMode::general ? "general" : "chrome");
+        StepRecorder steps;
+        LockedFiles locked;
+        EXPECT_TRUE(copy_tree_with_progress(dir / "top", out, steps.callback(), &locked, c.mode));
+        EXPECT_EQ(c.expected, tree_listing(out));
+        EXPECT_TRUE(locked.empty());
+        // Nine file entries lie in the folders that each mode visits.
+        EXPECT_EQ(9, steps.count);
+        EXPECT_EQ(files_in(out), count_files_in_path(dir / "top", c.mode));
+        EXPECT_EQ("sub/photo.jpg", read_file(out / "sub/photo.jpg"));
+    }
+}
+
+TEST(CopyTree, ChromeProfileKeepsLevelDbDataButNotItsLock) {
+    TempDir dir;
+    for (const char* file :
+         {"Local State", "SingletonLock", "Default/Preferences", "Default/chrome_debug.log",
+          "Default/Local Storage/leveldb/CURRENT", "Default/Local Storage/leveldb/LOCK",
+          "Default/Local Storage/leveldb/LOG", "Default/Local Storage/leveldb/LOG.old",
+          "Default/Local Storage/leveldb/MANIFEST-000001", "Default/Local Storage/leveldb/000003.log",
+          "Default/Cache/Cache_Data/data_0", "Default/Code Cache/js/index"}) {
+        write_file(dir / (std::string("User Data/") + file), file);
+    }
+    StepRecorder steps;
+    LockedFiles locked;
+    EXPECT_EQ(true, safe_copy_item(dir / "User Data", dir / "set/ChromeUserData", steps.callback(), &locked,
+                                   CopyMode::chrome));
+    const std::set<std::string> expected{"Local State",
+                                         "Default/",
+                                         "Default/Preferences",
+                                         "Default/Local Storage/",
+                                         "Default/Local Storage/leveldb/",
+                                         "Default/Local Storage/leveldb/CURRENT",
+                                         "Default/Local Storage/leveldb/LOG",
+                                         "Default/Local Storage/leveldb/LOG.old",
+                                         "Default/Local Storage/leveldb/MANIFEST-000001",
+                                         "Default/Local Storage/leveldb/000003.log"};
+    EXPECT_EQ(expected, tree_listing(dir / "set/ChromeUserData"));
+    EXPECT_EQ(10, steps.count);
+    EXPECT_EQ(7u, count_files_in_path(dir / "User Data", CopyMode::chrome));
+    EXPECT_EQ("Default/Local Storage/leveldb/000003.log",
+              read_file(dir / "set/ChromeUserData/Default/Local Storage/leveldb/000003.log"));
+}
+
+TEST(CopyTree, EmptyFoldersAreReproducedWithoutSteps) {
+    TempDir dir;
+    fs::create_directories(dir / "empty");
+    write_file(dir / "only-skipped/desktop.ini", "x");
+    StepRecorder steps;
+    EXPECT_TRUE(copy_tree_with_progress(dir / "empty", dir / "out-empty", steps.callback()));
+    EXPECT_TRUE(fs::is_directory(dir / "out-empty"));
+    EXPECT_TRUE(tree_listing(dir / "out-empty").empty());
+    EXPECT_EQ(0, steps.count);
+
+    EXPECT_TRUE(copy_tree_with_progress(dir / "only-skipped", dir / "out-skipped", steps.callback()));
+    EXPECT_TRUE(fs::is_directory(dir / "out-skipped"));
+    EXPECT_TRUE(tree_listing(dir / "out-skipped").empty());
+    EXPECT_EQ(1, steps.count);
+}
+
+TEST(CopyTree, MissingSourceCopiesNothing) {
+    TempDir dir;
+    StepRecorder steps;
+    LockedFiles locked;
+    EXPECT_TRUE(copy_tree_with_progress(dir / "missing", dir / "out", steps.callback(), &locked));
+    EXPECT_EQ(std::nullopt, safe_copy_item(dir / "missing", dir / "out", steps.callback(), &locked));
+    EXPECT_FALSE(fs::exists(dir / "out"));
+    EXPECT_EQ(0, steps.count);
+    EXPECT_TRUE(locked.empty());
+}
+
+TEST(CopyTree, MergesIntoAnExistingDestination) {
+    TempDir dir;
+    write_file(dir / "src/a.txt", "new a");
+    write_file(dir / "src/sub/b.txt", "new b");
+    write_file(dir / "dst/a.txt", "old a, longer than the new one");
+    write_file(dir / "dst/keep.txt", "mine");
+    write_file(dir / "dst/sub/keep too.txt", "mine too");
+    StepRecorder steps;
+    EXPECT_TRUE(copy_tree_with_progress(dir / "src", dir / "dst", steps.callback()));
+    EXPECT_EQ("new a", read_file(dir / "dst/a.txt"));
+    EXPECT_EQ("new b", read_file(dir / "dst/sub/b.txt"));
+    EXPECT_EQ("mine", read_file(dir / "dst/keep.txt"));
+    EXPECT_EQ("mine too", read_file(dir / "dst/sub/keep too.txt"));
+    const std::set<std::string> expected{"a.txt", "keep.txt", "sub/", "sub/b.txt", "sub/keep too.txt"};
+    EXPECT_EQ(expected, tree_listing(dir / "dst"));  // no temporary files left behind
+    EXPECT_EQ(2, steps.count);
+}
+
+TEST(CopyTree, FolderThatCannotBeCreatedRaises) {
+    TempDir dir;
+    write_file(dir / "src/first.txt", "1");
+    write_file(dir / "src/sub/second.txt", "2");
+    // A file stands where the copy of "sub" must go; no privilege gets around that.
+    write_file(dir / "dst/sub", "in the way");
+    StepRecorder steps;
+    LockedFiles locked;
+    EXPECT_THROW(copy_tree_with_progress(dir / "src", dir / "dst", steps.callback(), &locked), OsError);
+    EXPECT_EQ("1", read_file(dir / "dst/first.txt"));
+    EXPECT_EQ(1, steps.count);
+    EXPECT_TRUE(locked.empty());
+
+    write_file(dir / "blocker", "a file, not a folder");
+    EXPECT_THROW(safe_copy_item(dir / "src", dir / "blocker/dst", steps.callback(), &locked), OsError);
+}
+
+TEST(CopyTree, ExcludedFolderIsNeverEntered) {
+    TempDir dir;
+    write_file(dir / "Documents/report.txt", "r");
+    write_file(dir / "Documents/Backups/other.txt", "o");
+    write_file(dir / "Documents/Backups/set/Profiles/older.txt", "x");
+    const auto set_id = platform::file_id(dir / "Documents/Backups/set");
+    ASSERT_TRUE(set_id.has_value());
+
+    EXPECT_EQ(2u, count_files_in_path(dir / "Documents", CopyMode::general, set_id));
+    StepRecorder steps;
+    const Path copy = dir / "Documents/Backups/set/Profiles/Documents";
+    EXPECT_EQ(true, safe_copy_item(dir / "Documents", copy, steps.callback(), nullptr, CopyMode::general, set_id));
+    const std::set<std::string> expected{"report.txt", "Backups/", "Backups/other.txt"};
+    EXPECT_EQ(expected, tree_listing(copy));
+    EXPECT_EQ(2, steps.count);
+    EXPECT_EQ(2u, count_files_in_path(dir / "Documents", CopyMode::general, set_id));
+    EXPECT_EQ(5u, count_files_in_path(dir / "Documents", CopyMode::general));
+}
+
+}  // namespace
+}  // namespace vellmorn

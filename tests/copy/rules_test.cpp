@@ -1,0 +1,108 @@
+#include "copy/rules.h"
+
+#include <gtest/gtest.h>
+
+namespace vellmorn {
+namespace {
+
+struct NameCase {
+    const char* name;
+    bool general;  // skipped in mode general
+    bool chrome;   // skipped in mode chrome
+};
+
+TEST(Rules, FileNamesPerMode) {
+    const NameCase cases[] = {
+        // The profile's own files, exact and case-sensitive.
+        {"Thumbs.db", true, false},
+        {"thumbs.db", false, false},
+        {"desktop.ini", true, false},
+        {"Desktop.ini", false, false},
+        {"NTUSER.DAT", true, false},
+        {"ntuser.dat", true, false},
+        {"Ntuser.dat", false, false},
+        {"ntuser.ini", true, false},
+        {"NTUSER.DAT.LOG1", true, false},
+        {"ntuser.dat.log2", true, false},
+        {"NTUSER.DAT.log1", false, false},
+        // Chrome's lock files, exact names.
+        {"LOCK", false, true},
+        {"lock", false, false},
+        {"lockfile", false, true},
+        {"SingletonLock", false, true},
+        {"SingletonCookie", false, true},
+        {"SingletonSocket", false, true},
+        {"Singleton", false, false},
+        // Extensions, lower-cased, from the last dot unless it starts the name.
+        {"debug.LOG", false, true},
+        {"chrome_debug.log", false, true},
+        {"a.log", false, true},
+        {"1.LOG", false, true},
+        {"x.tmp", false, true},
+        {"y.temp", false, true},
+        {"Z.TmP", false, true},
+        {"..log", false, true},
+        {".hidden.tmp", false, true},
+        {".log", false, false},
+        {".tmp", false, false},
+        {"LOG", false, false},
+        {"LOG.old", false, false},
+        {"a.log.old", false, false},
+        {"x.logs", false, false},
+        {"file.", false, false},
+        // LevelDB write-ahead logs hold data and are kept.
+        {"000003.log", false, false},
+        {"123456.log", false, false},
+        {"0.log", false, false},
+        {"000003.LOG", false, true},
+        {"12a.log", false, true},
+        {"-1.log", false, true},
+        {"\xef\xbc\x91\xef\xbc\x92.log", false, true},  // full-width digits are not ASCII digits
+        {"CURRENT", false, false},
+        {"MANIFEST-000001", false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.general, should_skip_file_name(c.name, CopyMode::general)) << c.name;
+        EXPECT_EQ(c.chrome, should_skip_file_name(c.name, CopyMode::chrome)) << c.name;
+        const Path path = path_from_text(std::string("Some Folder/") + c.name);
+        EXPECT_EQ(c.general, should_skip_general_file(path)) << c.name;
+        EXPECT_EQ(c.chrome, should_skip_chrome_file(path)) << c.name;
+    }
+}
+
+TEST(Rules, FolderNamesPerMode) {
+    const NameCase cases[] = {
+        {"OneDrive", true, false},
+        {"AppData", true, false},
+        {"appdata", false, false},
+        {"OneDrive - Contoso", false, false},
+        {"Cache", false, true},
+        {"cache", false, false},
+        {"Code Cache", false, true},
+        {"GPUCache", false, true},
+        {"BrowserMetrics", false, true},
+        {"hyphen-data", false, true},
+        {"Hyphen-data", false, false},
+        {"Default", false, false},
+        {"Local Storage", false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.general, should_skip_dir_name(c.name, CopyMode::general)) << c.name;
+        EXPECT_EQ(c.chrome, should_skip_dir_name(c.name, CopyMode::chrome)) << c.name;
+        const Path path = path_from_text(std::string("Top/") + c.name);
+        EXPECT_EQ(c.general, should_skip_general_dir(path)) << c.name;
+        EXPECT_EQ(c.chrome, should_skip_chrome_dir(path)) << c.name;
+    }
+}
+
+TEST(Rules, OnlyTheLastComponentCounts) {
+    EXPECT_FALSE(should_skip_chrome_file(path_from_text("Cache/data_0")));
+    EXPECT_FALSE(should_skip_general_file(path_from_text("desktop.ini/notes.txt")));
+    EXPECT_FALSE(should_skip_general_dir(path_from_text("AppData/Roaming")));
+    EXPECT_FALSE(should_skip_chrome_dir(path_from_text("Code Cache/js")));
+    EXPECT_TRUE(should_skip_chrome_file(path_from_text("logs.tmp/x.log")));
+    EXPECT_TRUE(should_skip_general_dir(path_from_text("a/b/OneDrive/")));
+}
+
+}  // namespace
+}  // namespace vellmorn

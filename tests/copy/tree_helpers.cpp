@@ -1,0 +1,27 @@
+#include "tree_helpers.h"
+
+namespace vellmorn::testing {
+
+namespace fs = std::filesystem;
+
+std::set<std::string> tree_listing(const Path& root) {
+    std::set<std::string> entries;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+        std::string relative = it->path().lexically_relative(root).generic_string();
+        if (it->is_directory() && !it->is_symlink()) relative += "/";
+        entries.insert(relative);
+    }
+    return entries;
+}
+
+std::set<std::string> partial_files_of(const Path& folder, const std::string& name) {
+    const std::string prefix = "." + name + ".vellmorn-partial-";
+    std::set<std::string> partial;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string entry_name = entry.path().filename().string();
+        if (entry_name.rfind(prefix, 0) == 0) partial.insert(entry_name);
+    }
+    return partial;
+}
+
+}  // namespace vellmorn::testing

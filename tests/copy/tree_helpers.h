@@ -1,0 +1,28 @@
+#pragma once
+// Small helpers for the copy engine's tests: a step recorder and a listing of a tree
+// that can be compared with the expected one.
+
+#include "copy/copy_engine.h"
+
+#include <set>
+#include <string>
+
+namespace vellmorn::testing {
+
+// Counts the progress steps reported to its callback.
+class StepRecorder {
+public:
+    ProgressCallback callback() {
+        return [this](int steps) { count += steps; };
+    }
+    int count = 0;
+};
+
+// Every entry below root as a relative path with "/" separators; folders end in "/".
+// Symbolic links are listed, never followed.
+std::set<std::string> tree_listing(const Path& root);
+
+// The entries of one folder whose name starts with ".<name>.vellmorn-partial-".
+std::set<std::string> partial_files_of(const Path& folder, const std::string& name);
+
+}  // namespace vellmorn::testing
