@@ -3,6 +3,7 @@
 #include "backupset/constants.h"
 #include "backupset/manifest.h"
 #include "env/errors.h"
+#include "folder_time.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -20,13 +21,18 @@ namespace fs = std::filesystem;
 using testing::TempDir;
 using testing::write_file;
 
-const fs::file_time_type BASE_TIME = fs::file_time_type::clock::now() - std::chrono::hours(24);
+const std::chrono::sys_seconds BASE_TIME =
+    std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()) - std::chrono::hours(24);
+
+void set_time(const Path& folder, int seconds) {
+    testing::set_folder_time(folder, BASE_TIME + std::chrono::seconds(seconds));
+}
 
 // A backup set whose folder was last modified `seconds` after BASE_TIME.
 Path make_set(const Path& root, std::string_view name, int seconds, std::string_view manifest = "{}") {
     const Path folder = root / path_from_text(name);
     write_file(folder / "backup_manifest.json", manifest);
-    fs::last_write_time(folder, BASE_TIME + std::chrono::seconds(seconds));
+    set_time(folder, seconds);
     return folder;
 }
 
@@ -45,12 +51,12 @@ TEST(Catalogue, ListsSetsNewestFirst) {
     // Not sets: a folder without a manifest (an interrupted backup), a file named like
     // a set, and a set inside a folder (only direct children count).
     write_file(root / "profile_backup_2027-01-01_00-00-00/Profiles/data.txt", "x");
-    fs::last_write_time(root / "profile_backup_2027-01-01_00-00-00", BASE_TIME + std::chrono::seconds(99));
+    set_time(root / "profile_backup_2027-01-01_00-00-00", 99);
     write_file(root / "profile_backup_2028-01-01_00-00-00", "{}");
     make_set(root / "nested", "chrome_backup_2029-01-01_00-00-00", 99);
     // Any entry of the manifest's name counts, whatever it holds.
     fs::create_directories(root / "odd/backup_manifest.json");
-    fs::last_write_time(root / "odd", BASE_TIME + std::chrono::seconds(5));
+    set_time(root / "odd", 5);
 
     const std::vector<Path> backups = get_existing_backups(root);
     EXPECT_EQ((std::vector<std::string>{"chrome_backup_2024-01-01_00-00-00", "all_profiles_backup_2026-01-01_00-00-00",
@@ -106,7 +112,7 @@ TEST(Catalogue, FollowsLinks) {
     // A manifest entry that is a dangling link still marks a set.
     fs::create_directories(root / "dangling");
     fs::create_symlink(temp / "nowhere", root / "dangling/backup_manifest.json");
-    fs::last_write_time(root / "dangling", BASE_TIME + std::chrono::seconds(15));
+    set_time(root / "dangling", 15);
     // A link to a file named like a set is no set.
     write_file(temp / "file", "{}");
     fs::create_symlink(temp / "file", root / "profile_backup_2025-01-01_00-00-00");
