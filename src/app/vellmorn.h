@@ -37,10 +37,7 @@ public:
     // Raises UnknownProfileError when the logged-in user's profile cannot be found.
     Vellmorn(QWidget& root, Dialogs& dialogs, EnvironmentSources environment = EnvironmentSources::system());
 
-    QWidget& root() const { return root_; }
     Dialogs& dialogs() const { return dialogs_; }
-    const Path& current_user_profile() const { return current_user_profile_; }
-    const Path& default_backup_location() const { return default_backup_location_; }
 
     // Display values, each mirrored into its widget.
     const std::string& backup_location_var() const { return backup_location_var_; }

@@ -107,15 +107,13 @@ void Vellmorn::build_ui() {
     rows->addSpacing(10);
 
     // 3: information block.
-    rows->addWidget(make_wrapping_label("Current logged-in profile: " + path_text(current_user_profile_)), 0,
-                    Qt::AlignLeft);
+    rows->addWidget(make_wrapping_label("Current logged-in profile: " + path_text(current_user_profile_)));
     rows->addSpacing(3);
     rows->addWidget(make_wrapping_label(
-                        "Profile backup skips OneDrive and does not include Chrome. Chrome uses separate buttons."),
-                    0, Qt::AlignLeft);
+        "Profile backup skips OneDrive and does not include Chrome. Chrome uses separate buttons."));
     rows->addSpacing(4);
     admin_status_label_ = make_wrapping_label(admin_status_var_, WRAP_WIDTH, STATUS_STYLE);
-    rows->addWidget(admin_status_label_, 0, Qt::AlignLeft);
+    rows->addWidget(admin_status_label_);
     rows->addSpacing(8 + 8);
 
     // 4: scope.
@@ -165,8 +163,7 @@ void Vellmorn::build_ui() {
 
     // 7: advice.
     rows->addWidget(
-        make_wrapping_label("Close Chrome and pause OneDrive sync before backup or restore for best results."), 0,
-        Qt::AlignLeft);
+        make_wrapping_label("Close Chrome and pause OneDrive sync before backup or restore for best results."));
     rows->addSpacing(8);
 
     // 8, 9: the job buttons and Refresh.
@@ -188,10 +185,10 @@ void Vellmorn::build_ui() {
     rows->addWidget(progress_);
     rows->addSpacing(5);
     status_label_ = make_wrapping_label(status_var_);
-    rows->addWidget(status_label_, 0, Qt::AlignLeft);
+    rows->addWidget(status_label_);
     rows->addSpacing(2);
     summary_label_ = make_wrapping_label(summary_var_);
-    rows->addWidget(summary_label_, 0, Qt::AlignLeft);
+    rows->addWidget(summary_label_);
     rows->addSpacing(6 + 6);
 
     // 11: what a backup includes; takes the remaining space.
@@ -199,8 +196,7 @@ void Vellmorn::build_ui() {
     auto* included_layout = new QVBoxLayout(included_frame);
     included_layout->setContentsMargins(8, 8, 8, 8);
     QLabel* included = make_wrapping_label(INCLUDED_TEXT, INCLUDED_WRAP_WIDTH);
-    included->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    included_layout->addWidget(included, 0, Qt::AlignLeft | Qt::AlignTop);
+    included_layout->addWidget(included);
     included_layout->addStretch(1);
     rows->addWidget(included_frame, 1);
 }

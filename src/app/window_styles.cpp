@@ -26,8 +26,12 @@ QString window_style_sheet(const QString& font_family) {
            QStringLiteral("#main_frame QLineEdit { padding: 4px; }") +
            QStringLiteral("#main_frame QRadioButton { background: #f4f4f4; color: #111111; %1 }").arg(plain) +
            QStringLiteral("#main_frame QProgressBar { min-height: 16px; max-height: 16px; }") +
-           QStringLiteral("#main_frame QGroupBox { background: #f4f4f4; %1 font-weight: bold; }").arg(font) +
-           QStringLiteral("#main_frame QGroupBox::title { color: #111111; }");
+           // A labelled frame: a thin border with its caption set into the top edge.
+           QStringLiteral("#main_frame QGroupBox { background: #f4f4f4; %1 font-weight: bold;"
+                          " border: 1px solid #c9c9c9; border-radius: 2px; margin-top: 0.7em; }")
+               .arg(font) +
+           QStringLiteral("#main_frame QGroupBox::title { color: #111111; background: #f4f4f4;"
+                          " subcontrol-origin: margin; left: 8px; padding: 0 2px; }");
 }
 
 }  // namespace vellmorn

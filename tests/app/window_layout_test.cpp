@@ -85,6 +85,7 @@ private slots:
         QVERIFY(app.restore_entry()->isReadOnly());
         QVERIFY(!app.current_restore_path());
         QCOMPARE(app.progress()->value(), 0);
+        QCOMPARE(app.progress()->height(), 16);
     }
 
     void window_keeps_its_minimum_and_gives_extra_room_to_the_included_frame() {

@@ -1,0 +1,107 @@
+// Whole jobs started from the buttons on real folders: the worker's posts reach the
+// window, the final dialog is shown and the buttons come back.
+
+#include "app/qt_text.h"
+#include "env/fs_queries.h"
+#include "test_registry.h"
+#include "test_window.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <filesystem>
+
+namespace vellmorn::testing {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool action_buttons_enabled(Vellmorn& app) {
+    for (QPushButton* button : {app.backup_profile_button(), app.restore_profile_button(),
+                                app.backup_chrome_button(), app.restore_chrome_button(), app.refresh_button()}) {
+        if (!button->isEnabled()) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+class JobRunsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void profile_backup_then_restore_run_to_the_end() {
+        TempDir dir;
+        const Path profile = dir / "home/tester";
+        write_file(profile / "Documents/report.txt", "first draft");
+        write_file(profile / "notes.txt", "loose");
+        TestWindow window(dir / "backups", profile);
+        Vellmorn& app = window.app();
+        ScriptedDialogs& dialogs = window.dialogs();
+        const std::string summary =
+            "Done: tester:Documents, tester:Loose Files | Missing: tester:Desktop, tester:Pictures, tester:Music, "
+            "tester:Downloads, tester:Videos | Locked/In Use: None";
+
+        dialogs.yes_no_answers = {true};
+        window.click("Backup Profile");
+        QVERIFY(app.is_busy());
+        QTRY_VERIFY_WITH_TIMEOUT(!app.is_busy(), 20000);
+        QVERIFY(action_buttons_enabled(app));
+        QVERIFY(app.current_restore_path());
+        const Path set = *app.current_restore_path();
+        QCOMPARE(set.parent_path().native(), (dir / "backups").native());
+        QVERIFY(path_name(set).starts_with("profile_backup_"));
+        QVERIFY(is_file(set / "backup_manifest.json"));
+        QCOMPARE(app.restore_entry()->text(), to_qstring(path_text(set)));
+        QCOMPARE(app.progress_var(), 100.0);
+        QCOMPARE(to_qstring(app.status_var()), to_qstring("Profile backup completed: " + path_text(set)));
+        QCOMPARE(to_qstring(app.summary_var()), to_qstring(summary));
+        QCOMPARE(dialogs.shown.size(), std::size_t{2});
+        QCOMPARE(dialogs.shown.back(),
+                 (ShownDialog{"info", "Backup Finished",
+                              "Profile backup completed.\n\nSaved to:\n" + path_text(set) + "\n\n" + summary}));
+
+        write_file(profile / "Documents/report.txt", "overwritten later");
+        fs::remove(profile / "notes.txt");
+        dialogs.yes_no_answers = {true};
+        window.click("Restore Profile");
+        QTRY_VERIFY_WITH_TIMEOUT(!app.is_busy(), 20000);
+        QVERIFY(action_buttons_enabled(app));
+        QCOMPARE(read_file(profile / "Documents/report.txt"), std::string("first draft"));
+        QCOMPARE(read_file(profile / "notes.txt"), std::string("loose"));
+        QCOMPARE(app.current_restore_path()->native(), set.native());
+        QCOMPARE(to_qstring(app.status_var()), QString("Profile restore completed successfully."));
+        QCOMPARE(dialogs.shown.size(), std::size_t{4});
+        QCOMPARE(dialogs.shown[2].title, std::string("Start Profile Restore"));
+        QCOMPARE(dialogs.shown.back(),
+                 (ShownDialog{"info", "Restore Finished", "Profile restore completed.\n\n" + summary}));
+    }
+
+    void a_failed_job_reports_and_gives_the_buttons_back() {
+        TempDir dir;
+        TestWindow window(dir / "backups", dir / "home/tester");
+        Vellmorn& app = window.app();
+        window.dialogs().yes_no_answers = {true};
+        window.click("Backup Chrome Only");
+        QTRY_VERIFY_WITH_TIMEOUT(!app.is_busy(), 20000);
+        QVERIFY(action_buttons_enabled(app));
+        QCOMPARE(to_qstring(app.status_var()), QString("Chrome-only backup failed."));
+        QCOMPARE(to_qstring(app.summary_var()), QString("Last result: Failed"));
+        QVERIFY(!app.current_restore_path());
+        QCOMPARE(window.dialogs().shown.size(), std::size_t{2});
+        const ShownDialog& last = window.dialogs().shown.back();
+        QCOMPARE(last.kind, std::string("error"));
+        QCOMPARE(last.title, std::string("Backup Failed"));
+        QVERIFY2(last.text.starts_with("Chrome-only backup failed.\n\nChrome user data folder was not found.\n\n"),
+                 last.text.c_str());
+        QVERIFY(fs::is_empty(dir / "backups"));
+    }
+};
+
+VELLMORN_WINDOW_TEST(JobRunsTest)
+
+}  // namespace vellmorn::testing
+
+#include "job_runs_test.moc"

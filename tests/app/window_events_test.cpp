@@ -1,0 +1,57 @@
+// Posting from a worker: calls arrive on the UI thread in order, and posts to a window
+// that is gone are dropped.
+
+#include "app/window_events.h"
+#include "test_registry.h"
+#include "test_window.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include <thread>
+
+namespace vellmorn::testing {
+
+class WindowEventsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void posts_from_a_worker_arrive_in_order() {
+        TempDir dir;
+        TestWindow window(dir / "backups", dir / "home/tester");
+        WindowEvents events(window.app());
+        std::thread worker([&events] {
+            for (int i = 0; i < 200; ++i) {
+                events.set_progress(i);
+                events.show_info("step", std::to_string(i));
+            }
+            events.set_restore_source(Path("/elsewhere/set"));
+        });
+        worker.join();
+        QVERIFY(window.dialogs().shown.empty());
+        QTRY_COMPARE(window.dialogs().shown.size(), std::size_t{200});
+        for (int i = 0; i < 200; ++i) QCOMPARE(window.dialogs().shown[i].text, std::to_string(i));
+        QCOMPARE(window.app().progress_var(), 199.0);
+        QCOMPARE(window.app().current_backup_var(), std::string("/elsewhere/set"));
+    }
+
+    void posts_to_a_destroyed_window_are_dropped() {
+        TempDir dir;
+        ScriptedDialogs dialogs;
+        QWidget root;
+        auto app = std::make_unique<Vellmorn>(root, dialogs, fixed_environment(dir / "b", dir / "p", false));
+        WindowEvents events(*app);
+        events.show_info("posted before", "delivered after");
+        app.reset();
+        events.show_error("posted after", "never delivered");
+        events.set_busy(false);
+        QCoreApplication::processEvents();
+        QVERIFY(dialogs.shown.empty());
+    }
+};
+
+VELLMORN_WINDOW_TEST(WindowEventsTest)
+
+}  // namespace vellmorn::testing
+
+#include "window_events_test.moc"
