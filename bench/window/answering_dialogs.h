@@ -1,0 +1,35 @@
+#pragma once
+// Dialogs for the window benchmark: every question is answered Yes, and the first
+// information or error dialog is kept with the moment it was shown.
+
+#include "app/dialogs.h"
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+namespace vellmorn {
+
+struct FinalDialog {
+    bool is_error = false;
+    std::string title;
+    std::string text;
+    std::chrono::steady_clock::time_point shown_at;
+};
+
+class AnsweringDialogs : public Dialogs {
+public:
+    bool ask_yes_no(const std::string& title, const std::string& text) override;
+    void show_info(const std::string& title, const std::string& text) override;
+    void show_error(const std::string& title, const std::string& text) override;
+    std::optional<std::string> choose_folder(const std::string& title, const std::string& initial) override;
+
+    const std::optional<FinalDialog>& final_dialog() const { return final_dialog_; }
+
+private:
+    void keep(bool is_error, const std::string& title, const std::string& text);
+
+    std::optional<FinalDialog> final_dialog_;
+};
+
+}  // namespace vellmorn
