@@ -78,7 +78,8 @@ TEST_F(ProfileBackup, ProfileWithNothingIsRecordedWithEmptyLists) {
               events.last("summary").text);
     EXPECT_TRUE(fs::is_empty(set_data() / "ProfileFolders"));
     EXPECT_TRUE(fs::is_empty(set_data() / "LooseProfileFiles"));
-    const JsonValue& record = manifest().find("source_profiles")->as_array().at(0);
+    const JsonValue written = manifest();
+    const JsonValue& record = written.find("source_profiles")->as_array().at(0);
     EXPECT_TRUE(record.find("included_profile_folders")->as_array().empty());
     EXPECT_TRUE(record.find("included_loose_files")->as_array().empty());
 }

@@ -76,7 +76,7 @@ TEST_F(ProfileRestore, RoundTripKeepsAwkwardNamesBytesAndTimes) {
     const auto before = snapshot(profile);
 
     const Path set = backup();
-    EXPECT_TRUE(is_folder(set / "Profiles/Jos\xc3\xa9_Smith"));
+    EXPECT_TRUE(is_folder(set / path_from_text("Profiles/Jos\xc3\xa9_Smith")));
     fs::rename(profile, dir / "original");
     ASSERT_TRUE(restore(set));
     EXPECT_EQ(before, snapshot(profile));
@@ -95,8 +95,8 @@ TEST_F(ProfileRestore, OverwritesSameNamesAndLeavesEverythingElse) {
     write_file(profile / "Documents/report.txt", "newer edit");
     write_file(profile / "Documents/unrelated.txt", "stays");
     write_file(profile / "notes.txt", "newer notes");
-    fs::remove_all(set / "Profiles/Jos\xc3\xa9_Smith/LooseProfileFiles");
-    fs::create_directories(set / "Profiles/Jos\xc3\xa9_Smith/LooseProfileFiles/just a folder");
+    fs::remove_all(set / path_from_text("Profiles/Jos\xc3\xa9_Smith/LooseProfileFiles"));
+    fs::create_directories(set / path_from_text("Profiles/Jos\xc3\xa9_Smith/LooseProfileFiles/just a folder"));
 
     ASSERT_TRUE(restore(set));
     EXPECT_EQ("from the backup", read_file(profile / "Documents/report.txt"));
@@ -111,7 +111,7 @@ TEST_F(ProfileRestore, FolderDeletedFromTheSetIsReportedMissing) {
     write_file(profile / "Desktop/a.txt", "a");
     write_file(profile / "Videos/v.mp4", "v");
     const Path set = backup();
-    fs::remove_all(set / "Profiles/Jos\xc3\xa9_Smith/ProfileFolders/Desktop");
+    fs::remove_all(set / path_from_text("Profiles/Jos\xc3\xa9_Smith/ProfileFolders/Desktop"));
     fs::remove_all(profile);
     ASSERT_TRUE(restore(set));
     EXPECT_EQ("v", read_file(profile / "Videos/v.mp4"));
