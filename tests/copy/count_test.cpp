@@ -32,8 +32,9 @@ TEST(Count, SingleFileFollowsTheModesFileRule) {
 
 TEST(Count, ProfileRulesApplyAtEveryDepthButNotToTheTopFolder) {
     TempDir dir;
+    // Names differing only in case sit in different folders: Windows would take them for one.
     for (const char* file : {"Pictures/a.jpg", "Pictures/Thumbs.db", "Pictures/desktop.ini", "Pictures/trip/Thumbs.db",
-                             "Pictures/trip/thumbs.db", "Pictures/trip/AppData/x.txt",
+                             "Pictures/party/thumbs.db", "Pictures/trip/AppData/x.txt",
                              "Pictures/trip/deep/OneDrive/y.txt", "Pictures/trip/deep/z.txt"}) {
         write_file(dir / file, "x");
     }

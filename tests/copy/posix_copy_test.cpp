@@ -1,0 +1,293 @@
+// Behaviour that needs POSIX means to provoke: permissions taken away from an
+// unprivileged child, symbolic links, named pipes, bind mounts, a killed process.
+#ifndef _WIN32
+#include "copy/copy_engine.h"
+#include "support/temp_dir.h"
+#include "support/unprivileged.h"
+#include "tree_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <sstream>
+
+namespace vellmorn {
+namespace {
+
+using testing::partial_files_of;
+using testing::read_file;
+using testing::run_unprivileged;
+using testing::StepRecorder;
+using testing::TempDir;
+using testing::tree_listing;
+using testing::write_file;
+namespace fs = std::filesystem;
+
+// What a copy run by an unprivileged child reported.
+struct ChildCopy {
+    std::string result;  // "true", "false" or "none"
+    int steps = -1;
+    std::set<std::string> locked;
+};
+
+using CopyCall = std::function<std::optional<bool>(const ProgressCallback&, LockedFiles*)>;
+
+// Runs body as "nobody" and hands back the text it returned.
+std::string as_nobody(const TempDir& dir, const std::function<std::string()>& body) {
+    const Path report = dir / "child-report.txt";
+    const int status = run_unprivileged([&] {
+        write_file(report, body());
+        return 0;
+    });
+    EXPECT_EQ(0, status) << "the unprivileged child failed";
+    return status == 0 ? read_file(report) : std::string();
+}
+
+ChildCopy copy_as_nobody(const TempDir& dir, const CopyCall& copy) {
+    const std::string text = as_nobody(dir, [&] {
+        StepRecorder steps;
+        LockedFiles locked;
+        const std::optional<bool> result = copy(steps.callback(), &locked);
+        std::string out = result ? (*result ? "true" : "false") : "none";
+        out += "\n" + std::to_string(steps.count) + "\n";
+        for (const auto& path : locked) out += path + "\n";
+        return out;
+    });
+    ChildCopy reported;
+    std::istringstream lines(text);
+    std::string line;
+    if (std::getline(lines, reported.result) && std::getline(lines, line)) reported.steps = std::stoi(line);
+    while (std::getline(lines, line)) reported.locked.insert(line);
+    return reported;
+}
+
+CopyCall tree_copy(const Path& src, const Path& dst) {
+    return [=](const ProgressCallback& progress, LockedFiles* locked) {
+        return std::optional<bool>(copy_tree_with_progress(src, dst, progress, locked));
+    };
+}
+
+TEST(PosixCopy, UnreadableFoldersAreLeftOutSilently) {
+    TempDir dir;
+    for (const char* file : {"src/a.txt", "src/hidden/b.txt", "src/hidden/deeper/c.txt", "src/open/d.txt"}) {
+        write_file(dir / file, file);
+    }
+    fs::permissions(dir / "src/hidden", fs::perms::none);
+    ASSERT_EQ(4u, count_files_in_path(dir / "src"));  // root still reads everything
+
+    EXPECT_EQ("2", as_nobody(dir, [&] { return std::to_string(count_files_in_path(dir / "src")); }));
+    const ChildCopy copied = copy_as_nobody(dir, tree_copy(dir / "src", dir / "dst"));
+    EXPECT_EQ("true", copied.result);
+    EXPECT_EQ(2, copied.steps);
+    EXPECT_TRUE(copied.locked.empty());
+    EXPECT_EQ((std::set<std::string>{"a.txt", "open/", "open/d.txt"}), tree_listing(dir / "dst"));
+
+    // The top folder itself unreadable: nothing created, nothing reported.
+    fs::permissions(dir / "src", fs::perms::none);
+    EXPECT_EQ("0", as_nobody(dir, [&] { return std::to_string(count_files_in_path(dir / "src")); }));
+    const ChildCopy top = copy_as_nobody(dir, tree_copy(dir / "src", dir / "dst-top"));
+    EXPECT_EQ("true", top.result);
+    EXPECT_EQ(0, top.steps);
+    EXPECT_FALSE(fs::exists(dir / "dst-top"));
+}
+
+TEST(PosixCopy, OneUnreadableFileAmongManyIsLocked) {
+    TempDir dir;
+    for (const char* file : {"src/a.txt", "src/b.txt", "src/secret.txt", "src/c.txt", "src/sub/d.txt", "src/sub/e.txt"}) {
+        write_file(dir / file, file);
+    }
+    fs::permissions(dir / "src/secret.txt", fs::perms::none);
+    const ChildCopy copied = copy_as_nobody(dir, tree_copy(dir / "src", dir / "dst"));
+    EXPECT_EQ("false", copied.result);
+    EXPECT_EQ(6, copied.steps);
+    EXPECT_EQ(std::set<std::string>{path_text(dir / "src/secret.txt")}, copied.locked);
+    EXPECT_EQ((std::set<std::string>{"a.txt", "b.txt", "c.txt", "sub/", "sub/d.txt", "sub/e.txt"}),
+              tree_listing(dir / "dst"));
+    EXPECT_EQ("src/sub/e.txt", read_file(dir / "dst/sub/e.txt"));
+    // The counting pass sizes exactly the attempts: five copied and one locked.
+    EXPECT_EQ(6u, count_files_in_path(dir / "src"));
+}
+
+TEST(PosixCopy, DestinationsTheUserMayNotWriteFailLikeLockedFiles) {
+    TempDir dir;
+    for (const char* file : {"src/read-only.txt", "src/fresh.txt", "src/closed/inside.txt", "src/open/new.txt"}) {
+        write_file(dir / file, "new");
+    }
+    fs::create_directories(dir / "dst/closed");
+    fs::permissions(dir / "dst", fs::perms::all);
+    // A file nobody may write, in a folder where it could otherwise be renamed over.
+    write_file(dir / "dst/read-only.txt", "old");
+    fs::permissions(dir / "dst/read-only.txt", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    // A writable file in a folder where no temporary file can be made.
+    write_file(dir / "dst/closed/inside.txt", "old");
+    fs::permissions(dir / "dst/closed/inside.txt", fs::perms::all);
+    fs::permissions(dir / "dst/closed", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                           fs::perms::others_read | fs::perms::others_exec);
+
+    const ChildCopy copied = copy_as_nobody(dir, tree_copy(dir / "src", dir / "dst"));
+    EXPECT_EQ("false", copied.result);
+    EXPECT_EQ(4, copied.steps);
+    EXPECT_EQ((std::set<std::string>{path_text(dir / "src/read-only.txt"), path_text(dir / "src/closed/inside.txt")}),
+              copied.locked);
+    EXPECT_EQ("old", read_file(dir / "dst/read-only.txt"));
+    EXPECT_EQ("old", read_file(dir / "dst/closed/inside.txt"));
+    EXPECT_EQ("new", read_file(dir / "dst/fresh.txt"));
+    EXPECT_EQ("new", read_file(dir / "dst/open/new.txt"));
+    EXPECT_TRUE(partial_files_of(dir / "dst", "read-only.txt").empty());
+}
+
+TEST(PosixCopy, PermissionBitsAndTimesAreKeptExactly) {
+    TempDir dir;
+    struct File {
+        const char* name;
+        mode_t mode;
+    };
+    const File files[] = {{"plain.txt", 0644}, {"private.txt", 0600}, {"script.sh", 0755},
+                          {"read-only.txt", 0444}, {"sub/group.txt", 0640}, {"sub/setgid", 02750}};
+    long offset = 0;
+    for (const auto& file : files) {
+        write_file(dir / (std::string("src/") + file.name), std::string(1000 + offset, 'x'));
+        ASSERT_EQ(0, chmod((dir / (std::string("src/") + file.name)).c_str(), file.mode));
+        const timespec times[2] = {{1500000000 + offset, 123456789}, {1600000000 + offset, 987654321 - offset}};
+        ASSERT_EQ(0, utimensat(AT_FDCWD, (dir / (std::string("src/") + file.name)).c_str(), times, 0));
+        ++offset;
+    }
+    // An existing destination with other bits takes the source's.
+    write_file(dir / "dst/private.txt", "old");
+    fs::permissions(dir / "dst/private.txt", fs::perms::all);
+
+    EXPECT_TRUE(copy_tree_with_progress(dir / "src", dir / "dst"));
+    offset = 0;
+    for (const auto& file : files) {
+        struct stat copied {};
+        ASSERT_EQ(0, stat((dir / (std::string("dst/") + file.name)).c_str(), &copied)) << file.name;
+        EXPECT_EQ(file.mode, copied.st_mode & 07777) << file.name;
+        EXPECT_EQ(1600000000 + offset, copied.st_mtim.tv_sec) << file.name;
+        EXPECT_EQ(987654321 - offset, copied.st_mtim.tv_nsec) << file.name;
+        EXPECT_EQ(1500000000 + offset, copied.st_atim.tv_sec) << file.name;
+        EXPECT_EQ(123456789, copied.st_atim.tv_nsec) << file.name;
+        EXPECT_EQ(std::string(1000 + offset, 'x'), read_file(dir / (std::string("dst/") + file.name)));
+        ++offset;
+    }
+}
+
+TEST(PosixCopy, LinksInsideATreeArePassedOverButFollowedAtTheTop) {
+    TempDir dir;
+    write_file(dir / "src/real.txt", "real");
+    write_file(dir / "src/sub/x.txt", "x");
+    write_file(dir / "elsewhere/e.txt", "e");
+    fs::create_symlink("real.txt", dir / "src/file-link");
+    fs::create_symlink("missing.txt", dir / "src/dangling");
+    fs::create_directory_symlink(dir / "elsewhere", dir / "src/folder-link");
+
+    EXPECT_EQ(2u, count_files_in_path(dir / "src"));
+    StepRecorder steps;
+    LockedFiles locked;
+    EXPECT_TRUE(copy_tree_with_progress(dir / "src", dir / "dst", steps.callback(), &locked));
+    EXPECT_EQ((std::set<std::string>{"real.txt", "sub/", "sub/x.txt"}), tree_listing(dir / "dst"));
+    EXPECT_EQ(4, steps.count);  // both files and the two links to no folder
+    EXPECT_TRUE(locked.empty());
+
+    EXPECT_EQ(1u, count_files_in_path(dir / "src/file-link"));
+    EXPECT_EQ(true, safe_copy_item(dir / "src/file-link", dir / "single/linked.txt"));
+    EXPECT_FALSE(fs::is_symlink(dir / "single/linked.txt"));
+    EXPECT_EQ("real", read_file(dir / "single/linked.txt"));
+
+    EXPECT_EQ(1u, count_files_in_path(dir / "src/folder-link"));
+    EXPECT_EQ(true, safe_copy_item(dir / "src/folder-link", dir / "through-link"));
+    EXPECT_EQ(std::set<std::string>{"e.txt"}, tree_listing(dir / "through-link"));
+    EXPECT_EQ(0u, count_files_in_path(dir / "src/dangling"));
+    EXPECT_EQ(std::nullopt, safe_copy_item(dir / "src/dangling", dir / "nothing"));
+}
+
+TEST(PosixCopy, NamedPipeIsALockedFileAndDoesNotBlock) {
+    TempDir dir;
+    write_file(dir / "src/a.txt", "a");
+    ASSERT_EQ(0, mkfifo((dir / "src/pipe").c_str(), 0644));
+    EXPECT_EQ(2u, count_files_in_path(dir / "src"));
+    StepRecorder steps;
+    LockedFiles locked;
+    EXPECT_FALSE(copy_tree_with_progress(dir / "src", dir / "dst", steps.callback(), &locked));
+    EXPECT_EQ(LockedFiles{path_text(dir / "src/pipe")}, locked);
+    EXPECT_EQ(2, steps.count);
+    EXPECT_EQ(std::set<std::string>{"a.txt"}, tree_listing(dir / "dst"));
+}
+
+TEST(PosixCopy, KilledCopyLeavesTheOldDestinationIntact) {
+    TempDir dir;
+    const Path src = dir / "huge.bin";
+    const Path dst = dir / "dst/huge.bin";
+    {
+        // Sparse: large enough that copying it takes a while, yet it costs no disk space.
+        const int fd = open(src.c_str(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(0, ftruncate(fd, off_t{16} << 30));
+        close(fd);
+    }
+    write_file(dst, "old content");
+
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        copy_file_with_progress(src, dst);
+        _exit(0);
+    }
+    // Kill the child as soon as its temporary file has content, that is mid-copy.
+    int status = 0;
+    bool writing = false;
+    while (!writing) {
+        for (const auto& name : partial_files_of(dir / "dst", "huge.bin")) {
+            std::error_code ec;
+            writing = writing || fs::file_size(dir / "dst" / name, ec) > 0;
+        }
+        if (writing) break;
+        if (waitpid(child, &status, WNOHANG) == child) {
+            GTEST_SKIP() << "the copy ended before it could be interrupted (a cloning file system?)";
+        }
+        usleep(100);
+    }
+    kill(child, SIGKILL);
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    EXPECT_EQ("old content", read_file(dst));
+    // Besides the destination, only the telling leftover of the killed copy remains.
+    const std::set<std::string> partial = partial_files_of(dir / "dst", "huge.bin");
+    EXPECT_EQ(1u, partial.size());
+    EXPECT_EQ(partial.size() + 1, tree_listing(dir / "dst").size());
+}
+
+TEST(PosixCopy, BindMountLoopIsNotEnteredAgain) {
+    TempDir dir;
+    write_file(dir / "top/a/file.txt", "f");
+    fs::create_directories(dir / "top/a/loop");
+    const Path loop = dir / "top/a/loop";
+    if (mount((dir / "top").c_str(), loop.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+        GTEST_SKIP() << "bind mounts are not permitted here: " << std::strerror(errno);
+    }
+    // Unmounted before the temporary folder is removed, which would otherwise go round.
+    struct Unmount {
+        const Path& path;
+        ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
+    } unmount{loop};
+
+    EXPECT_EQ(1u, count_files_in_path(dir / "top"));
+    StepRecorder steps;
+    EXPECT_TRUE(copy_tree_with_progress(dir / "top", dir / "out", steps.callback()));
+    EXPECT_EQ((std::set<std::string>{"a/", "a/file.txt"}), tree_listing(dir / "out"));
+    EXPECT_EQ(1, steps.count);
+}
+
+}  // namespace
+}  // namespace vellmorn
+#endif

@@ -1,0 +1,216 @@
+// Behaviour that needs Windows means to provoke: files held open without sharing, file
+// attributes, junctions and symbolic links (where the system lets us create them).
+#ifdef _WIN32
+#include "copy/copy_engine.h"
+#include "support/temp_dir.h"
+#include "tree_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <winioctl.h>
+
+#include <cstring>
+#include <vector>
+
+namespace vellmorn {
+namespace {
+
+using testing::partial_files_of;
+using testing::read_file;
+using testing::StepRecorder;
+using testing::TempDir;
+using testing::tree_listing;
+using testing::write_file;
+namespace fs = std::filesystem;
+
+// A file opened with no sharing at all: nobody else may read, write or rename it.
+class HeldOpen {
+public:
+    explicit HeldOpen(const Path& path)
+        : handle_(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+    ~HeldOpen() {
+        if (held()) CloseHandle(handle_);
+    }
+    HeldOpen(const HeldOpen&) = delete;
+    HeldOpen& operator=(const HeldOpen&) = delete;
+    bool held() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE handle_;
+};
+
+bool set_modification_time(const Path& path, const FILETIME& time) {
+    const HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const bool set = SetFileTime(file, nullptr, nullptr, &time) != FALSE;
+    CloseHandle(file);
+    return set;
+}
+
+WIN32_FILE_ATTRIBUTE_DATA attributes_of(const Path& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    EXPECT_TRUE(GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) << path_text(path);
+    return data;
+}
+
+// Turns the empty folder junction into a junction to target; false when the system
+// does not support it.
+bool make_junction(const Path& junction, const Path& target) {
+    const HANDLE folder = CreateFileW(junction.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (folder == INVALID_HANDLE_VALUE) return false;
+    const std::wstring substitute = L"\\??\\" + target.native();
+    const std::wstring print = target.native();
+    const WORD substitute_bytes = static_cast<WORD>(substitute.size() * sizeof(wchar_t));
+    const WORD print_bytes = static_cast<WORD>(print.size() * sizeof(wchar_t));
+    // The mount point layout: tag, data length, reserved, then four offsets and lengths
+    // and the two names, each followed by a null character.
+    const std::size_t path_bytes = substitute_bytes + print_bytes + 2 * sizeof(wchar_t);
+    std::vector<char> buffer(8 + 8 + path_bytes, 0);
+    const DWORD tag = IO_REPARSE_TAG_MOUNT_POINT;
+    const WORD header[6] = {static_cast<WORD>(8 + path_bytes), 0, 0, substitute_bytes,
+                            static_cast<WORD>(substitute_bytes + sizeof(wchar_t)), print_bytes};
+    std::memcpy(buffer.data(), &tag, sizeof(tag));
+    std::memcpy(buffer.data() + 4, header, sizeof(header));
+    std::memcpy(buffer.data() + 16, substitute.c_str(), substitute_bytes);
+    std::memcpy(buffer.data() + 16 + substitute_bytes + sizeof(wchar_t), print.c_str(), print_bytes);
+    DWORD returned = 0;
+    const bool made = DeviceIoControl(folder, FSCTL_SET_REPARSE_POINT, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                      nullptr, 0, &returned, nullptr) != FALSE;
+    CloseHandle(folder);
+    return made;
+}
+
+TEST(WindowsCopy, FileInUseIsLockedAndTheRestIsCopied) {
+    TempDir dir;
+    for (const char* file : {"src/a.txt", "src/b.txt", "src/in use.txt", "src/sub/c.txt", "src/sub/d.txt"}) {
+        write_file(dir / file, file);
+    }
+    const HeldOpen held(dir / "src/in use.txt");
+    ASSERT_TRUE(held.held());
+    StepRecorder steps;
+    LockedFiles locked;
+    EXPECT_FALSE(copy_tree_with_progress(dir / "src", dir / "dst", steps.callback(), &locked));
+    EXPECT_EQ(LockedFiles{path_text(dir / "src/in use.txt")}, locked);
+    EXPECT_EQ(5, steps.count);
+    EXPECT_EQ((std::set<std::string>{"a.txt", "b.txt", "sub/", "sub/c.txt", "sub/d.txt"}), tree_listing(dir / "dst"));
+    EXPECT_EQ("src/sub/d.txt", read_file(dir / "dst/sub/d.txt"));
+    EXPECT_EQ(5u, count_files_in_path(dir / "src"));
+}
+
+TEST(WindowsCopy, DestinationsTheSystemWouldNotOverwriteFailLikeLockedFiles) {
+    TempDir dir;
+    struct Case {
+        const char* name;
+        DWORD attribute;
+    };
+    const Case cases[] = {{"read-only.txt", FILE_ATTRIBUTE_READONLY},
+                          {"hidden.txt", FILE_ATTRIBUTE_HIDDEN},
+                          {"system.txt", FILE_ATTRIBUTE_SYSTEM}};
+    for (const auto& c : cases) {
+        write_file(dir / (std::string("src/") + c.name), "new");
+        write_file(dir / (std::string("dst/") + c.name), "old");
+        ASSERT_TRUE(SetFileAttributesW((dir / (std::string("dst/") + c.name)).c_str(), c.attribute));
+        StepRecorder steps;
+        LockedFiles locked;
+        EXPECT_FALSE(copy_file_with_progress(dir / (std::string("src/") + c.name), dir / (std::string("dst/") + c.name),
+                                             steps.callback(), &locked))
+            << c.name;
+        EXPECT_EQ(LockedFiles{path_text(dir / (std::string("src/") + c.name))}, locked);
+        EXPECT_EQ(1, steps.count);
+        EXPECT_EQ("old", read_file(dir / (std::string("dst/") + c.name))) << c.name;
+        EXPECT_TRUE(partial_files_of(dir / "dst", c.name).empty()) << c.name;
+        SetFileAttributesW((dir / (std::string("dst/") + c.name)).c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+
+    // A destination another program holds open cannot be replaced either.
+    write_file(dir / "src/busy.txt", "new");
+    write_file(dir / "dst/busy.txt", "old");
+    {
+        const HeldOpen held(dir / "dst/busy.txt");
+        ASSERT_TRUE(held.held());
+        LockedFiles locked;
+        EXPECT_FALSE(copy_file_with_progress(dir / "src/busy.txt", dir / "dst/busy.txt", {}, &locked));
+        EXPECT_EQ(LockedFiles{path_text(dir / "src/busy.txt")}, locked);
+    }
+    EXPECT_EQ("old", read_file(dir / "dst/busy.txt"));
+    EXPECT_TRUE(partial_files_of(dir / "dst", "busy.txt").empty());
+}
+
+TEST(WindowsCopy, AttributesAndModificationTimeAreKept) {
+    TempDir dir;
+    struct File {
+        const char* name;
+        DWORD attributes;
+    };
+    const File files[] = {{"plain.txt", 0}, {"read-only.txt", FILE_ATTRIBUTE_READONLY},
+                          {"sub/hidden.txt", FILE_ATTRIBUTE_HIDDEN}};
+    const DWORD kept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    ULONGLONG stamp = 132000000001234567ULL;  // 100-nanosecond units since 1601
+    for (const auto& file : files) {
+        const Path src = dir / (std::string("src/") + file.name);
+        write_file(src, file.name);
+        const FILETIME time{static_cast<DWORD>(stamp), static_cast<DWORD>(stamp >> 32)};
+        ASSERT_TRUE(set_modification_time(src, time));
+        if (file.attributes != 0) {
+            ASSERT_TRUE(SetFileAttributesW(src.c_str(), file.attributes));
+        }
+        stamp += 98765432;
+    }
+    EXPECT_TRUE(copy_tree_with_progress(dir / "src", dir / "dst"));
+    for (const auto& file : files) {
+        const auto source = attributes_of(dir / (std::string("src/") + file.name));
+        const auto copy = attributes_of(dir / (std::string("dst/") + file.name));
+        EXPECT_EQ(file.attributes, copy.dwFileAttributes & kept) << file.name;
+        EXPECT_EQ(source.ftLastWriteTime.dwLowDateTime, copy.ftLastWriteTime.dwLowDateTime) << file.name;
+        EXPECT_EQ(source.ftLastWriteTime.dwHighDateTime, copy.ftLastWriteTime.dwHighDateTime) << file.name;
+        EXPECT_EQ(file.name, read_file(dir / (std::string("dst/") + file.name)));
+    }
+}
+
+TEST(WindowsCopy, JunctionLoopIsNotEnteredAgain) {
+    TempDir dir;
+    write_file(dir / "top/a/file.txt", "f");
+    fs::create_directories(dir / "top/a/loop");
+    if (!make_junction(dir / "top/a/loop", dir / "top")) {
+        GTEST_SKIP() << "junctions cannot be created here (error " << GetLastError() << ")";
+    }
+    EXPECT_EQ(1u, count_files_in_path(dir / "top"));
+    StepRecorder steps;
+    EXPECT_TRUE(copy_tree_with_progress(dir / "top", dir / "out", steps.callback()));
+    EXPECT_EQ((std::set<std::string>{"a/", "a/file.txt"}), tree_listing(dir / "out"));
+    EXPECT_EQ(1, steps.count);
+    RemoveDirectoryW((dir / "top/a/loop").c_str());
+}
+
+TEST(WindowsCopy, SymbolicLinksInsideATreeArePassedOverButFollowedAtTheTop) {
+    TempDir dir;
+    write_file(dir / "src/real.txt", "real");
+    write_file(dir / "src/sub/x.txt", "x");
+    write_file(dir / "elsewhere/e.txt", "e");
+    const DWORD unprivileged = SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE;
+    CreateSymbolicLinkW((dir / "src/file-link").c_str(), (dir / "src/real.txt").c_str(), unprivileged);
+    CreateSymbolicLinkW((dir / "src/folder-link").c_str(), (dir / "elsewhere").c_str(),
+                        unprivileged | SYMBOLIC_LINK_FLAG_DIRECTORY);
+    // Some systems (Wine among them) report success without making the link.
+    if (GetFileAttributesW((dir / "src/file-link").c_str()) == INVALID_FILE_ATTRIBUTES ||
+        GetFileAttributesW((dir / "src/folder-link").c_str()) == INVALID_FILE_ATTRIBUTES) {
+        GTEST_SKIP() << "symbolic links cannot be created here";
+    }
+    EXPECT_EQ(2u, count_files_in_path(dir / "src"));
+    StepRecorder steps;
+    EXPECT_TRUE(copy_tree_with_progress(dir / "src", dir / "dst", steps.callback()));
+    EXPECT_EQ((std::set<std::string>{"real.txt", "sub/", "sub/x.txt"}), tree_listing(dir / "dst"));
+    EXPECT_EQ(3, steps.count);
+
+    EXPECT_EQ(1u, count_files_in_path(dir / "src/file-link"));
+    EXPECT_EQ(true, safe_copy_item(dir / "src/file-link", dir / "single/linked.txt"));
+    EXPECT_EQ("real", read_file(dir / "single/linked.txt"));
+    EXPECT_EQ(1u, count_files_in_path(dir / "src/folder-link"));
+}
+
+}  // namespace
+}  // namespace vellmorn
+#endif
