@@ -1,0 +1,33 @@
+#!/usr/bin/env python3
+"""Prints the table of bench/compare from hyperfine's JSON exports.
+
+  median_table.py JSON_DIR < rows
+
+Each row on standard input is KEY, BASELINE KEY, peak memory in KiB and a label,
+separated by tabs. The times of KEY are those of every JSON_DIR/KEY.*.json (one per
+round); its median is shown with its ratio to the median of BASELINE KEY.
+"""
+
+import glob
+import json
+import statistics
+import sys
+
+
+def times_of(json_dir, key):
+    return [time for name in sorted(glob.glob(f"{json_dir}/{key}.*.json"))
+            for time in json.load(open(name))["results"][0]["times"]]
+
+
+def main():
+    json_dir = sys.argv[1]
+    rows = [line.rstrip("\n").split("\t") for line in sys.stdin if line.strip()]
+    median = {key: statistics.median(times_of(json_dir, key)) for key, *_ in rows}
+    print(f"   {'command':<52} {'median s':>9} {'x cp -a':>8} {'peak MiB':>9}")
+    for key, baseline, kib, label in rows:
+        print(f"   {label:<52} {median[key]:>9.3f} {median[key] / median[baseline]:>8.2f} "
+              f"{int(kib) / 1024:>9.1f}")
+
+
+if __name__ == "__main__":
+    main()
