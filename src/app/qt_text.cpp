@@ -7,7 +7,9 @@ namespace vellmorn {
 QString to_qstring(std::string_view text) {
     const std::wstring units = text_to_utf16(text);
     QString out(static_cast<qsizetype>(units.size()), Qt::Uninitialized);
-    for (std::size_t i = 0; i < units.size(); ++i) out[static_cast<qsizetype>(i)] = QChar(static_cast<char16_t>(units[i]));
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        out[static_cast<qsizetype>(i)] = QChar(static_cast<char16_t>(units[i]));
+    }
     return out;
 }
 

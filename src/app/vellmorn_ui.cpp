@@ -97,6 +97,8 @@ void Vellmorn::build_ui() {
     main_frame->setAttribute(Qt::WA_StyledBackground);
     root_layout->addWidget(main_frame);
 
+    // The rows have no spacing of their own: each gap is the space below one row plus the
+    // space above the next.
     auto* rows = new QVBoxLayout(main_frame);
     rows->setContentsMargins(12, 12, 12, 12);
     rows->setSpacing(0);

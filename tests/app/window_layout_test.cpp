@@ -21,7 +21,8 @@ const char* const INCLUDED_TEXT =
     "Profile Backup:\n• Current profile or all profiles on the machine\n• Desktop\n• Documents\n• Pictures\n"
     "• Music\n• Downloads\n• Videos\n• Loose files in the profile root\n• Skips OneDrive folder\n"
     "• Does NOT include Chrome\n\nChrome Only:\n• Current logged-in user's Chrome only\n"
-    "• Skips common cache/temp/lock items\n\nDefault backup location:\n• Same folder the app/script is running from";
+    "• Skips common cache/temp/lock items\n\nDefault backup location:\n"
+    "• Same folder the app/script is running from";
 
 QLabel* label_with_text(QWidget& root, const QString& text) {
     for (QLabel* label : root.findChildren<QLabel*>()) {
