@@ -23,6 +23,7 @@
 namespace vellmorn {
 namespace {
 
+using testing::bytes_in_folder;
 using testing::partial_files_of;
 using testing::read_file;
 using testing::run_unprivileged;
@@ -242,15 +243,11 @@ TEST(PosixCopy, KilledCopyLeavesTheOldDestinationIntact) {
         copy_file_with_progress(src, dst);
         _exit(0);
     }
-    // Kill the child as soon as its temporary file has content, that is mid-copy.
+    // Kill the child as soon as new content shows up in the destination's folder, in
+    // whatever file the copy writes: that is mid-copy.
+    const std::uintmax_t before = bytes_in_folder(dir / "dst");
     int status = 0;
-    bool writing = false;
-    while (!writing) {
-        for (const auto& name : partial_files_of(dir / "dst", "huge.bin")) {
-            std::error_code ec;
-            writing = writing || fs::file_size(dir / "dst" / name, ec) > 0;
-        }
-        if (writing) break;
+    while (bytes_in_folder(dir / "dst") <= before) {
         if (waitpid(child, &status, WNOHANG) == child) {
             GTEST_SKIP() << "the copy ended before it could be interrupted (a cloning file system?)";
         }
@@ -260,7 +257,8 @@ TEST(PosixCopy, KilledCopyLeavesTheOldDestinationIntact) {
     ASSERT_EQ(child, waitpid(child, &status, 0));
     ASSERT_TRUE(WIFSIGNALED(status));
 
-    EXPECT_EQ("old content", read_file(dst));
+    const std::string content = read_file(dst);
+    EXPECT_TRUE(content == "old content") << "the destination now holds " << content.size() << " bytes";
     // Besides the destination, only the telling leftover of the killed copy remains.
     const std::set<std::string> partial = partial_files_of(dir / "dst", "huge.bin");
     EXPECT_EQ(1u, partial.size());

@@ -14,6 +14,17 @@ std::set<std::string> tree_listing(const Path& root) {
     return entries;
 }
 
+std::uintmax_t bytes_in_folder(const Path& folder) {
+    std::uintmax_t total = 0;
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        std::error_code size_ec;
+        const std::uintmax_t size = it->is_regular_file(size_ec) ? fs::file_size(it->path(), size_ec) : 0;
+        if (!size_ec) total += size;
+    }
+    return total;
+}
+
 std::set<std::string> partial_files_of(const Path& folder, const std::string& name) {
     const std::string prefix = "." + name + ".vellmorn-partial-";
     std::set<std::string> partial;

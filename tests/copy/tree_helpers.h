@@ -4,6 +4,7 @@
 
 #include "copy/copy_engine.h"
 
+#include <cstdint>
 #include <set>
 #include <string>
 
@@ -21,6 +22,9 @@ public:
 // Every entry below root as a relative path with "/" separators; folders end in "/".
 // Symbolic links are listed, never followed.
 std::set<std::string> tree_listing(const Path& root);
+
+// The total size of the files directly in a folder; files that vanish meanwhile count 0.
+std::uintmax_t bytes_in_folder(const Path& folder);
 
 // The entries of one folder whose name starts with ".<name>.vellmorn-partial-".
 std::set<std::string> partial_files_of(const Path& folder, const std::string& name);

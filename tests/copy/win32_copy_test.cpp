@@ -16,6 +16,7 @@
 namespace vellmorn {
 namespace {
 
+using testing::bytes_in_folder;
 using testing::partial_files_of;
 using testing::read_file;
 using testing::StepRecorder;
@@ -82,6 +83,25 @@ bool make_junction(const Path& junction, const Path& target) {
     CloseHandle(folder);
     return made;
 }
+
+constexpr wchar_t CHILD_SOURCE_VARIABLE[] = L"VELLMORN_TEST_CHILD_COPY_SOURCE";
+constexpr wchar_t CHILD_DESTINATION_VARIABLE[] = L"VELLMORN_TEST_CHILD_COPY_DESTINATION";
+
+std::wstring variable(const wchar_t* name) {
+    std::wstring value(32768, L'\0');
+    value.resize(GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size())));
+    return value;
+}
+
+// Started again by the killed-copy test, this program copies one file and ends before
+// any test runs.
+[[maybe_unused]] const bool copy_child_ran = [] {
+    const std::wstring source = variable(CHILD_SOURCE_VARIABLE);
+    const std::wstring destination = variable(CHILD_DESTINATION_VARIABLE);
+    if (source.empty() || destination.empty()) return false;
+    copy_file_with_progress(Path(source), Path(destination));
+    ExitProcess(0);
+}();
 
 TEST(WindowsCopy, FileInUseIsLockedAndTheRestIsCopied) {
     TempDir dir;
@@ -168,6 +188,61 @@ TEST(WindowsCopy, AttributesAndModificationTimeAreKept) {
         EXPECT_EQ(source.ftLastWriteTime.dwHighDateTime, copy.ftLastWriteTime.dwHighDateTime) << file.name;
         EXPECT_EQ(file.name, read_file(dir / (std::string("dst/") + file.name)));
     }
+}
+
+TEST(WindowsCopy, KilledCopyLeavesTheOldDestinationIntact) {
+    TempDir dir;
+    const Path src = dir / "huge.bin";
+    const Path dst = dir / "dst/huge.bin";
+    {
+        // Sparse where the file system allows: large enough that copying it takes a while.
+        const HANDLE file = CreateFileW(src.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, file);
+        DWORD returned = 0;
+        DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
+        LARGE_INTEGER size{};
+        size.QuadPart = LONGLONG{16} << 30;
+        const bool sized = SetFilePointerEx(file, size, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+        CloseHandle(file);
+        ASSERT_TRUE(sized);
+    }
+    write_file(dst, "old content");
+
+    std::wstring self(32768, L'\0');
+    self.resize(GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size())));
+    std::wstring command = L"\"" + self + L"\"";
+    SetEnvironmentVariableW(CHILD_SOURCE_VARIABLE, src.c_str());
+    SetEnvironmentVariableW(CHILD_DESTINATION_VARIABLE, dst.c_str());
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION child{};
+    const bool started =
+        CreateProcessW(self.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child);
+    SetEnvironmentVariableW(CHILD_SOURCE_VARIABLE, nullptr);
+    SetEnvironmentVariableW(CHILD_DESTINATION_VARIABLE, nullptr);
+    ASSERT_TRUE(started);
+
+    // End the child as soon as new content shows up in the destination's folder, in
+    // whatever file the copy writes: that is mid-copy.
+    const std::uintmax_t before = bytes_in_folder(dir / "dst");
+    bool writing = false;
+    while (!writing) {
+        writing = bytes_in_folder(dir / "dst") > before;
+        if (!writing && WaitForSingleObject(child.hProcess, 1) == WAIT_OBJECT_0) break;
+    }
+    if (writing) {
+        TerminateProcess(child.hProcess, 1);
+        WaitForSingleObject(child.hProcess, INFINITE);
+    }
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+    if (!writing) GTEST_SKIP() << "the copy ended before it could be interrupted";
+
+    const std::string content = read_file(dst);
+    EXPECT_TRUE(content == "old content") << "the destination now holds " << content.size() << " bytes";
+    const std::set<std::string> partial = partial_files_of(dir / "dst", "huge.bin");
+    EXPECT_EQ(1u, partial.size());
+    EXPECT_EQ(partial.size() + 1, tree_listing(dir / "dst").size());
 }
 
 TEST(WindowsCopy, JunctionLoopIsNotEnteredAgain) {
