@@ -5,7 +5,7 @@
 
 Each row on standard input is KEY, BASELINE KEY, peak memory in KiB and a label,
 separated by tabs. The times of KEY are those of every JSON_DIR/KEY.*.json (one per
-round); its median is shown with its ratio to the median of BASELINE KEY.
+round); its median is shown with their range and its ratio to the median of BASELINE KEY.
 """
 
 import glob
@@ -22,10 +22,12 @@ def times_of(json_dir, key):
 def main():
     json_dir = sys.argv[1]
     rows = [line.rstrip("\n").split("\t") for line in sys.stdin if line.strip()]
-    median = {key: statistics.median(times_of(json_dir, key)) for key, *_ in rows}
-    print(f"   {'command':<52} {'median s':>9} {'x cp -a':>8} {'peak MiB':>9}")
+    times = {key: times_of(json_dir, key) for key, *_ in rows}
+    median = {key: statistics.median(values) for key, values in times.items()}
+    print(f"   {'command':<52} {'median s':>9} {'min-max s':>15} {'x cp -a':>8} {'peak MiB':>9}")
     for key, baseline, kib, label in rows:
-        print(f"   {label:<52} {median[key]:>9.3f} {median[key] / median[baseline]:>8.2f} "
+        spread = f"{min(times[key]):.3f}-{max(times[key]):.3f}"
+        print(f"   {label:<52} {median[key]:>9.3f} {spread:>15} {median[key] / median[baseline]:>8.2f} "
               f"{int(kib) / 1024:>9.1f}")
 
 
