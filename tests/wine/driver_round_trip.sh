@@ -1,0 +1,56 @@
+#!/bin/sh
+# Backs up the Wine user's own profile folder (C:\users\<user>) with vellmorn-run.exe,
+# removes the files it holds, restores them and checks every byte and modification time.
+# Usage: driver_round_trip.sh WINE_RUN VELLMORN_RUN_EXE WORK_DIR
+set -eu
+run="$1"
+driver="$2"
+work="$3"
+
+win() { "$run" "$@" | tr -d '\r'; }
+profile_win=$(win cmd /c echo %USERPROFILE%)
+profile=$(win winepath -u "$profile_win")
+profile=${profile%/}
+[ -d "$profile" ] || { echo "profile folder not found: $profile_win"; exit 1; }
+
+rm -rf "$work"
+mkdir -p "$work/backups"
+cleanup() {
+    rm -rf "$profile/Documents/vellmorn-e2e" "$profile/Pictures/vellmorn-e2e" "$profile/vellmorn-e2e loose.txt"
+}
+trap cleanup EXIT
+cleanup
+
+# Test data: nested folders, a non-ASCII name, binary content, an old modification time.
+mkdir -p "$profile/Documents/vellmorn-e2e/sub folder/deeper" "$profile/Pictures/vellmorn-e2e"
+printf 'report\r\n' > "$profile/Documents/vellmorn-e2e/report.txt"
+head -c 300000 /dev/urandom > "$profile/Documents/vellmorn-e2e/sub folder/deeper/data.bin"
+printf 'caf\303\251' > "$profile/Pictures/vellmorn-e2e/caf$(printf '\303\251').txt"
+printf 'loose' > "$profile/vellmorn-e2e loose.txt"
+touch -d '2020-02-29 12:34:56' "$profile/Documents/vellmorn-e2e/report.txt"
+
+snapshot() {
+    (cd "$profile" && find "Documents/vellmorn-e2e" "Pictures/vellmorn-e2e" "vellmorn-e2e loose.txt" -type f \
+        -exec sha256sum {} \; -exec stat -c '%n %Y' {} \; | sort)
+}
+before=$(snapshot)
+
+"$run" "$driver" backup-profile --root "$(win winepath -w "$work/backups")" --profile "$profile_win" \
+    > "$work/backup.jsonl"
+set_dir=$(find "$work/backups" -mindepth 1 -maxdepth 1 -type d -name 'profile_backup_*')
+[ -f "$set_dir/backup_manifest.json" ] || { echo "no manifest in $set_dir"; exit 1; }
+
+cleanup
+"$run" "$driver" restore-profile --set "$(win winepath -w "$set_dir")" --profile "$profile_win" \
+    > "$work/restore.jsonl"
+after=$(snapshot)
+
+if [ "$before" != "$after" ]; then
+    echo "restored files differ:"
+    printf '%s\n' "$before" > "$work/before.txt"
+    printf '%s\n' "$after" > "$work/after.txt"
+    diff "$work/before.txt" "$work/after.txt" || true
+    exit 1
+fi
+grep -q '"title":"Restore Finished"' "$work/restore.jsonl"
+printf 'round trip through %s: %s files identical\n' "$profile_win" "$(printf '%s\n' "$before" | grep -c '^[0-9a-f]\{64\} ')"
