@@ -58,7 +58,11 @@ void ensure_folder(const Path& path) {
 
 void open_folder(const Path& path) {
     if (!path_exists(path)) return;
-    platform::open_in_file_manager(path);
+    // An absolute path never begins with "-", so the opener cannot take it for an option.
+    std::error_code ec;
+    const Path absolute = fs::absolute(path, ec);
+    if (ec) return;
+    platform::open_in_file_manager(absolute);
 }
 
 bool is_admin() {

@@ -157,6 +157,16 @@ TEST_F(FakeOpener, OpensAnExistingFolderWithItsPathAsTheOnlyArgument) {
     EXPECT_FALSE(path_exists(dir / "pwned"));
 }
 
+TEST_F(FakeOpener, RelativePathThatLooksLikeAnOptionIsPassedAbsolute) {
+    fs::create_directories(dir / "-n");
+    const Path before = fs::current_path();
+    fs::current_path(dir.path());
+    open_folder(path_from_text("-n"));
+    fs::current_path(before);
+    ASSERT_TRUE(wait_for_marker());
+    EXPECT_EQ(path_text(fs::absolute(dir / "-n")) + "\n", testing::read_file(dir / "opened"));
+}
+
 TEST_F(FakeOpener, MissingPathStartsNothing) {
     open_folder(dir / "missing");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
