@@ -57,3 +57,11 @@ only_set_in() {
     [[ ${#sets[@]} -eq 1 && -d ${sets[0]} ]] || die "expected one backup set in $1"
     echo "${sets[0]%/}"
 }
+
+# The commit the sources are at, marked when the core or the benchmarks differ from it.
+source_version() {
+    local version
+    version=$(git -C "$REPO_DIR" rev-parse --short HEAD)
+    [[ -n $(git -C "$REPO_DIR" status --porcelain -- src bench) ]] && version+=" with uncommitted changes in src or bench"
+    echo "$version"
+}

@@ -7,7 +7,8 @@
 // Yes, and while the job runs measures how late a 5 ms timer fires on the UI thread. At
 // the end it prints one line: the job's duration, the worst, 99th-percentile and median
 // timer delay, and how long after the worker's end the final dialog and the idle state
-// (buttons enabled again) came. Exit status 1 when the job failed.
+// (buttons enabled again) came, and the process's peak memory. Exit status 1 when the
+// job failed.
 
 #include "answering_dialogs.h"
 #include "loop_delay_probe.h"
@@ -22,6 +23,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -64,6 +67,13 @@ private:
 double percentile(const std::vector<double>& sorted, double fraction) {
     const auto rank = static_cast<std::size_t>(std::ceil(fraction * static_cast<double>(sorted.size())));
     return sorted[std::max<std::size_t>(rank, 1) - 1];
+}
+
+// The process's peak resident memory (Linux reports it in KiB).
+double peak_memory_mib() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024;
 }
 
 std::optional<std::map<std::string, Path>> parse_options(int argc, char** argv) {
@@ -132,11 +142,11 @@ int run(int argc, char** argv) {
     if (delays.empty()) delays.push_back(0);
     std::printf(
         "job %.2f s; event-loop delay over %zu ticks of %lld ms: worst %.2f ms, p99 %.2f ms, median %.2f ms; "
-        "worker end -> \"%s\" dialog %.2f ms, -> idle %.2f ms\n",
+        "worker end -> \"%s\" dialog %.2f ms, -> idle %.2f ms; peak memory %.1f MiB\n",
         Milliseconds(ended_at - clicked_at).count() / 1000, probe.delays_ms().size(),
         static_cast<long long>(LoopDelayProbe::INTERVAL.count()), delays.back(), percentile(delays, 0.99),
         percentile(delays, 0.5), final_dialog->title.c_str(), Milliseconds(final_dialog->shown_at - ended_at).count(),
-        Milliseconds(idle_at - ended_at).count());
+        Milliseconds(idle_at - ended_at).count(), peak_memory_mib());
     return 0;
 }
 
