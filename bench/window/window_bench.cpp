@@ -8,7 +8,8 @@
 // the end it prints one line: the job's duration, the worst, 99th-percentile and median
 // timer delay, and how long after the worker's end the final dialog and the idle state
 // (buttons enabled again) came, and the process's peak memory. Exit status 1 when the
-// job failed.
+// job failed. The worker posts its dialog and returns a moment later, so a UI thread
+// that keeps up may show the dialog a fraction of a millisecond before that end.
 
 #include "answering_dialogs.h"
 #include "loop_delay_probe.h"
