@@ -19,12 +19,12 @@ public:
         ensure_folder(destination_);
     }
 
-    void file(const Path& path, const Path& name, bool taken) override {
+    void file(const Path& folder, const Path& name, bool taken) override {
         if (!taken) {
             if (progress_callback_) progress_callback_(1);
             return;
         }
-        if (!copy_one_file(path, destination_ / name, progress_callback_, locked_files_, false)) complete = false;
+        if (!copy_one_file(folder / name, destination_ / name, progress_callback_, locked_files_, false)) complete = false;
     }
 
     bool complete = true;

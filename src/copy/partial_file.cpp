@@ -1,5 +1,6 @@
 #include "copy/partial_file.h"
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -22,10 +23,24 @@ std::string random_tag() {
 }  // namespace
 
 Path partial_file_path(const Path& dst) {
-    Path::string_type name = dst.filename().native();
-    if (name.size() > MAX_KEPT_NAME) name.resize(MAX_KEPT_NAME);
-    const Path marker(".vellmorn-partial-" + random_tag());
-    return dst.parent_path() / (Path::string_type(1, '.') + name + marker.native());
+    // Built as one native string: splitting and joining the path component by component
+    // costs more than the rest of a small file's copy.
+    const Path::string_type& full = dst.native();
+#ifdef _WIN32
+    const auto cut = full.find_last_of(L"\\/");
+#else
+    const auto cut = full.find_last_of('/');
+#endif
+    const std::size_t name_start = cut == Path::string_type::npos ? 0 : cut + 1;
+    const std::size_t name_length = std::min(full.size() - name_start, MAX_KEPT_NAME);
+    const std::string marker = ".vellmorn-partial-" + random_tag();
+    Path::string_type partial;
+    partial.reserve(name_start + 1 + name_length + marker.size());
+    partial.append(full, 0, name_start);
+    partial.push_back('.');
+    partial.append(full, name_start, name_length);
+    partial.append(marker.begin(), marker.end());
+    return Path(std::move(partial));
 }
 
 }  // namespace vellmorn

@@ -59,11 +59,10 @@ private:
             case platform::EntryKind::link_to_folder:
                 break;
             case platform::EntryKind::link_to_other:
-                visitor_.file(level.folder / entry.name, entry.name, false);
+                visitor_.file(level.folder, entry.name, false);
                 break;
             case platform::EntryKind::file:
-                visitor_.file(level.folder / entry.name, entry.name,
-                              !should_skip_file_name(native_name_text(entry.name), mode_));
+                visitor_.file(level.folder, entry.name, !should_skip_file_name(native_name_text(entry.name), mode_));
                 break;
             }
         }

@@ -12,9 +12,10 @@ public:
     // below the top folder (empty for the top folder itself).
     virtual void enter_folder(const Path& folder, const Path& relative) = 0;
 
-    // A file entry of the folder entered last, in listing order. taken is false for a
-    // symbolic link and for a file that the mode's file rule skips.
-    virtual void file(const Path& path, const Path& name, bool taken) = 0;
+    // A file entry of the folder entered last (folder), in listing order. taken is false
+    // for a symbolic link and for a file that the mode's file rule skips. The full path
+    // is left to visitors that need it: counting does not.
+    virtual void file(const Path& folder, const Path& name, bool taken) = 0;
 
 protected:
     ~TreeVisitor() = default;
