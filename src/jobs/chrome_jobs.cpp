@@ -23,10 +23,6 @@ std::size_t count_total_chrome_restore_files(const Path& backup_set) {
 
 namespace {
 
-std::string chrome_item(const std::optional<bool>& copied) {
-    return copied == false ? "Chrome (partial)" : "Chrome";
-}
-
 JobOutcome backup_chrome(const ChromeBackupRequest& request, JobEvents& events, JobStep& step) {
     const Path source = request.current_user_profile / path_from_text(CHROME_RELATIVE_PATH);
     if (!path_exists(source)) throw JobError("Chrome user data folder was not found.");
@@ -48,7 +44,7 @@ JobOutcome backup_chrome(const ChromeBackupRequest& request, JobEvents& events, 
     step.set("copying Chrome's user data");
     update_progress(events, tally.completed, tally.total_files, "Backing up Chrome profile data...");
     const auto copied = safe_copy_item(source, data, progress_step, &tally.locked_files, CopyMode::chrome, excluded);
-    tally.completed_items.push_back(chrome_item(copied));
+    tally.completed_items.push_back(done_item("Chrome", copied == false));
 
     step.set("writing the backup manifest");
     manifest.locked_files = tally.locked_files;
@@ -70,7 +66,7 @@ JobOutcome restore_chrome(const ChromeRestoreRequest& request, JobEvents& events
     step.set("restoring Chrome's user data");
     update_progress(events, tally.completed, tally.total_files, "Restoring Chrome profile data...");
     const auto copied = safe_copy_item(data, destination, progress_step, &tally.locked_files, CopyMode::chrome);
-    tally.completed_items.push_back(chrome_item(copied));
+    tally.completed_items.push_back(done_item("Chrome", copied == false));
     return {format_summary(tally.completed_items, tally.skipped_missing, tally.locked_files), std::nullopt};
 }
 

@@ -28,6 +28,9 @@ void update_progress(JobEvents& events, std::size_t completed, std::size_t total
 // The copy engine's progress callback for a job: counts the steps and posts the percentage.
 ProgressCallback make_progress_step(JobEvents& events, JobTally& tally);
 
+// A done item, marked " (partial)" when some of its files could not be copied.
+inline std::string done_item(const std::string& item, bool partial) { return partial ? item + " (partial)" : item; }
+
 // A counted total of 0 still sizes the bar.
 inline std::size_t at_least_one(std::size_t count) { return count == 0 ? 1 : count; }
 

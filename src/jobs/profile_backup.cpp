@@ -64,7 +64,7 @@ JobOutcome backup_profiles(const ProfileBackupRequest& request, JobEvents& event
                                                &tally.locked_files, CopyMode::general, excluded);
             record.included_profile_folders.push_back(folder);
             has_content = true;
-            tally.completed_items.push_back(label + ":" + folder + (copied == false ? " (partial)" : ""));
+            tally.completed_items.push_back(done_item(label + ":" + folder, copied == false));
         }
 
         const std::vector<Path> loose_files = get_loose_profile_files(profile);
@@ -82,7 +82,7 @@ JobOutcome backup_profiles(const ProfileBackupRequest& request, JobEvents& event
                 has_content = true;
                 partial = partial || copied == false;
             }
-            tally.completed_items.push_back(label + ":Loose Files" + (partial ? " (partial)" : ""));
+            tally.completed_items.push_back(done_item(label + ":Loose Files", partial));
         }
 
         if (!has_content) tally.skipped_missing.push_back(label + ":No Included Content");

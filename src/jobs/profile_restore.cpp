@@ -55,7 +55,7 @@ JobOutcome restore_profiles(const ProfileRestoreRequest& request, JobEvents& eve
             update_progress(events, tally.completed, tally.total_files, "Restoring " + name + " - " + folder + "...");
             const auto copied = safe_copy_item(source, target / path_from_text(folder), progress_step,
                                                &tally.locked_files, CopyMode::general);
-            tally.completed_items.push_back(name + ":" + folder + (copied == false ? " (partial)" : ""));
+            tally.completed_items.push_back(done_item(name + ":" + folder, copied == false));
         }
 
         const Path loose_dir = data / path_from_text(LOOSE_PROFILE_FILES_DIR);
@@ -74,7 +74,7 @@ JobOutcome restore_profiles(const ProfileRestoreRequest& request, JobEvents& eve
                                                CopyMode::general);
             partial = partial || copied == false;
         }
-        tally.completed_items.push_back(name + ":Loose Files" + (partial ? " (partial)" : ""));
+        tally.completed_items.push_back(done_item(name + ":Loose Files", partial));
     }
     return {format_summary(tally.completed_items, tally.skipped_missing, tally.locked_files), std::nullopt};
 }
