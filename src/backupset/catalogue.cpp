@@ -3,6 +3,7 @@
 #include "backupset/constants.h"
 #include "backupset/manifest.h"
 #include "env/errors.h"
+#include "env/folder_listing.h"
 #include "env/fs_queries.h"
 
 #include <algorithm>
@@ -25,17 +26,13 @@ std::vector<Path> get_existing_backups(const Path& backup_root) {
         fs::file_time_type modified;
     };
     std::vector<Found> found;
-    std::error_code ec;
-    fs::directory_iterator it(backup_root, ec);
-    if (ec) throw_os_error(ec, "Could not list the backup location", backup_root);
-    for (const fs::directory_iterator end; it != end; it.increment(ec)) {
-        const Path folder = it->path();
+    for (const Path& folder : list_folder(backup_root)) {
         if (!is_folder(folder) || !is_backup_set(folder)) continue;
+        std::error_code ec;
         const fs::file_time_type modified = fs::last_write_time(folder, ec);
         if (ec) throw_os_error(ec, "Could not read the modification time of a backup", folder);
         found.push_back({folder, modified});
     }
-    if (ec) throw_os_error(ec, "Could not list the backup location", backup_root);
     std::stable_sort(found.begin(), found.end(),
                      [](const Found& a, const Found& b) { return a.modified > b.modified; });
     std::vector<Path> backups;
