@@ -1,10 +1,13 @@
 #include "copy/rules.h"
 
 #include <algorithm>
+#include <string>
 
 namespace vellmorn {
 
 namespace {
+
+constexpr std::string_view REGISTRY_TRANSACTION_PREFIX = "ntuser.dat{";
 
 template <std::size_t N>
 bool contains(const std::array<std::string_view, N>& table, std::string_view name) {
@@ -18,8 +21,8 @@ std::string_view extension_of(std::string_view name) {
     return name.substr(dot);
 }
 
-// The extensions in the table are ASCII, and no other character lower-cases into
-// ASCII letters, so lower-casing ASCII alone decides the match.
+// The tables are ASCII, and no other character lower-cases into ASCII letters, so
+// lower-casing ASCII alone decides a match.
 std::string lower_ascii(std::string_view text) {
     std::string lower(text);
     for (char& c : lower) {
@@ -44,14 +47,38 @@ bool is_chrome_skipped_file(std::string_view name) {
     return contains(CHROME_EXCLUDED_FILE_EXTENSIONS, lower_ascii(extension));
 }
 
+// Windows file names are case-insensitive, so there a profile name matches in any case;
+// the tables are ASCII, so lower-casing ASCII decides. POSIX names match exactly.
+template <std::size_t N>
+bool contains_profile_name(const std::array<std::string_view, N>& table, std::string_view name) {
+    if constexpr (NATIVE_PATH_STYLE == PathStyle::windows) {
+        const std::string lower = lower_ascii(name);
+        return std::any_of(table.begin(), table.end(), [&](std::string_view entry) { return lower_ascii(entry) == lower; });
+    } else {
+        return contains(table, name);
+    }
+}
+
+// Windows keeps the hive's transaction files open beside it, as
+// "NTUSER.DAT{<guid>}.TM.blf" and "NTUSER.DAT{<guid>}.TMContainer<digits>.regtrans-ms".
+bool is_registry_transaction_file(std::string_view name) {
+    if constexpr (NATIVE_PATH_STYLE == PathStyle::windows) {
+        return lower_ascii(name.substr(0, REGISTRY_TRANSACTION_PREFIX.size())) == REGISTRY_TRANSACTION_PREFIX;
+    } else {
+        return false;
+    }
+}
+
 }  // namespace
 
 bool should_skip_file_name(std::string_view name, CopyMode mode) {
-    return mode == CopyMode::chrome ? is_chrome_skipped_file(name) : contains(EXCLUDED_ROOT_FILES, name);
+    if (mode == CopyMode::chrome) return is_chrome_skipped_file(name);
+    return contains_profile_name(EXCLUDED_ROOT_FILES, name) || is_registry_transaction_file(name);
 }
 
 bool should_skip_dir_name(std::string_view name, CopyMode mode) {
-    return mode == CopyMode::chrome ? contains(CHROME_EXCLUDED_DIR_NAMES, name) : contains(EXCLUDED_ROOT_DIRS, name);
+    return mode == CopyMode::chrome ? contains(CHROME_EXCLUDED_DIR_NAMES, name)
+                                    : contains_profile_name(EXCLUDED_ROOT_DIRS, name);
 }
 
 bool should_skip_general_file(const Path& path) { return should_skip_file_name(path_name(path), CopyMode::general); }

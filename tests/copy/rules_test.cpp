@@ -13,18 +13,14 @@ struct NameCase {
 
 TEST(Rules, FileNamesPerMode) {
     const NameCase cases[] = {
-        // The profile's own files, exact and case-sensitive.
+        // The profile's own files; letter case is covered by ProfileNamesIgnoreCaseOnWindows.
         {"Thumbs.db", true, false},
-        {"thumbs.db", false, false},
         {"desktop.ini", true, false},
-        {"Desktop.ini", false, false},
         {"NTUSER.DAT", true, false},
         {"ntuser.dat", true, false},
-        {"Ntuser.dat", false, false},
         {"ntuser.ini", true, false},
         {"NTUSER.DAT.LOG1", true, false},
         {"ntuser.dat.log2", true, false},
-        {"NTUSER.DAT.log1", false, false},
         // Chrome's lock files, exact names.
         {"LOCK", false, true},
         {"lock", false, false},
@@ -74,7 +70,6 @@ TEST(Rules, FolderNamesPerMode) {
     const NameCase cases[] = {
         {"OneDrive", true, false},
         {"AppData", true, false},
-        {"appdata", false, false},
         {"OneDrive - Contoso", false, false},
         {"Cache", false, true},
         {"cache", false, false},
@@ -92,6 +87,47 @@ TEST(Rules, FolderNamesPerMode) {
         const Path path = path_from_text(std::string("Top/") + c.name);
         EXPECT_EQ(c.general, should_skip_general_dir(path)) << c.name;
         EXPECT_EQ(c.chrome, should_skip_chrome_dir(path)) << c.name;
+    }
+}
+
+// Windows names are case-insensitive and Windows keeps the hive's logs as "ntuser.dat.LOG1"
+// and its transaction files as "NTUSER.DAT{guid}...", all held open: there they are
+// skipped in any case. POSIX names keep exact matching.
+TEST(Rules, ProfileNamesIgnoreCaseOnWindows) {
+    struct Case {
+        const char* name;
+        bool posix;
+        bool windows;
+    };
+    const Case files[] = {
+        {"thumbs.db", false, true},
+        {"Desktop.ini", false, true},
+        {"DESKTOP.INI", false, true},
+        {"Ntuser.dat", false, true},
+        {"ntuser.dat.LOG1", false, true},
+        {"NTUSER.DAT.log2", false, true},
+        {"NTUSER.DAT{53b39e88-18c4-11ea-a811-000d3aa4692b}.TM.blf", false, true},
+        {"NTUSER.DAT{53b39e88-18c4-11ea-a811-000d3aa4692b}.TMContainer00000000000000000001.regtrans-ms", false,
+         true},
+        {"ntuser.dat{x}", false, true},
+        {"NTUSER.DAT{", false, true},
+        {"NTUSER.DATA", false, false},
+        {"NTUSER.DAT.LOG3", false, false},
+        {"old NTUSER.DAT{1}.blf", false, false},
+        {"Thumbs.db.bak", false, false},
+    };
+    const bool windows = NATIVE_PATH_STYLE == PathStyle::windows;
+    for (const auto& c : files) {
+        EXPECT_EQ(windows ? c.windows : c.posix, should_skip_file_name(c.name, CopyMode::general)) << c.name;
+        EXPECT_FALSE(should_skip_file_name(c.name, CopyMode::chrome)) << c.name;
+    }
+    const Case folders[] = {
+        {"appdata", false, true},
+        {"ONEDRIVE", false, true},
+        {"AppData2", false, false},
+    };
+    for (const auto& c : folders) {
+        EXPECT_EQ(windows ? c.windows : c.posix, should_skip_dir_name(c.name, CopyMode::general)) << c.name;
     }
 }
 
