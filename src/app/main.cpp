@@ -1,4 +1,5 @@
 #include "app/message_box_dialogs.h"
+#include "app/qt_platform.h"
 #include "app/vellmorn.h"
 #include "app/worker_launch.h"
 #include "backupset/constants.h"
@@ -26,6 +27,7 @@ namespace {
 
 int main(int argc, char** argv) {
     using namespace vellmorn;
+    choose_default_qt_platform();
     QApplication app(argc, argv);
     QWidget window;
     MessageBoxDialogs dialogs(&window);

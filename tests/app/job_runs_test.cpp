@@ -6,6 +6,7 @@
 #include "test_registry.h"
 #include "test_window.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -77,6 +78,36 @@ private slots:
         QCOMPARE(dialogs.shown[2].title, std::string("Start Profile Restore"));
         QCOMPARE(dialogs.shown.back(),
                  (ShownDialog{"info", "Restore Finished", "Profile restore completed.\n\n" + summary}));
+    }
+
+    // Profile names as people have them: accents, sharp s, CJK. They show in the window and
+    // come back whole through a backup and a restore.
+    void a_profile_with_non_ascii_names_round_trips() {
+        TempDir dir;
+        const std::string name = "J\u00fcrgen Stra\u00dfe \u5c71\u7530";
+        const std::string file = "\u00e9t\u00e9 \u5199\u771f.txt";
+        const Path profile = dir / "Users" / path_from_text(name);
+        write_file(profile / "Pictures" / path_from_text(file), "summer");
+        TestWindow window(dir / "backups", profile);
+        Vellmorn& app = window.app();
+        ScriptedDialogs& dialogs = window.dialogs();
+        const QString shown = "Current logged-in profile: " + to_qstring(path_text(profile));
+        bool profile_shown = false;
+        for (const QLabel* label : window.root().findChildren<QLabel*>()) profile_shown |= label->text() == shown;
+        QVERIFY2(profile_shown, qPrintable(shown));
+
+        dialogs.yes_no_answers = {true};
+        window.click("Backup Profile");
+        QTRY_VERIFY_WITH_TIMEOUT(!app.is_busy(), 20000);
+        QVERIFY(app.current_restore_path());
+        QVERIFY2(app.summary_var().starts_with("Done: " + name + ":Pictures | "), app.summary_var().c_str());
+        fs::remove_all(profile);
+
+        dialogs.yes_no_answers = {true};
+        window.click("Restore Profile");
+        QTRY_VERIFY_WITH_TIMEOUT(!app.is_busy(), 20000);
+        QCOMPARE(dialogs.shown.back().title, std::string("Restore Finished"));
+        QCOMPARE(read_file(profile / "Pictures" / path_from_text(file)), std::string("summer"));
     }
 
     void a_failed_job_reports_and_gives_the_buttons_back() {

@@ -1,13 +1,13 @@
 #include "test_window.h"
 
+#include "support/folder_time.h"
+
 #include <QAbstractButton>
 #include <QTest>
 
 #include <chrono>
 
 namespace vellmorn::testing {
-
-namespace fs = std::filesystem;
 
 EnvironmentSources fixed_environment(const Path& backup_location, const Path& user_profile, bool elevated) {
     return {.current_user_profile = [user_profile] { return user_profile; },
@@ -34,7 +34,8 @@ void TestWindow::click(const QString& text) {
 
 void make_backup_set(const Path& folder, std::string_view manifest_json, int seconds_ago) {
     write_file(folder / "backup_manifest.json", manifest_json);
-    fs::last_write_time(folder, fs::file_time_type::clock::now() - std::chrono::seconds(seconds_ago));
+    set_folder_time(folder, std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()) -
+                                std::chrono::seconds(seconds_ago));
 }
 
 std::string manifest_of_type(std::string_view backup_type) {

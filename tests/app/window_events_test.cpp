@@ -25,14 +25,14 @@ private slots:
                 events.set_progress(i);
                 events.show_info("step", std::to_string(i));
             }
-            events.set_restore_source(Path("/elsewhere/set"));
+            events.set_restore_source(path_from_text("/elsewhere/set"));
         });
         worker.join();
         QVERIFY(window.dialogs().shown.empty());
         QTRY_COMPARE(window.dialogs().shown.size(), std::size_t{200});
         for (int i = 0; i < 200; ++i) QCOMPARE(window.dialogs().shown[i].text, std::to_string(i));
         QCOMPARE(window.app().progress_var(), 199.0);
-        QCOMPARE(window.app().current_backup_var(), std::string("/elsewhere/set"));
+        QCOMPARE(window.app().current_backup_var(), path_text(path_from_text("/elsewhere/set")));
     }
 
     void posts_to_a_destroyed_window_are_dropped() {

@@ -3,7 +3,7 @@
 #include "backupset/constants.h"
 #include "backupset/manifest.h"
 #include "env/errors.h"
-#include "folder_time.h"
+#include "support/folder_time.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -33,12 +33,13 @@ TEST(Count, SingleFileFollowsTheModesFileRule) {
 TEST(Count, ProfileRulesApplyAtEveryDepthButNotToTheTopFolder) {
     TempDir dir;
     // Names differing only in case sit in different folders: Windows would take them for one.
+    // Windows skips "thumbs.db" too, as its names ignore case.
     for (const char* file : {"Pictures/a.jpg", "Pictures/Thumbs.db", "Pictures/desktop.ini", "Pictures/trip/Thumbs.db",
                              "Pictures/party/thumbs.db", "Pictures/trip/AppData/x.txt",
                              "Pictures/trip/deep/OneDrive/y.txt", "Pictures/trip/deep/z.txt"}) {
         write_file(dir / file, "x");
     }
-    EXPECT_EQ(3u, count_files_in_path(dir / "Pictures", CopyMode::general));
+    EXPECT_EQ(NATIVE_PATH_STYLE == PathStyle::windows ? 2u : 3u, count_files_in_path(dir / "Pictures", CopyMode::general));
     EXPECT_EQ(8u, count_files_in_path(dir / "Pictures", CopyMode::chrome));
     // A top folder whose own name the folder rule names is still walked.
     EXPECT_EQ(1u, count_files_in_path(dir / "Pictures/trip/AppData", CopyMode::general));

@@ -1,5 +1,5 @@
 #ifdef _WIN32
-#include "folder_time.h"
+#include "support/folder_time.h"
 
 #include <windows.h>
 

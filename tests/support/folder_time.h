@@ -1,5 +1,5 @@
 #pragma once
-// Sets a folder's last modification time, for catalogue tests that order sets by it.
+// Sets a folder's last modification time, for tests of the catalogue, which orders sets by it.
 // std::filesystem cannot do this for folders on Windows (mingw's implementation opens
 // the path the way only a file can be opened).
 

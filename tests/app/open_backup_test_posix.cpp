@@ -93,4 +93,4 @@ VELLMORN_WINDOW_TEST(OpenBackupTest)
 
 }  // namespace vellmorn::testing
 
-#include "open_backup_test.moc"
+#include "open_backup_test_posix.moc"

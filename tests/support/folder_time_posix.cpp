@@ -1,5 +1,5 @@
 #ifndef _WIN32
-#include "folder_time.h"
+#include "support/folder_time.h"
 
 namespace vellmorn::testing {
 

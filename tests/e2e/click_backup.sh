@@ -1,0 +1,124 @@
+#!/bin/sh
+# End to end, as a person uses the program: starts the real window on a virtual X display,
+# reaches "Backup Profile" with the keyboard, answers Yes, waits for "Backup Finished", and
+# checks the set that the backup wrote beside the program (the default backup location).
+#
+# Usage: click_backup.sh linux PROGRAM WORK_DIR
+#        click_backup.sh wine  PROGRAM.exe WORK_DIR WINE_RUN
+set -eu
+kind="$1"
+program="$2"
+work="$3"
+wine_run="${4:-}"
+
+rm -rf "$work"
+mkdir -p "$work/app"
+cp "$program" "$work/app/"
+app="$work/app/$(basename "$program")"
+
+fail() { echo "FAILED: $*"; exit 1; }
+
+# The profile: on Linux a folder of the test's own, named by USERPROFILE; under Wine the
+# prefix's own user profile, where the test's files go into folders of their own.
+if [ "$kind" = wine ]; then
+    win() { "$wine_run" "$@" | tr -d '\r'; }
+    profile=$(win winepath -u "$(win cmd /c echo %USERPROFILE%)")
+    profile=${profile%/}
+else
+    profile="$work/profile"
+    mkdir -p "$profile"
+    export USERPROFILE="$profile"
+fi
+marker="vellmorn-e2e"
+cleanup_profile() {
+    rm -rf "$profile/Documents/$marker" "$profile/Pictures/$marker" "$profile/$marker loose.txt"
+}
+cleanup_profile
+mkdir -p "$profile/Documents/$marker/sub" "$profile/Pictures/$marker"
+printf 'quarterly report\n' > "$profile/Documents/$marker/report.txt"
+head -c 200000 /dev/urandom > "$profile/Documents/$marker/sub/data.bin"
+printf 'caf\303\251' > "$profile/Pictures/$marker/caf$(printf '\303\251').txt"
+printf 'loose' > "$profile/$marker loose.txt"
+
+# A virtual X display of our own; Xvfb writes the number it took.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+program_pid=""
+finish() {
+    status=$?
+    [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
+    kill "$xvfb_pid" 2>/dev/null || true
+    cleanup_profile
+    exit "$status"
+}
+trap finish EXIT
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+DISPLAY=":$(cat "$work/display")"
+export DISPLAY
+
+if [ "$kind" = wine ]; then
+    VELLMORN_WINE_DISPLAY="$DISPLAY" "$wine_run" "$(win winepath -w "$app")" >"$work/program.log" 2>&1 &
+else
+    QT_QPA_PLATFORM=xcb "$app" >"$work/program.log" 2>&1 &
+fi
+program_pid=$!
+
+# Waits up to $2 seconds for a window titled exactly $1 and prints its id.
+wait_window() {
+    for _ in $(seq $(( $2 * 5 ))); do
+        id=$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1) || true
+        if [ -n "$id" ]; then
+            echo "$id"
+            return 0
+        fi
+        kill -0 "$program_pid" 2>/dev/null || fail "the program ended early: $(cat "$work/program.log")"
+        sleep 0.2
+    done
+    fail "no window titled \"$1\" within $2 s"
+}
+
+main=$(wait_window Vellmorn 120)
+sleep 2
+xdotool windowfocus --sync "$main"
+sleep 0.5
+# The window opens with the keyboard on its first control, the checked scope button; the
+# focus chain then runs: location entry, Browse, Open Backup, restore source entry,
+# Select Backup, Backup Profile.
+xdotool key --delay 150 Tab Tab Tab Tab Tab Tab space
+question=$(wait_window "Start Profile Backup" 30)
+xdotool windowfocus --sync "$question" 2>/dev/null || true
+# Yes is the question's default button.
+xdotool key Return
+done_dialog=$(wait_window "Backup Finished" 120)
+
+set_dir=$(find "$work/app" -mindepth 1 -maxdepth 1 -type d -name 'profile_backup_*')
+[ -n "$set_dir" ] || fail "no profile_backup_* folder beside the program"
+manifest="$set_dir/backup_manifest.json"
+[ -f "$manifest" ] || fail "no manifest in $set_dir"
+
+name=$(basename "$profile")
+data="$set_dir/Profiles"
+check_same() {
+    found=$(find "$data" -path "*/$1" -type f | head -n 1)
+    [ -n "$found" ] || fail "$1 is not in the set"
+    cmp -s "$profile/$2" "$found" || fail "$1 differs from the profile's file"
+}
+check_same "ProfileFolders/Documents/$marker/report.txt" "Documents/$marker/report.txt"
+check_same "ProfileFolders/Documents/$marker/sub/data.bin" "Documents/$marker/sub/data.bin"
+check_same "ProfileFolders/Pictures/$marker/caf$(printf '\303\251').txt" "Pictures/$marker/caf$(printf '\303\251').txt"
+check_same "LooseProfileFiles/$marker loose.txt" "$marker loose.txt"
+
+# The manifest has the platform's line ends: CR LF on Windows, LF elsewhere.
+lines=$(wc -l < "$manifest")
+crlf=$(grep -c "$(printf '\r')\$" "$manifest" || true)
+if [ "$kind" = wine ]; then
+    [ "$lines" -gt 5 ] && [ "$crlf" -eq "$lines" ] || fail "manifest lines: $lines, with CR LF: $crlf"
+else
+    [ "$lines" -gt 5 ] && [ "$crlf" -eq 0 ] || fail "manifest lines: $lines, with CR LF: $crlf"
+fi
+grep -q "\"profile_name\": \"$name\"" "$manifest" || fail "the manifest does not name the profile $name"
+
+xdotool windowfocus --sync "$done_dialog" 2>/dev/null || true
+xdotool key Return
+echo "backup through the window ($kind): $(basename "$set_dir") holds the profile's files and a manifest"
