@@ -2,6 +2,7 @@
 # End to end, as a person uses the program: starts the real window on a virtual X display,
 # reaches "Backup Profile" with the keyboard, answers Yes, waits for "Backup Finished", and
 # checks the set that the backup wrote beside the program (the default backup location).
+# Then "Open Backup" shows that folder: in Explorer under Wine, through xdg-open on Linux.
 #
 # Usage: click_backup.sh linux PROGRAM WORK_DIR
 #        click_backup.sh wine  PROGRAM.exe WORK_DIR WINE_RUN
@@ -11,12 +12,14 @@ program="$2"
 work="$3"
 wine_run="${4:-}"
 
+# The program runs from a folder of its own, as from a USB stick.
 rm -rf "$work"
-mkdir -p "$work/app"
-cp "$program" "$work/app/"
-app="$work/app/$(basename "$program")"
+location="$work/usb-stick"
+mkdir -p "$location"
+cp "$program" "$location/"
+app="$location/$(basename "$program")"
 
-fail() { echo "FAILED: $*"; exit 1; }
+fail() { echo "FAILED: $*" >&2; exit 1; }
 
 # The profile: on Linux a folder of the test's own, named by USERPROFILE; under Wine the
 # prefix's own user profile, where the test's files go into folders of their own.
@@ -28,6 +31,11 @@ else
     profile="$work/profile"
     mkdir -p "$profile"
     export USERPROFILE="$profile"
+    # Stands in for the desktop's opener: writes the folder it was asked to show.
+    mkdir -p "$work/bin"
+    printf '#!/bin/sh\nprintf "%%s" "$1" > "%s/opened"\n' "$work" > "$work/bin/xdg-open"
+    chmod +x "$work/bin/xdg-open"
+    PATH="$work/bin:$PATH"
 fi
 marker="vellmorn-e2e"
 cleanup_profile() {
@@ -47,6 +55,8 @@ program_pid=""
 finish() {
     status=$?
     [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
+    # Explorer and Wine's desktop outlive the program.
+    [ "$kind" = wine ] && "$wine_run" --end 2>/dev/null || true
     kill "$xvfb_pid" 2>/dev/null || true
     cleanup_profile
     exit "$status"
@@ -57,12 +67,6 @@ for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
 DISPLAY=":$(cat "$work/display")"
 export DISPLAY
 
-if [ "$kind" = wine ]; then
-    VELLMORN_WINE_DISPLAY="$DISPLAY" "$wine_run" "$(win winepath -w "$app")" >"$work/program.log" 2>&1 &
-else
-    QT_QPA_PLATFORM=xcb "$app" >"$work/program.log" 2>&1 &
-fi
-program_pid=$!
 
 # Waits up to $2 seconds for a window titled exactly $1 and prints its id.
 wait_window() {
@@ -78,21 +82,33 @@ wait_window() {
     fail "no window titled \"$1\" within $2 s"
 }
 
-main=$(wait_window Vellmorn 120)
-sleep 2
-xdotool windowfocus --sync "$main"
-sleep 0.5
-# The window opens with the keyboard on its first control, the checked scope button; the
-# focus chain then runs: location entry, Browse, Open Backup, restore source entry,
-# Select Backup, Backup Profile.
-xdotool key --delay 150 Tab Tab Tab Tab Tab Tab space
+# Starts the program, waits for its window and presses Tab the given number of times,
+# then Space. The window opens with the keyboard on its first control, the checked scope
+# button; the focus chain then runs: location entry, Browse, Open Backup, restore source
+# entry, Select Backup, Backup Profile.
+start_and_press() {
+    if [ "$kind" = wine ]; then
+        VELLMORN_WINE_DISPLAY="$DISPLAY" "$wine_run" "$(win winepath -w "$app")" >>"$work/program.log" 2>&1 &
+    else
+        QT_QPA_PLATFORM=xcb "$app" >>"$work/program.log" 2>&1 &
+    fi
+    program_pid=$!
+    main=$(wait_window Vellmorn 120)
+    sleep 2
+    xdotool windowfocus --sync "$main"
+    sleep 0.5
+    for _ in $(seq "$1"); do xdotool key Tab; sleep 0.15; done
+    xdotool key space
+}
+
+start_and_press 6
 question=$(wait_window "Start Profile Backup" 30)
 xdotool windowfocus --sync "$question" 2>/dev/null || true
 # Yes is the question's default button.
 xdotool key Return
 done_dialog=$(wait_window "Backup Finished" 120)
 
-set_dir=$(find "$work/app" -mindepth 1 -maxdepth 1 -type d -name 'profile_backup_*')
+set_dir=$(find "$location" -mindepth 1 -maxdepth 1 -type d -name 'profile_backup_*')
 [ -n "$set_dir" ] || fail "no profile_backup_* folder beside the program"
 manifest="$set_dir/backup_manifest.json"
 [ -f "$manifest" ] || fail "no manifest in $set_dir"
@@ -122,3 +138,17 @@ grep -q "\"profile_name\": \"$name\"" "$manifest" || fail "the manifest does not
 xdotool windowfocus --sync "$done_dialog" 2>/dev/null || true
 xdotool key Return
 echo "backup through the window ($kind): $(basename "$set_dir") holds the profile's files and a manifest"
+
+# Started again, three steps along the focus chain is "Open Backup".
+kill "$program_pid"
+wait "$program_pid" 2>/dev/null || true
+for _ in $(seq 100); do xdotool search --name '^Vellmorn$' >/dev/null 2>&1 || break; sleep 0.2; done
+start_and_press 3
+if [ "$kind" = wine ]; then
+    # Explorer's window is titled with the folder's name.
+    wait_window "$(basename "$location")" 60 >/dev/null
+else
+    for _ in $(seq 50); do [ -f "$work/opened" ] && break; sleep 0.2; done
+    [ "$(cat "$work/opened" 2>/dev/null)" = "$location" ] || fail "Open Backup did not show $location"
+fi
+echo "Open Backup showed $(basename "$location")"
