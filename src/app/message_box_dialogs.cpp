@@ -2,7 +2,6 @@
 
 #include "app/qt_text.h"
 
-#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -22,11 +21,9 @@ void MessageBoxDialogs::show_error(const std::string& title, const std::string& 
 }
 
 std::optional<std::string> MessageBoxDialogs::choose_folder(const std::string& title, const std::string& initial) {
-    // On Windows this is the system's own folder dialog; it answers with forward slashes,
-    // shown to the user in the platform's form.
     const QString chosen = QFileDialog::getExistingDirectory(parent_, to_qstring(title), to_qstring(initial));
     if (chosen.isEmpty()) return std::nullopt;
-    return from_qstring(QDir::toNativeSeparators(chosen));
+    return from_qstring(chosen);
 }
 
 }  // namespace vellmorn
