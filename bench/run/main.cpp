@@ -127,7 +127,7 @@ int run(const std::vector<std::string>& args) {
     if (command == "backup-profile" && option("--root")) {
         const std::string scope = options.count("--scope") ? options["--scope"] : "current";
         if (scope != "current" && scope != "all") return usage();
-        ok = run_backup_profile({*option("--root"), scope, *profile}, events);
+        ok = run_backup_profile({*option("--root"), scope_from_text(scope), *profile}, events);
     } else if (command == "restore-profile" && option("--set")) {
         ok = run_restore_profile({*option("--set"), *profile}, events);
     } else if (command == "backup-chrome" && option("--root")) {

@@ -2,8 +2,8 @@
 #include "app/qt_platform.h"
 #include "app/vellmorn.h"
 #include "app/worker_launch.h"
-#include "backupset/constants.h"
 #include "env/environment.h"
+#include "program_identity.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "app/stderr_report.h"
 
-#include "backupset/constants.h"
+#include "program_identity.h"
 
 #include <exception>
 #include <iostream>

@@ -2,8 +2,9 @@
 
 #include "app/qt_text.h"
 #include "app/stderr_report.h"
-#include "backupset/constants.h"
+#include "app/window_texts.h"
 #include "env/environment.h"
+#include "program_identity.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -76,10 +77,10 @@ void Vellmorn::set_admin_status_var(const std::string& text) {
     admin_status_label_->setText(to_qstring(text));
 }
 
-void Vellmorn::set_restore_source(std::optional<Path> path, const std::string& display) {
+void Vellmorn::set_restore_source(std::optional<Path> path) {
     current_restore_path_ = std::move(path);
-    current_backup_var_ = display;
-    restore_entry_->setText(to_qstring(display));
+    current_backup_var_ = current_restore_path_ ? path_text(*current_restore_path_) : std::string(NO_BACKUP_SELECTED);
+    restore_entry_->setText(to_qstring(current_backup_var_));
 }
 
 void Vellmorn::set_busy(bool busy) {

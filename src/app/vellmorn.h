@@ -54,7 +54,8 @@ public:
 
     bool is_busy() const { return is_busy_; }
     const std::optional<Path>& current_restore_path() const { return current_restore_path_; }
-    void set_restore_source(std::optional<Path> path, const std::string& display);
+    // Shows the path, or that there is none.
+    void set_restore_source(std::optional<Path> path);
 
     QLineEdit* backup_entry() const { return backup_entry_; }
     QLineEdit* restore_entry() const { return restore_entry_; }

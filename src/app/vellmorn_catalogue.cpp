@@ -9,9 +9,7 @@ namespace vellmorn {
 void Vellmorn::refresh_latest_backup_label() {
     // A backup root that cannot be listed leaves the restore source as it was.
     run_reporting_failures("Could not list the backups", [this] {
-        RestoreSource source{current_restore_path_, current_backup_var_};
-        refresh_restore_source(source, get_existing_backups(get_backup_root()));
-        set_restore_source(std::move(source.path), source.display);
+        set_restore_source(refreshed_restore_source(current_restore_path_, get_existing_backups(get_backup_root())));
     });
 }
 
@@ -23,7 +21,7 @@ void Vellmorn::select_restore_backup() {
         dialogs_.show_error("Invalid Backup", "That folder does not appear to be a valid backup.");
         return;
     }
-    set_restore_source(folder, path_text(folder));
+    set_restore_source(folder);
 }
 
 }  // namespace vellmorn

@@ -5,8 +5,7 @@
 #include "app/window_events.h"
 #include "app/worker_launch.h"
 #include "backupset/catalogue.h"
-#include "backupset/constants.h"
-#include "backupset/manifest.h"
+#include "backupset/set_layout.h"
 #include "env/environment.h"
 #include "jobs/jobs.h"
 
@@ -16,13 +15,12 @@ namespace vellmorn {
 
 namespace {
 
-// The manifest of the restore source when every check passes; otherwise shows the first
-// failed check's error and gives nothing.
-std::optional<JsonValue> checked_restore_manifest(const std::optional<Path>& source, std::string_view expected_type,
-                                                  Dialogs& dialogs) {
+// The checks of the restore source; shows the first failed check's error.
+RestoreCheck checked_restore_source(const std::optional<Path>& source, std::string_view expected_type,
+                                    Dialogs& dialogs) {
     RestoreCheck check = check_restore_source(source, expected_type);
-    if (!check.error_text.empty()) dialogs.show_error("Error", check.error_text);
-    return std::move(check.manifest);
+    if (!check.passed()) dialogs.show_error("Error", check.error_text);
+    return check;
 }
 
 }  // namespace
@@ -38,15 +36,15 @@ void Vellmorn::start_backup_profile() {
     const Path backup_root = get_backup_root();
     // Created before any question, so the folder is there even when the user declines.
     ensure_folder(backup_root);
-    const std::string scope = profile_scope_var_;
-    if (scope == "all" && !environment_.is_admin() &&
+    const ProfileScope scope = scope_from_text(profile_scope_var_);
+    if (scope == ProfileScope::all && !environment_.is_admin() &&
         !dialogs_.ask_yes_no("Administrator Recommended",
                              "Every Profile on This Machine is selected, but the app is not running as "
                              "Administrator.\n\nSome profiles or files may be skipped due to permissions.\n\n"
                              "Do you want to continue anyway?")) {
         return;
     }
-    const char* question = scope == "all"
+    const char* question = scope == ProfileScope::all
                                ? "This will back up every user profile found under C:\\Users.\n\nChrome is not "
                                  "included here.\nPause OneDrive sync first.\nSome files may be skipped due to "
                                  "permissions.\n\nContinue?"
@@ -60,9 +58,9 @@ void Vellmorn::start_backup_profile() {
 
 void Vellmorn::start_restore_profile() {
     if (is_busy_) return;
-    const auto manifest = checked_restore_manifest(current_restore_path_, PROFILE_BACKUP_TYPE, dialogs_);
-    if (!manifest) return;
-    const char* question = manifest_text(*manifest, "profile_scope", "current") == "all"
+    const RestoreCheck check = checked_restore_source(current_restore_path_, PROFILE_BACKUP_TYPE, dialogs_);
+    if (!check.passed()) return;
+    const char* question = check.scope == ProfileScope::all
                                ? "This backup contains every profile that was backed up.\n\nRestore will copy "
                                  "files back to those original profile paths.\nExisting files may be "
                                  "overwritten.\n\nContinue?"
@@ -89,7 +87,7 @@ void Vellmorn::start_backup_chrome_only() {
 
 void Vellmorn::start_restore_chrome_only() {
     if (is_busy_) return;
-    if (!checked_restore_manifest(current_restore_path_, CHROME_BACKUP_TYPE, dialogs_)) return;
+    if (!checked_restore_source(current_restore_path_, CHROME_BACKUP_TYPE, dialogs_).passed()) return;
     if (!dialogs_.ask_yes_no("Start Chrome Restore",
                              "This will restore Chrome data only for the currently logged-in user.\n\nExisting "
                              "Chrome files may be overwritten.\nClose Chrome first.\n\nContinue?")) {

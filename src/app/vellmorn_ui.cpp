@@ -4,7 +4,8 @@
 #include "app/stderr_report.h"
 #include "app/vellmorn.h"
 #include "app/window_styles.h"
-#include "backupset/constants.h"
+#include "app/window_texts.h"
+#include "program_identity.h"
 
 #include <QApplication>
 #include <QButtonGroup>

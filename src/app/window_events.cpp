@@ -33,7 +33,7 @@ void WindowEvents::set_summary(const std::string& text) {
 }
 
 void WindowEvents::set_restore_source(const Path& backup_set) {
-    post([backup_set](Vellmorn& window) { window.set_restore_source(backup_set, path_text(backup_set)); });
+    post([backup_set](Vellmorn& window) { window.set_restore_source(backup_set); });
 }
 
 void WindowEvents::show_info(const std::string& title, const std::string& text) {

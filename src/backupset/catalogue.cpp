@@ -1,6 +1,6 @@
 #include "backupset/catalogue.h"
 
-#include "backupset/constants.h"
+#include "backupset/set_layout.h"
 #include "backupset/manifest.h"
 #include "env/errors.h"
 #include "env/folder_listing.h"
@@ -41,35 +41,30 @@ std::vector<Path> get_existing_backups(const Path& backup_root) {
     return backups;
 }
 
-void refresh_restore_source(RestoreSource& source, const std::vector<Path>& backups) {
-    if (!backups.empty() && !source.path) {
-        source.path = backups.front();
-        source.display = path_text(*source.path);
-    } else if (source.path && is_folder(*source.path)) {
-        source.display = path_text(*source.path);
-    } else if (backups.empty()) {
-        source.path.reset();
-        source.display = NO_BACKUP_SELECTED;
-    }
-    // Otherwise the selected folder has vanished while other backups exist: the
-    // selection and what it shows stay as they are.
+std::optional<Path> refreshed_restore_source(const std::optional<Path>& selected, const std::vector<Path>& backups) {
+    if (!backups.empty() && !selected) return backups.front();
+    if (backups.empty() && !(selected && is_folder(*selected))) return std::nullopt;
+    // Otherwise the selection stays, even when its folder has vanished while other
+    // backups exist.
+    return selected;
 }
 
 RestoreCheck check_restore_source(const std::optional<Path>& source, std::string_view expected_type) {
-    if (!source || !is_folder(*source)) return {std::nullopt, "Please select a valid backup folder first."};
-    if (!is_backup_set(*source)) return {std::nullopt, "Selected folder is not a valid backup."};
+    if (!source || !is_folder(*source)) return {"Please select a valid backup folder first."};
+    if (!is_backup_set(*source)) return {"Selected folder is not a valid backup."};
     JsonValue manifest;
     try {
         manifest = read_manifest(*source);
     } catch (const ManifestError& error) {
-        return {std::nullopt, error.what()};
+        return {error.what()};
     }
     const JsonValue* type = manifest.find("backup_type");
     if (type == nullptr || !type->is_string() || type->as_string() != expected_type) {
-        return {std::nullopt, expected_type == CHROME_BACKUP_TYPE ? "Selected backup is not a Chrome-only backup."
-                                                                  : "Selected backup is not a profile backup."};
+        return {expected_type == CHROME_BACKUP_TYPE ? "Selected backup is not a Chrome-only backup."
+                                                    : "Selected backup is not a profile backup."};
     }
-    return {std::move(manifest), ""};
+    if (expected_type != PROFILE_BACKUP_TYPE) return {};
+    return {"", scope_from_text(manifest_text(manifest, "profile_scope", scope_text(ProfileScope::current)))};
 }
 
 }  // namespace vellmorn

@@ -2,7 +2,7 @@
 // The backup sets under a backup root, the restore source, and the checks a restore
 // makes before it starts.
 
-#include "backupset/json.h"
+#include "backupset/profile_scope.h"
 #include "env/path.h"
 
 #include <optional>
@@ -16,23 +16,23 @@ namespace vellmorn {
 // exist; raises OsError when it cannot be listed or a folder's time cannot be read.
 std::vector<Path> get_existing_backups(const Path& backup_root);
 
-// The restore source and what the Restore Source entry shows.
-struct RestoreSource {
-    std::optional<Path> path;
-    std::string display;
-};
-
-// Brings the restore source up to date with the backups found (newest first).
-void refresh_restore_source(RestoreSource& source, const std::vector<Path>& backups);
+// The restore source after a look at the backups found (newest first): the newest when
+// none is selected, none when there are no backups and the selection is gone; otherwise
+// the selection stays.
+std::optional<Path> refreshed_restore_source(const std::optional<Path>& selected, const std::vector<Path>& backups);
 
 // Whether a folder chosen by hand holds a manifest.
 bool is_backup_set(const Path& folder);
 
-// The outcome of the checks a restore makes: the parsed manifest, or the text of the
-// error dialog ("Error") for the first check that failed.
+// The outcome of the checks a restore makes: the text of the error dialog ("Error") for
+// the first check that failed, empty when all passed; and for a profile set the scope its
+// manifest records ("current" when it records none). A recorded scope that is not a text
+// raises ManifestFieldError.
 struct RestoreCheck {
-    std::optional<JsonValue> manifest;
     std::string error_text;
+    ProfileScope scope = ProfileScope::current;
+
+    bool passed() const { return error_text.empty(); }
 };
 RestoreCheck check_restore_source(const std::optional<Path>& source, std::string_view expected_type);
 

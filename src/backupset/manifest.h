@@ -3,6 +3,7 @@
 
 #include "backupset/json.h"
 #include "backupset/local_time.h"
+#include "backupset/profile_scope.h"
 #include "env/path.h"
 
 #include <stdexcept>
@@ -25,7 +26,7 @@ struct ProfileRecord {
 };
 
 struct ProfileManifest {
-    std::string profile_scope;
+    ProfileScope profile_scope = ProfileScope::current;
     LocalTime created;
     std::vector<ProfileRecord> source_profiles;
     std::vector<std::string> locked_files;
@@ -35,6 +36,10 @@ struct ChromeManifest {
     LocalTime created;
     std::string user_profile;
     std::vector<std::string> locked_files;
+    // What the copy left out, as the Chrome rules name it; written sorted.
+    std::vector<std::string> chrome_excluded_dir_names;
+    std::vector<std::string> chrome_excluded_file_names;
+    std::vector<std::string> chrome_excluded_file_extensions;
 };
 
 // The JSON objects with their keys in the fixed order.

@@ -1,7 +1,7 @@
 #include "backupset/manifest.h"
 
-#include "backupset/constants.h"
-#include "copy/rules.h"
+#include "backupset/set_layout.h"
+#include "program_identity.h"
 
 #include <algorithm>
 
@@ -12,11 +12,9 @@ namespace {
 JsonArray text_array(const std::vector<std::string>& texts) { return JsonArray(texts.begin(), texts.end()); }
 
 // Byte order of UTF-8 is code point order.
-template <std::size_t N>
-JsonArray sorted_text_array(const std::array<std::string_view, N>& names) {
-    std::vector<std::string> sorted(names.begin(), names.end());
-    std::sort(sorted.begin(), sorted.end());
-    return text_array(sorted);
+JsonArray sorted_text_array(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    return text_array(names);
 }
 
 JsonValue profile_record_json(const ProfileRecord& record) {
@@ -37,7 +35,7 @@ JsonValue manifest_json(const ProfileManifest& manifest) {
         {"app_name", APP_TITLE},
         {"version", APP_VERSION},
         {"backup_type", PROFILE_BACKUP_TYPE},
-        {"profile_scope", manifest.profile_scope},
+        {"profile_scope", scope_text(manifest.profile_scope)},
         {"created", format_created(manifest.created)},
         {"source_profiles", std::move(profiles)},
         {"chrome_included", false},
@@ -54,9 +52,9 @@ JsonValue manifest_json(const ChromeManifest& manifest) {
         {"user_profile", manifest.user_profile},
         {"chrome_included", true},
         {"locked_files", text_array(manifest.locked_files)},
-        {"chrome_excluded_dir_names", sorted_text_array(CHROME_EXCLUDED_DIR_NAMES)},
-        {"chrome_excluded_file_names", sorted_text_array(CHROME_EXCLUDED_FILE_NAMES)},
-        {"chrome_excluded_file_extensions", sorted_text_array(CHROME_EXCLUDED_FILE_EXTENSIONS)},
+        {"chrome_excluded_dir_names", sorted_text_array(manifest.chrome_excluded_dir_names)},
+        {"chrome_excluded_file_names", sorted_text_array(manifest.chrome_excluded_file_names)},
+        {"chrome_excluded_file_extensions", sorted_text_array(manifest.chrome_excluded_file_extensions)},
     };
 }
 

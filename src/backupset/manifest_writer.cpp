@@ -1,4 +1,4 @@
-#include "backupset/constants.h"
+#include "backupset/set_layout.h"
 #include "backupset/manifest.h"
 #include "env/errors.h"
 

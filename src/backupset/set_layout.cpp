@@ -1,6 +1,7 @@
 #include "backupset/set_layout.h"
 
-#include "env/environment.h"
+#include "env/errors.h"
+#include "env/fs_queries.h"
 
 #include <algorithm>
 
@@ -12,8 +13,14 @@ std::string set_folder_name(std::string_view prefix, const LocalTime& time) {
 
 Path create_backup_set(const Path& backup_root, std::string_view prefix, const LocalTime& time) {
     const Path folder = backup_root / path_from_text(set_folder_name(prefix, time));
-    // Two backups of one kind started within the same second share the folder.
-    ensure_folder(folder);
+    // The job has made the root. Two backups of one kind started within the same second
+    // share the folder.
+    std::error_code ec;
+    std::filesystem::create_directory(folder, ec);
+    if (ec) throw_os_error(ec, "Could not create folder", folder);
+    if (!is_folder(folder)) {
+        throw_os_error(std::make_error_code(std::errc::not_a_directory), "Could not create folder", folder);
+    }
     return folder;
 }
 

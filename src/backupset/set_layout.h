@@ -1,5 +1,5 @@
 #pragma once
-// Naming and creating backup set folders.
+// The layout of a backup set: its folder's name, the folders inside it, its manifest.
 
 #include "backupset/local_time.h"
 #include "env/path.h"
@@ -9,11 +9,28 @@
 
 namespace vellmorn {
 
+inline constexpr std::string_view MANIFEST_NAME = "backup_manifest.json";
+
+// Set folder prefixes.
+inline constexpr std::string_view PROFILE_BACKUP_PREFIX = "profile_backup";
+inline constexpr std::string_view ALL_PROFILES_BACKUP_PREFIX = "all_profiles_backup";
+inline constexpr std::string_view CHROME_BACKUP_PREFIX = "chrome_backup";
+
+// Folders inside a set.
+inline constexpr std::string_view PROFILES_DIR = "Profiles";
+inline constexpr std::string_view PROFILE_FOLDERS_DIR = "ProfileFolders";
+inline constexpr std::string_view LOOSE_PROFILE_FILES_DIR = "LooseProfileFiles";
+inline constexpr std::string_view CHROME_USER_DATA_DIR = "ChromeUserData";
+
+// backup_type values.
+inline constexpr std::string_view PROFILE_BACKUP_TYPE = "profile";
+inline constexpr std::string_view CHROME_BACKUP_TYPE = "chrome_only";
+
 // "{prefix}_{stamp}".
 std::string set_folder_name(std::string_view prefix, const LocalTime& time);
 
-// Creates (or reuses) root / set_folder_name(prefix, time) and returns it. Raises
-// OsError when it cannot be created.
+// Creates (or reuses) root / set_folder_name(prefix, time) in the existing backup root
+// and returns it. Raises OsError when it cannot be created.
 Path create_backup_set(const Path& backup_root, std::string_view prefix, const LocalTime& time);
 
 // The profile path's last component with every space replaced by "_".

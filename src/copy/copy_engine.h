@@ -1,13 +1,12 @@
 #pragma once
-// Counting and copying files and folder trees under a copy mode. One progress step is
-// reported for every file entry met; files whose copy fails with an operating-system
-// error are recorded in the caller's locked-file list and the copy goes on.
+// Copying files and folder trees under a copy mode. One progress step is reported for
+// every file entry met; files whose copy fails with an operating-system error are
+// recorded in the caller's list and the copy goes on.
 
 #include "copy/rules.h"
+#include "env/file_id.h"
 #include "env/path.h"
-#include "env/platform.h"
 
-#include <cstddef>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -19,15 +18,13 @@ namespace vellmorn {
 // Called once per file entry met, with the number of steps (always 1).
 using ProgressCallback = std::function<void(int)>;
 
-// Text forms of the source paths whose copy failed, in order of failure.
-using LockedFiles = std::vector<std::string>;
+// Text forms of the source paths whose copy failed, in order of failure. Any
+// operating-system error puts a file here (in use, denied, vanished, disk full); people
+// see the list as "Locked/In Use" and manifests keep it as locked_files.
+using FailedFiles = std::vector<std::string>;
 
 // A folder that no walk enters (the backup set being written); compared by identity.
-using ExcludedFolder = std::optional<platform::FileId>;
-
-// The number of files a copy of path under mode would copy or attempt.
-std::size_t count_files_in_path(const Path& path, CopyMode mode = CopyMode::general,
-                                const ExcludedFolder& excluded = std::nullopt);
+using ExcludedFolder = std::optional<FileId>;
 
 // True for every operating-system error (std::system_error and what derives from it).
 bool is_locked_file_error(const std::exception& error);
@@ -35,18 +32,18 @@ bool is_locked_file_error(const std::exception& error);
 // Copies one file, replacing dst atomically. Returns false (after recording src and
 // reporting one step) when an operating-system error stopped it; raises anything else.
 bool copy_file_with_progress(const Path& src, const Path& dst, const ProgressCallback& progress_callback = {},
-                             LockedFiles* locked_files = nullptr);
+                             FailedFiles* locked_files = nullptr);
 
 // Copies a folder tree under mode. Returns false when at least one file failed. A
 // destination folder that cannot be created raises OsError.
 bool copy_tree_with_progress(const Path& src, const Path& dst, const ProgressCallback& progress_callback = {},
-                             LockedFiles* locked_files = nullptr, CopyMode mode = CopyMode::general,
+                             FailedFiles* locked_files = nullptr, CopyMode mode = CopyMode::general,
                              const ExcludedFolder& excluded = std::nullopt);
 
 // Copies whatever src is: a file (under the mode's file rule) or a folder tree.
 // nullopt when src does not exist or is neither a file nor a folder.
 std::optional<bool> safe_copy_item(const Path& src, const Path& dst, const ProgressCallback& progress_callback = {},
-                                   LockedFiles* locked_files = nullptr, CopyMode mode = CopyMode::general,
+                                   FailedFiles* locked_files = nullptr, CopyMode mode = CopyMode::general,
                                    const ExcludedFolder& excluded = std::nullopt);
 
 }  // namespace vellmorn

@@ -1,4 +1,5 @@
-#include "copy/copy_engine.h"
+#include "copy/count.h"
+
 #include "copy/walk.h"
 
 namespace vellmorn {

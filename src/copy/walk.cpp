@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "env/platform.h"
+
 namespace vellmorn {
 
 namespace {
@@ -10,7 +12,7 @@ namespace {
 struct Level {
     Path folder;
     Path relative;
-    std::optional<platform::FileId> id;
+    std::optional<FileId> id;
     std::vector<Path> subfolders;
     std::size_t next = 0;
 };
@@ -21,7 +23,7 @@ public:
         : mode_(mode), excluded_(excluded), visitor_(visitor) {}
 
     void run(const Path& top) {
-        visit(top, Path(), platform::file_id(top));
+        visit(top, Path(), file_id(top));
         while (!levels_.empty()) {
             Level& level = levels_.back();
             if (level.next == level.subfolders.size()) {
@@ -31,19 +33,19 @@ public:
             const Path& name = level.subfolders[level.next++];
             Path folder = level.folder / name;
             Path relative = level.relative / name;
-            const auto id = platform::file_id(folder);
+            const auto id = file_id(folder);
             visit(std::move(folder), std::move(relative), id);
         }
     }
 
 private:
-    bool may_enter(const std::optional<platform::FileId>& id) const {
+    bool may_enter(const std::optional<FileId>& id) const {
         if (!id) return true;  // unknown identity: the listing decides
         if (excluded_ && *id == *excluded_) return false;
         return std::none_of(levels_.begin(), levels_.end(), [&](const Level& level) { return level.id == id; });
     }
 
-    void visit(Path folder, Path relative, const std::optional<platform::FileId>& id) {
+    void visit(Path folder, Path relative, const std::optional<FileId>& id) {
         if (!may_enter(id)) return;
         auto listing = platform::list_folder(folder);
         if (!listing) return;

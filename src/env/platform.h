@@ -4,7 +4,6 @@
 
 #include "env/path.h"
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,15 +30,6 @@ bool is_admin();
 
 // Asks the desktop to show the folder, without waiting and ignoring every failure.
 void open_in_file_manager(const Path& path);
-
-// The identity of a file or folder, following links: device and inode on POSIX,
-// volume serial and file index on Windows.
-struct FileId {
-    std::uint64_t volume = 0;
-    std::uint64_t index = 0;
-    friend bool operator==(const FileId&, const FileId&) = default;
-};
-std::optional<FileId> file_id(const Path& path);
 
 }  // namespace vellmorn::platform
 

@@ -1,6 +1,7 @@
 #include "env/platform.h"
 
 #include "env/errors.h"
+#include "env/file_id.h"
 #include "env/text.h"
 
 #include <cerrno>
@@ -78,12 +79,6 @@ void open_in_file_manager(const Path& path) {
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-}
-
-std::optional<FileId> file_id(const Path& path) {
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0) return std::nullopt;
-    return FileId{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
 namespace {
@@ -268,3 +263,13 @@ void replace_file(const Path& from, const Path& to) {
 void remove_file_quietly(const Path& path) { unlink(path.c_str()); }
 
 }  // namespace vellmorn::platform
+
+namespace vellmorn {
+
+std::optional<FileId> file_id(const Path& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) return std::nullopt;
+    return FileId{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+}  // namespace vellmorn

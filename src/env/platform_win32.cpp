@@ -1,6 +1,7 @@
 #include "env/platform.h"
 
 #include "env/errors.h"
+#include "env/file_id.h"
 #include "env/text.h"
 
 #include <windows.h>
@@ -100,15 +101,6 @@ bool is_admin() { return IsUserAnAdmin() != FALSE; }
 void open_in_file_manager(const Path& path) {
     // The shell's default action (no verb) for a folder opens it in Explorer.
     ShellExecuteW(nullptr, nullptr, path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-}
-
-std::optional<FileId> file_id(const Path& path) {
-    const Handle handle = open_for_query(path);
-    if (!handle.valid()) return std::nullopt;
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(handle.get(), &info)) return std::nullopt;
-    return FileId{info.dwVolumeSerialNumber,
-                  (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
 namespace {
@@ -260,3 +252,16 @@ void remove_file_quietly(const Path& path) {
 }
 
 }  // namespace vellmorn::platform
+
+namespace vellmorn {
+
+std::optional<FileId> file_id(const Path& path) {
+    const platform::Handle handle = platform::open_for_query(path);
+    if (!handle.valid()) return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(handle.get(), &info)) return std::nullopt;
+    return FileId{info.dwVolumeSerialNumber,
+                  (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+}  // namespace vellmorn

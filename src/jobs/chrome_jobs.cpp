@@ -1,27 +1,21 @@
-#include "backupset/constants.h"
 #include "backupset/manifest.h"
 #include "backupset/set_layout.h"
+#include "copy/profile_folders.h"
 #include "env/environment.h"
 #include "env/fs_queries.h"
-#include "env/platform.h"
 #include "jobs/chrome_counts.h"
 #include "jobs/job_frame.h"
 #include "jobs/job_tally.h"
 #include "jobs/jobs.h"
-#include "jobs/summary.h"
 
 namespace vellmorn {
 
-std::size_t count_total_chrome_backup_files(const Path& current_user_profile, const ExcludedFolder& excluded) {
-    return at_least_one(
-        count_files_in_path(current_user_profile / path_from_text(CHROME_RELATIVE_PATH), CopyMode::chrome, excluded));
-}
-
-std::size_t count_total_chrome_restore_files(const Path& backup_set) {
-    return at_least_one(count_files_in_path(backup_set / path_from_text(CHROME_USER_DATA_DIR), CopyMode::chrome));
-}
-
 namespace {
+
+template <std::size_t N>
+std::vector<std::string> texts_of(const std::array<std::string_view, N>& table) {
+    return {table.begin(), table.end()};
+}
 
 JobOutcome backup_chrome(const ChromeBackupRequest& request, JobEvents& events, JobStep& step) {
     const Path source = request.current_user_profile / path_from_text(CHROME_RELATIVE_PATH);
@@ -32,24 +26,23 @@ JobOutcome backup_chrome(const ChromeBackupRequest& request, JobEvents& events, 
     const Path set = create_backup_set(request.backup_root, CHROME_BACKUP_PREFIX, local_now());
     const Path data = set / path_from_text(CHROME_USER_DATA_DIR);
     ensure_folder(data);
-    const ExcludedFolder excluded = platform::file_id(set);
+    const ExcludedFolder excluded = file_id(set);
 
     step.set("counting the files to copy");
-    JobTally tally;
-    tally.total_files = count_total_chrome_backup_files(request.current_user_profile, excluded);
-    const ProgressCallback progress_step = make_progress_step(events, tally);
-    ChromeManifest manifest{.created = local_now(), .user_profile = path_text(request.current_user_profile),
-                            .locked_files = {}};
+    JobTally tally(events, step, count_total_chrome_backup_files(request.current_user_profile, excluded));
+    ChromeManifest manifest{.created = local_now(),
+                            .user_profile = path_text(request.current_user_profile),
+                            .locked_files = {},
+                            .chrome_excluded_dir_names = texts_of(CHROME_EXCLUDED_DIR_NAMES),
+                            .chrome_excluded_file_names = texts_of(CHROME_EXCLUDED_FILE_NAMES),
+                            .chrome_excluded_file_extensions = texts_of(CHROME_EXCLUDED_FILE_EXTENSIONS)};
 
-    step.set("copying Chrome's user data");
-    update_progress(events, tally.completed, tally.total_files, "Backing up Chrome profile data...");
-    const auto copied = safe_copy_item(source, data, progress_step, &tally.locked_files, CopyMode::chrome, excluded);
-    tally.completed_items.push_back(done_item("Chrome", copied == false));
+    tally.copy_item("Chrome", "Backing up Chrome profile data...", source, data, CopyMode::chrome, excluded);
 
     step.set("writing the backup manifest");
-    manifest.locked_files = tally.locked_files;
+    manifest.locked_files = tally.locked_files();
     write_manifest(set, manifest_json(manifest));
-    return {format_summary(tally.completed_items, tally.skipped_missing, tally.locked_files), set};
+    return {tally.summary(), set};
 }
 
 JobOutcome restore_chrome(const ChromeRestoreRequest& request, JobEvents& events, JobStep& step) {
@@ -57,17 +50,12 @@ JobOutcome restore_chrome(const ChromeRestoreRequest& request, JobEvents& events
     if (!path_exists(data)) throw JobError("Chrome backup data was not found in the selected backup.");
 
     step.set("counting the files to restore");
-    JobTally tally;
-    tally.total_files = count_total_chrome_restore_files(request.backup_set);
-    const ProgressCallback progress_step = make_progress_step(events, tally);
+    JobTally tally(events, step, count_total_chrome_restore_files(request.backup_set));
 
     // The logged-in user's Chrome folder, whoever made the backup.
     const Path destination = request.current_user_profile / path_from_text(CHROME_RELATIVE_PATH);
-    step.set("restoring Chrome's user data");
-    update_progress(events, tally.completed, tally.total_files, "Restoring Chrome profile data...");
-    const auto copied = safe_copy_item(data, destination, progress_step, &tally.locked_files, CopyMode::chrome);
-    tally.completed_items.push_back(done_item("Chrome", copied == false));
-    return {format_summary(tally.completed_items, tally.skipped_missing, tally.locked_files), std::nullopt};
+    tally.copy_item("Chrome", "Restoring Chrome profile data...", data, destination, CopyMode::chrome);
+    return {tally.summary(), std::nullopt};
 }
 
 }  // namespace

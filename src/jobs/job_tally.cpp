@@ -1,5 +1,9 @@
 #include "jobs/job_tally.h"
 
+#include "jobs/summary.h"
+
+#include <cctype>
+
 namespace vellmorn {
 
 double progress_percent(std::size_t completed, std::size_t total) {
@@ -12,11 +16,49 @@ void update_progress(JobEvents& events, std::size_t completed, std::size_t total
     if (!status_text.empty()) events.set_status(std::string(status_text));
 }
 
-ProgressCallback make_progress_step(JobEvents& events, JobTally& tally) {
-    return [&events, &tally](int step) {
-        tally.completed += static_cast<std::size_t>(step);
-        update_progress(events, tally.completed, tally.total_files);
-    };
+JobTally::JobTally(JobEvents& events, JobStep& step, std::size_t total_files)
+    : events_(events),
+      step_(step),
+      progress_callback_([this](int steps) { progress_step(steps); }),
+      total_files_(at_least_one(total_files)) {}
+
+void JobTally::progress_step(int step) {
+    completed_ += static_cast<std::size_t>(step);
+    update_progress(events_, completed_, total_files_);
 }
+
+void JobTally::update_status(std::string_view status_text) {
+    update_progress(events_, completed_, total_files_, status_text);
+}
+
+std::optional<bool> JobTally::copy(std::string_view status_text, const Path& src, const Path& dst, CopyMode mode,
+                                   const ExcludedFolder& excluded) {
+    // "Backing up alice - Documents..." names the step of a failure as well.
+    std::string step(status_text.substr(0, status_text.rfind("...")));
+    if (!step.empty()) step[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(step[0])));
+    step_.set(std::move(step));
+    update_status(status_text);
+    return safe_copy_item(src, dst, progress_callback_, &locked_files_, mode, excluded);
+}
+
+std::optional<bool> JobTally::copy_item(const std::string& item, std::string_view status_text, const Path& src,
+                                        const Path& dst, CopyMode mode, const ExcludedFolder& excluded) {
+    const std::optional<bool> copied = copy(status_text, src, dst, mode, excluded);
+    done(item, copied == false);
+    return copied;
+}
+
+bool JobTally::copy_part(std::string_view status_text, const Path& src, const Path& dst, CopyMode mode,
+                         const ExcludedFolder& excluded) {
+    return copy(status_text, src, dst, mode, excluded) != false;
+}
+
+void JobTally::done(const std::string& item, bool partial) {
+    completed_items_.push_back(partial ? item + " (partial)" : item);
+}
+
+void JobTally::missing(const std::string& item) { skipped_missing_.push_back(item); }
+
+std::string JobTally::summary() const { return format_summary(completed_items_, skipped_missing_, locked_files_); }
 
 }  // namespace vellmorn

@@ -1,5 +1,6 @@
 #pragma once
-// What a job counts and collects while it runs, and how it reports progress.
+// What a job counts and collects while it runs, and the steps every job takes with it:
+// an item's status line and copy, its done or partial mark, a missing item, the summary.
 
 #include "copy/copy_engine.h"
 #include "jobs/job_events.h"
@@ -8,16 +9,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "jobs/job_frame.h"
 
 namespace vellmorn {
-
-struct JobTally {
-    std::size_t completed = 0;
-    std::size_t total_files = 1;
-    std::vector<std::string> completed_items;
-    std::vector<std::string> skipped_missing;
-    LockedFiles locked_files;
-};
 
 // completed / total as a percentage, not clamped (skipped files can push it past 100).
 double progress_percent(std::size_t completed, std::size_t total);
@@ -25,13 +19,55 @@ double progress_percent(std::size_t completed, std::size_t total);
 // Posts the percentage, then the status text when one is given.
 void update_progress(JobEvents& events, std::size_t completed, std::size_t total, std::string_view status_text = {});
 
-// The copy engine's progress callback for a job: counts the steps and posts the percentage.
-ProgressCallback make_progress_step(JobEvents& events, JobTally& tally);
-
-// A done item, marked " (partial)" when some of its files could not be copied.
-inline std::string done_item(const std::string& item, bool partial) { return partial ? item + " (partial)" : item; }
-
 // A counted total of 0 still sizes the bar.
 inline std::size_t at_least_one(std::size_t count) { return count == 0 ? 1 : count; }
+
+class JobTally {
+public:
+    // total_files is the job's counted total; 0 counts as 1.
+    JobTally(JobEvents& events, JobStep& step, std::size_t total_files);
+    JobTally(const JobTally&) = delete;
+    JobTally& operator=(const JobTally&) = delete;
+
+    // The copy engine's progress callback: counts the steps and posts the percentage.
+    void progress_step(int step = 1);
+    // Posts the progress so far with a status line.
+    void update_status(std::string_view status_text);
+
+    // One item copied as a whole: names the step, posts the status line, copies and
+    // records the item as done, marked " (partial)" when a file failed. Gives the copy's
+    // outcome (nothing when src was not there to copy).
+    std::optional<bool> copy_item(const std::string& item, std::string_view status_text, const Path& src,
+                                  const Path& dst, CopyMode mode, const ExcludedFolder& excluded = std::nullopt);
+    // One of several copies that make up an item (see done): names the step, posts the
+    // status line and copies. True when no file failed.
+    bool copy_part(std::string_view status_text, const Path& src, const Path& dst, CopyMode mode,
+                   const ExcludedFolder& excluded = std::nullopt);
+    void done(const std::string& item, bool partial);
+    void missing(const std::string& item);
+
+    std::size_t completed() const { return completed_; }
+    std::size_t total_files() const { return total_files_; }
+    const std::vector<std::string>& completed_items() const { return completed_items_; }
+    const std::vector<std::string>& skipped_missing() const { return skipped_missing_; }
+    // Every file whose copy failed with an operating-system error, whatever the cause
+    // (in use, denied, vanished); the summary and the manifest call them locked files.
+    const FailedFiles& locked_files() const { return locked_files_; }
+
+    std::string summary() const;
+
+private:
+    std::optional<bool> copy(std::string_view status_text, const Path& src, const Path& dst, CopyMode mode,
+                             const ExcludedFolder& excluded);
+
+    JobEvents& events_;
+    JobStep& step_;
+    ProgressCallback progress_callback_;
+    std::size_t completed_ = 0;
+    std::size_t total_files_ = 1;
+    std::vector<std::string> completed_items_;
+    std::vector<std::string> skipped_missing_;
+    FailedFiles locked_files_;
+};
 
 }  // namespace vellmorn

@@ -2,6 +2,7 @@
 // The four jobs. Each runs on a worker thread with the values taken from the window at
 // launch, reports only through JobEvents, and returns whether it succeeded.
 
+#include "backupset/profile_scope.h"
 #include "env/path.h"
 #include "jobs/job_events.h"
 
@@ -11,7 +12,7 @@ namespace vellmorn {
 
 struct ProfileBackupRequest {
     Path backup_root;
-    std::string scope;  // "current" or "all"
+    ProfileScope scope = ProfileScope::current;
     Path current_user_profile;
 };
 

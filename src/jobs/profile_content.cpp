@@ -1,6 +1,8 @@
 #include "jobs/profile_content.h"
 
-#include "backupset/constants.h"
+#include "backupset/set_layout.h"
+#include "copy/count.h"
+#include "copy/profile_folders.h"
 #include "copy/rules.h"
 #include "env/environment.h"
 #include "env/errors.h"
@@ -10,8 +12,8 @@
 
 namespace vellmorn {
 
-std::vector<Path> get_target_profiles_for_backup(std::string_view scope, const Path& current_user_profile) {
-    if (scope == "all") return get_all_user_profiles();
+std::vector<Path> get_target_profiles_for_backup(ProfileScope scope, const Path& current_user_profile) {
+    if (scope == ProfileScope::all) return get_all_user_profiles();
     return {current_user_profile};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Which profiles a profile backup takes, and what of each it counts and copies.
 
+#include "backupset/profile_scope.h"
 #include "copy/copy_engine.h"
 #include "env/path.h"
 
@@ -10,8 +11,8 @@
 
 namespace vellmorn {
 
-// Every user profile of the machine for scope "all", else the logged-in profile alone.
-std::vector<Path> get_target_profiles_for_backup(std::string_view scope, const Path& current_user_profile);
+// Every user profile of the machine, or the logged-in profile alone.
+std::vector<Path> get_target_profiles_for_backup(ProfileScope scope, const Path& current_user_profile);
 
 // The files directly in the profile folder that the general file rule keeps, in listing
 // order; empty when the folder cannot be listed.

@@ -1,4 +1,3 @@
-#include "backupset/constants.h"
 #include "backupset/manifest.h"
 #include "backupset/set_layout.h"
 #include "env/folder_listing.h"
@@ -7,7 +6,7 @@
 #include "jobs/job_tally.h"
 #include "jobs/jobs.h"
 #include "jobs/profile_content.h"
-#include "jobs/summary.h"
+#include "jobs/profile_items.h"
 
 namespace vellmorn {
 
@@ -20,7 +19,8 @@ const JsonArray& profile_records(const JsonValue& manifest) {
     const JsonValue* records = manifest.find("source_profiles");
     if (records == nullptr) return none;
     if (records->is_array()) return records->as_array();
-    if ((records->is_object() && records->as_object().empty()) || (records->is_string() && records->as_string().empty())) {
+    if ((records->is_object() && records->as_object().empty()) ||
+        (records->is_string() && records->as_string().empty())) {
         return none;
     }
     throw ManifestFieldError("The backup manifest's \"source_profiles\" is not a list of profiles.");
@@ -29,54 +29,26 @@ const JsonArray& profile_records(const JsonValue& manifest) {
 JobOutcome restore_profiles(const ProfileRestoreRequest& request, JobEvents& events, JobStep& step) {
     const Path& set = request.backup_set;
     step.set("counting the files to restore");
-    JobTally tally;
-    tally.total_files = count_total_profile_restore_files(set);
-    const ProgressCallback progress_step = make_progress_step(events, tally);
+    JobTally tally(events, step, count_total_profile_restore_files(set));
 
     step.set("reading the backup manifest");
     const JsonValue manifest = read_manifest(set);
-    const JsonArray& records = profile_records(manifest);
 
-    for (const JsonValue& record : records) {
+    for (const JsonValue& record : profile_records(manifest)) {
         if (!record.is_object()) throw ManifestFieldError("A profile entry of the backup manifest is not an object.");
         const std::string name = manifest_text(record, "profile_name", "UnknownProfile");
         const Path target = path_from_text(manifest_text(record, "profile_path", ""));
         const Path data = set / path_from_text(PROFILES_DIR) / path_from_text(sanitize_profile_folder_name(target));
-        const Path folders_dir = data / path_from_text(PROFILE_FOLDERS_DIR);
 
-        for (const std::string_view folder_name : PROFILE_FOLDERS) {
-            const std::string folder(folder_name);
-            const Path source = folders_dir / path_from_text(folder);
-            if (!path_exists(source)) {
-                tally.skipped_missing.push_back(name + ":" + folder);
-                continue;
-            }
-            step.set("restoring " + name + " - " + folder);
-            update_progress(events, tally.completed, tally.total_files, "Restoring " + name + " - " + folder + "...");
-            const auto copied = safe_copy_item(source, target / path_from_text(folder), progress_step,
-                                               &tally.locked_files, CopyMode::general);
-            tally.completed_items.push_back(done_item(name + ":" + folder, copied == false));
-        }
-
+        const ProfileItemsCopy copy{.label = name,
+                                    .verb = "Restoring",
+                                    .folders_from = data / path_from_text(PROFILE_FOLDERS_DIR),
+                                    .folders_to = target};
+        copy_profile_folders(tally, copy);
         const Path loose_dir = data / path_from_text(LOOSE_PROFILE_FILES_DIR);
-        const std::vector<Path> loose = path_exists(loose_dir) ? list_folder(loose_dir) : std::vector<Path>{};
-        if (loose.empty()) {
-            tally.skipped_missing.push_back(name + ":Loose Files");
-            continue;
-        }
-        bool partial = false;
-        for (const Path& entry : loose) {
-            if (!is_file(entry)) continue;
-            const std::string file_name = path_name(entry);
-            step.set("restoring " + name + " - " + file_name);
-            update_progress(events, tally.completed, tally.total_files, "Restoring " + name + " - " + file_name + "...");
-            const auto copied = safe_copy_item(entry, target / entry.filename(), progress_step, &tally.locked_files,
-                                               CopyMode::general);
-            partial = partial || copied == false;
-        }
-        tally.completed_items.push_back(done_item(name + ":Loose Files", partial));
+        copy_loose_files(tally, copy, path_exists(loose_dir) ? list_folder(loose_dir) : std::vector<Path>{}, target);
     }
-    return {format_summary(tally.completed_items, tally.skipped_missing, tally.locked_files), std::nullopt};
+    return {tally.summary(), std::nullopt};
 }
 
 }  // namespace

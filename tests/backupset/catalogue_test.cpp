@@ -1,6 +1,6 @@
 #include "backupset/catalogue.h"
 
-#include "backupset/constants.h"
+#include "backupset/set_layout.h"
 #include "backupset/manifest.h"
 #include "env/errors.h"
 #include "support/folder_time.h"
@@ -131,24 +131,19 @@ TEST(RestoreSource, RefreshFollowsTheFourCases) {
     const std::vector<Path> backups{newest, older};
     struct Case {
         const char* what;
-        RestoreSource before;
+        std::optional<Path> before;
         std::vector<Path> backups;
-        RestoreSource after;
+        std::optional<Path> after;
     };
     const Case cases[] = {
-        {"nothing selected: newest", {std::nullopt, ""}, backups, {newest, path_text(newest)}},
-        {"selection exists: kept and shown again", {other, "stale"}, backups, {other, path_text(other)}},
-        {"selection exists without backups: kept", {other, "stale"}, {}, {other, path_text(other)}},
-        {"no backups, nothing selected", {std::nullopt, "stale"}, {}, {std::nullopt, std::string(NO_BACKUP_SELECTED)}},
-        {"no backups, selection gone", {gone, path_text(gone)}, {}, {std::nullopt, std::string(NO_BACKUP_SELECTED)}},
-        {"backups, selection gone: unchanged", {gone, path_text(gone)}, backups, {gone, path_text(gone)}},
+        {"nothing selected: newest", std::nullopt, backups, newest},
+        {"selection exists: kept", other, backups, other},
+        {"selection exists without backups: kept", other, {}, other},
+        {"no backups, nothing selected", std::nullopt, {}, std::nullopt},
+        {"no backups, selection gone", gone, {}, std::nullopt},
+        {"backups, selection gone: unchanged", gone, backups, gone},
     };
-    for (const Case& c : cases) {
-        RestoreSource source = c.before;
-        refresh_restore_source(source, c.backups);
-        EXPECT_EQ(c.after.path, source.path) << c.what;
-        EXPECT_EQ(c.after.display, source.display) << c.what;
-    }
+    for (const Case& c : cases) EXPECT_EQ(c.after, refreshed_restore_source(c.before, c.backups)) << c.what;
 }
 
 TEST(RestoreSource, IsBackupSetLooksForTheManifestOnly) {
@@ -176,6 +171,8 @@ TEST(RestoreSource, ChecksRunInOrderWithTheirTexts) {
     make_set(temp.path(), "untyped", 0, "{\"profile_scope\": \"all\"}");
     make_set(temp.path(), "null_type", 0, "{\"backup_type\": null}");
     make_set(temp.path(), "number_type", 0, "{\"backup_type\": 1}");
+    make_set(temp.path(), "unscoped", 0, "{\"backup_type\": \"profile\"}");
+    make_set(temp.path(), "number_scope", 0, "{\"backup_type\": \"profile\", \"profile_scope\": 2}");
 
     const std::string select_first = "Please select a valid backup folder first.";
     const std::string not_a_backup = "Selected folder is not a valid backup.";
@@ -203,14 +200,15 @@ TEST(RestoreSource, ChecksRunInOrderWithTheirTexts) {
     for (const Case& c : cases) {
         const RestoreCheck check = check_restore_source(c.source, c.type);
         EXPECT_EQ(c.text, check.error_text) << (c.source ? path_text(*c.source) : "none");
-        EXPECT_FALSE(check.manifest.has_value());
+        EXPECT_FALSE(check.passed());
     }
 
     const RestoreCheck good = check_restore_source(profile, PROFILE_BACKUP_TYPE);
-    EXPECT_EQ("", good.error_text);
-    ASSERT_TRUE(good.manifest.has_value());
-    EXPECT_EQ("all", manifest_text(*good.manifest, "profile_scope", "current"));
-    EXPECT_EQ("", check_restore_source(chrome, CHROME_BACKUP_TYPE).error_text);
+    EXPECT_TRUE(good.passed());
+    EXPECT_EQ(ProfileScope::all, good.scope);
+    EXPECT_EQ(ProfileScope::current, check_restore_source(temp / "unscoped", PROFILE_BACKUP_TYPE).scope);
+    EXPECT_THROW(check_restore_source(temp / "number_scope", PROFILE_BACKUP_TYPE), ManifestFieldError);
+    EXPECT_TRUE(check_restore_source(chrome, CHROME_BACKUP_TYPE).passed());
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ const LocalTime MARCH_7{.year = 2025, .month = 3, .day = 7, .hour = 14, .minute 
 
 ProfileManifest jose_manifest() {
     return ProfileManifest{
-        .profile_scope = "current",
+        .profile_scope = ProfileScope::current,
         .created = MARCH_7,
         .source_profiles = {{.profile_name = "Jos\xc3\xa9",
                              .profile_path = "C:\\Users\\Jos\xc3\xa9",
@@ -81,7 +81,12 @@ TEST(ManifestJson, ChromeManifestListsTheExclusionsSorted) {
     LocalTime created = MARCH_7;
     created.microsecond = 42;
     const JsonValue manifest =
-        manifest_json(ChromeManifest{.created = created, .user_profile = "/home/ann", .locked_files = {"a", "b"}});
+        manifest_json(ChromeManifest{.created = created,
+                                     .user_profile = "/home/ann",
+                                     .locked_files = {"b", "a"},
+                                     .chrome_excluded_dir_names = {"hyphen-data", "Cache", "Code Cache"},
+                                     .chrome_excluded_file_names = {"lockfile", "LOCK"},
+                                     .chrome_excluded_file_extensions = {".tmp", ".log"}});
     EXPECT_EQ((std::vector<std::string>{"app_name", "version", "backup_type", "created", "user_profile",
                                         "chrome_included", "locked_files", "chrome_excluded_dir_names",
                                         "chrome_excluded_file_names", "chrome_excluded_file_extensions"}),
@@ -90,38 +95,18 @@ TEST(ManifestJson, ChromeManifestListsTheExclusionsSorted) {
     EXPECT_EQ("2025-03-07T14:05:09.000042", manifest.find("created")->as_string());
     EXPECT_EQ("/home/ann", manifest.find("user_profile")->as_string());
     EXPECT_EQ(JsonValue(true), *manifest.find("chrome_included"));
-    EXPECT_EQ((std::vector<std::string>{"a", "b"}), texts(*manifest.find("locked_files")));
-    EXPECT_EQ((std::vector<std::string>{"BrowserMetrics",
-                                        "Cache",
-                                        "CertificateRevocation",
-                                        "Code Cache",
-                                        "Crashpad",
-                                        "Crowd Deny",
-                                        "DawnCache",
-                                        "GPUCache",
-                                        "GrShaderCache",
-                                        "MEIPreload",
-                                        "OnDeviceHeadSuggestModel",
-                                        "OptimizationHints",
-                                        "PKIMetadata",
-                                        "Safe Browsing",
-                                        "ShaderCache",
-                                        "Subresource Filter",
-                                        "TpcdMetadata",
-                                        "WasmTtsEngine",
-                                        "ZxcvbnData",
-                                        "hyphen-data"}),
+    // Failed files keep the order in which they failed; the exclusions are sorted by code point.
+    EXPECT_EQ((std::vector<std::string>{"b", "a"}), texts(*manifest.find("locked_files")));
+    EXPECT_EQ((std::vector<std::string>{"Cache", "Code Cache", "hyphen-data"}),
               texts(*manifest.find("chrome_excluded_dir_names")));
-    EXPECT_EQ((std::vector<std::string>{"LOCK", "SingletonCookie", "SingletonLock", "SingletonSocket", "lockfile"}),
-              texts(*manifest.find("chrome_excluded_file_names")));
-    EXPECT_EQ((std::vector<std::string>{".log", ".temp", ".tmp"}),
-              texts(*manifest.find("chrome_excluded_file_extensions")));
+    EXPECT_EQ((std::vector<std::string>{"LOCK", "lockfile"}), texts(*manifest.find("chrome_excluded_file_names")));
+    EXPECT_EQ((std::vector<std::string>{".log", ".tmp"}), texts(*manifest.find("chrome_excluded_file_extensions")));
 }
 
 TEST(ManifestFile, WrittenManifestReadsBackEqual) {
     TempDir temp;
     ProfileManifest profile = jose_manifest();
-    profile.profile_scope = "all";
+    profile.profile_scope = ProfileScope::all;
     profile.source_profiles.push_back({"John Smith", "/home/John Smith", {}, {"notes.txt", "a\"b"}});
     profile.locked_files = {"C:\\Users\\Jos\xc3\xa9\\Documents\\locked.docx"};
     const JsonValue manifest = manifest_json(profile);

@@ -1,4 +1,3 @@
-#include "backupset/constants.h"
 #include "backupset/local_time.h"
 #include "backupset/set_layout.h"
 #include "env/errors.h"
@@ -60,6 +59,7 @@ TEST(SetLayout, NamesSetsByKindAndTime) {
 TEST(SetLayout, CreatesOrReusesTheSetFolder) {
     TempDir temp;
     const LocalTime time{2025, 3, 7, 14, 5, 9, 0};
+    fs::create_directories(temp / "new/root");
     const Path set = create_backup_set(temp / "new/root", CHROME_BACKUP_PREFIX, time);
     EXPECT_EQ(temp / "new/root/chrome_backup_2025-03-07_14-05-09", set);
     EXPECT_TRUE(fs::is_directory(set));
@@ -70,6 +70,8 @@ TEST(SetLayout, CreatesOrReusesTheSetFolder) {
 
     write_file(temp / "file", "x");
     EXPECT_THROW(create_backup_set(temp / "file", PROFILE_BACKUP_PREFIX, time), OsError);
+    // The job makes the root; the set alone is made here.
+    EXPECT_THROW(create_backup_set(temp / "no root", PROFILE_BACKUP_PREFIX, time), OsError);
     write_file(temp / "root/profile_backup_2025-03-07_14-05-09", "in the way");
     EXPECT_THROW(create_backup_set(temp / "root", PROFILE_BACKUP_PREFIX, time), OsError);
 }

@@ -35,7 +35,7 @@ TEST(CopyFile, CreatesParentsAndReplacesAtomically) {
     TempDir dir;
     write_file(dir / "src.txt", "fresh content");
     StepRecorder steps;
-    LockedFiles locked;
+    FailedFiles locked;
     EXPECT_TRUE(copy_file_with_progress(dir / "src.txt", dir / "a/b/c/copy.txt", steps.callback(), &locked));
     EXPECT_EQ("fresh content", read_file(dir / "a/b/c/copy.txt"));
 
@@ -72,9 +72,9 @@ TEST(CopyFile, SystemFailuresBecomeLockedFiles) {
     };
     for (const auto& c : cases) {
         StepRecorder steps;
-        LockedFiles locked{"earlier entry"};
+        FailedFiles locked{"earlier entry"};
         EXPECT_FALSE(copy_file_with_progress(c.src, c.dst, steps.callback(), &locked)) << c.what;
-        EXPECT_EQ((LockedFiles{"earlier entry", path_text(c.src)}), locked) << c.what;
+        EXPECT_EQ((FailedFiles{"earlier entry", path_text(c.src)}), locked) << c.what;
         EXPECT_EQ(1, steps.count) << c.what;
         EXPECT_FALSE(copy_file_with_progress(c.src, c.dst)) << c.what;  // without callback or list
     }
@@ -84,7 +84,7 @@ TEST(CopyFile, SystemFailuresBecomeLockedFiles) {
 TEST(CopyFile, OtherFailuresAreRaisedUnchanged) {
     TempDir dir;
     write_file(dir / "src.txt", "s");
-    LockedFiles locked;
+    FailedFiles locked;
     const ProgressCallback failing = [](int) { throw std::invalid_argument("callback fault"); };
     EXPECT_THROW(copy_file_with_progress(dir / "src.txt", dir / "out.txt", failing, &locked), std::invalid_argument);
     EXPECT_TRUE(locked.empty());
@@ -116,7 +116,7 @@ TEST(SafeCopyItem, SingleFileFollowsTheModesFileRule) {
     for (const auto& c : cases) {
         const Path out = dir / (std::string("out-") + (c.mode == CopyMode::general ? "general" : "chrome"));
         StepRecorder steps;
-        LockedFiles locked;
+        FailedFiles locked;
         EXPECT_EQ(true, safe_copy_item(dir / "in" / c.name, out / c.name, steps.callback(), &locked, c.mode))
             << c.name;
         EXPECT_EQ(c.written, fs::exists(out / c.name)) << c.name;

@@ -1,6 +1,7 @@
 #include "copy/copy_engine.h"
 #include "env/errors.h"
 #include "support/temp_dir.h"
+#include "copy/count.h"
 #include "tree_helpers.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +46,7 @@ TEST(CopyTree, MixedTreeUnderEachMode) {
     for (const auto& c : cases) {
         const Path out = dir / (c.mode == CopyMode::general ? "general" : "chrome");
         StepRecorder steps;
-        LockedFiles locked;
+        FailedFiles locked;
         EXPECT_TRUE(copy_tree_with_progress(dir / "top", out, steps.callback(), &locked, c.mode));
         EXPECT_EQ(c.expected, tree_listing(out));
         EXPECT_TRUE(locked.empty());
@@ -67,7 +68,7 @@ TEST(CopyTree, ChromeProfileKeepsLevelDbDataButNotItsLock) {
         write_file(dir / (std::string("User Data/") + file), file);
     }
     StepRecorder steps;
-    LockedFiles locked;
+    FailedFiles locked;
     EXPECT_EQ(true, safe_copy_item(dir / "User Data", dir / "set/ChromeUserData", steps.callback(), &locked,
                                    CopyMode::chrome));
     const std::set<std::string> expected{"Local State",
@@ -106,7 +107,7 @@ TEST(CopyTree, EmptyFoldersAreReproducedWithoutSteps) {
 TEST(CopyTree, MissingSourceCopiesNothing) {
     TempDir dir;
     StepRecorder steps;
-    LockedFiles locked;
+    FailedFiles locked;
     EXPECT_TRUE(copy_tree_with_progress(dir / "missing", dir / "out", steps.callback(), &locked));
     EXPECT_EQ(std::nullopt, safe_copy_item(dir / "missing", dir / "out", steps.callback(), &locked));
     EXPECT_FALSE(fs::exists(dir / "out"));
@@ -139,7 +140,7 @@ TEST(CopyTree, FolderThatCannotBeCreatedRaises) {
     // A file stands where the copy of "sub" must go; no privilege gets around that.
     write_file(dir / "dst/sub", "in the way");
     StepRecorder steps;
-    LockedFiles locked;
+    FailedFiles locked;
     EXPECT_THROW(copy_tree_with_progress(dir / "src", dir / "dst", steps.callback(), &locked), OsError);
     EXPECT_EQ("1", read_file(dir / "dst/first.txt"));
     EXPECT_EQ(1, steps.count);
@@ -154,7 +155,7 @@ TEST(CopyTree, ExcludedFolderIsNeverEntered) {
     write_file(dir / "Documents/report.txt", "r");
     write_file(dir / "Documents/Backups/other.txt", "o");
     write_file(dir / "Documents/Backups/set/Profiles/older.txt", "x");
-    const auto set_id = platform::file_id(dir / "Documents/Backups/set");
+    const auto set_id = file_id(dir / "Documents/Backups/set");
     ASSERT_TRUE(set_id.has_value());
 
     EXPECT_EQ(2u, count_files_in_path(dir / "Documents", CopyMode::general, set_id));

@@ -1,3 +1,5 @@
+#include "copy/count.h"
+
 #include "copy/copy_engine.h"
 #include "support/temp_dir.h"
 

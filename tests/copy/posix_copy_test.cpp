@@ -2,6 +2,7 @@
 // unprivileged child, symbolic links, named pipes, bind mounts, a killed process.
 #ifndef _WIN32
 #include "copy/copy_engine.h"
+#include "copy/count.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
 #include "tree_helpers.h"
@@ -40,7 +41,7 @@ struct ChildCopy {
     std::set<std::string> locked;
 };
 
-using CopyCall = std::function<std::optional<bool>(const ProgressCallback&, LockedFiles*)>;
+using CopyCall = std::function<std::optional<bool>(const ProgressCallback&, FailedFiles*)>;
 
 // Runs body as "nobody" and hands back the text it returned.
 std::string as_nobody(const TempDir& dir, const std::function<std::string()>& body) {
@@ -56,7 +57,7 @@ std::string as_nobody(const TempDir& dir, const std::function<std::string()>& bo
 ChildCopy copy_as_nobody(const TempDir& dir, const CopyCall& copy) {
     const std::string text = as_nobody(dir, [&] {
         StepRecorder steps;
-        LockedFiles locked;
+        FailedFiles locked;
         const std::optional<bool> result = copy(steps.callback(), &locked);
         std::string out = result ? (*result ? "true" : "false") : "none";
         out += "\n" + std::to_string(steps.count) + "\n";
@@ -72,7 +73,7 @@ ChildCopy copy_as_nobody(const TempDir& dir, const CopyCall& copy) {
 }
 
 CopyCall tree_copy(const Path& src, const Path& dst) {
-    return [=](const ProgressCallback& progress, LockedFiles* locked) {
+    return [=](const ProgressCallback& progress, FailedFiles* locked) {
         return std::optional<bool>(copy_tree_with_progress(src, dst, progress, locked));
     };
 }
@@ -192,7 +193,7 @@ TEST(PosixCopy, LinksInsideATreeArePassedOverButFollowedAtTheTop) {
 
     EXPECT_EQ(2u, count_files_in_path(dir / "src"));
     StepRecorder steps;
-    LockedFiles locked;
+    FailedFiles locked;
     EXPECT_TRUE(copy_tree_with_progress(dir / "src", dir / "dst", steps.callback(), &locked));
     EXPECT_EQ((std::set<std::string>{"real.txt", "sub/", "sub/x.txt"}), tree_listing(dir / "dst"));
     EXPECT_EQ(4, steps.count);  // both files and the two links to no folder
@@ -216,9 +217,9 @@ TEST(PosixCopy, NamedPipeIsALockedFileAndDoesNotBlock) {
     ASSERT_EQ(0, mkfifo((dir / "src/pipe").c_str(), 0644));
     EXPECT_EQ(2u, count_files_in_path(dir / "src"));
     StepRecorder steps;
-    LockedFiles locked;
+    FailedFiles locked;
     EXPECT_FALSE(copy_tree_with_progress(dir / "src", dir / "dst", steps.callback(), &locked));
-    EXPECT_EQ(LockedFiles{path_text(dir / "src/pipe")}, locked);
+    EXPECT_EQ(FailedFiles{path_text(dir / "src/pipe")}, locked);
     EXPECT_EQ(2, steps.count);
     EXPECT_EQ(std::set<std::string>{"a.txt"}, tree_listing(dir / "dst"));
 }

@@ -2,6 +2,7 @@
 // attributes, junctions and symbolic links (where the system lets us create them).
 #ifdef _WIN32
 #include "copy/copy_engine.h"
+#include "copy/count.h"
 #include "support/temp_dir.h"
 #include "tree_helpers.h"
 
@@ -111,9 +112,9 @@ TEST(WindowsCopy, FileInUseIsLockedAndTheRestIsCopied) {
     const HeldOpen held(dir / "src/in use.txt");
     ASSERT_TRUE(held.held());
     StepRecorder steps;
-    LockedFiles locked;
+    FailedFiles locked;
     EXPECT_FALSE(copy_tree_with_progress(dir / "src", dir / "dst", steps.callback(), &locked));
-    EXPECT_EQ(LockedFiles{path_text(dir / "src/in use.txt")}, locked);
+    EXPECT_EQ(FailedFiles{path_text(dir / "src/in use.txt")}, locked);
     EXPECT_EQ(5, steps.count);
     EXPECT_EQ((std::set<std::string>{"a.txt", "b.txt", "sub/", "sub/c.txt", "sub/d.txt"}), tree_listing(dir / "dst"));
     EXPECT_EQ("src/sub/d.txt", read_file(dir / "dst/sub/d.txt"));
@@ -134,11 +135,11 @@ TEST(WindowsCopy, DestinationsTheSystemWouldNotOverwriteFailLikeLockedFiles) {
         write_file(dir / (std::string("dst/") + c.name), "old");
         ASSERT_TRUE(SetFileAttributesW((dir / (std::string("dst/") + c.name)).c_str(), c.attribute));
         StepRecorder steps;
-        LockedFiles locked;
+        FailedFiles locked;
         EXPECT_FALSE(copy_file_with_progress(dir / (std::string("src/") + c.name), dir / (std::string("dst/") + c.name),
                                              steps.callback(), &locked))
             << c.name;
-        EXPECT_EQ(LockedFiles{path_text(dir / (std::string("src/") + c.name))}, locked);
+        EXPECT_EQ(FailedFiles{path_text(dir / (std::string("src/") + c.name))}, locked);
         EXPECT_EQ(1, steps.count);
         EXPECT_EQ("old", read_file(dir / (std::string("dst/") + c.name))) << c.name;
         EXPECT_TRUE(partial_files_of(dir / "dst", c.name).empty()) << c.name;
@@ -151,9 +152,9 @@ TEST(WindowsCopy, DestinationsTheSystemWouldNotOverwriteFailLikeLockedFiles) {
     {
         const HeldOpen held(dir / "dst/busy.txt");
         ASSERT_TRUE(held.held());
-        LockedFiles locked;
+        FailedFiles locked;
         EXPECT_FALSE(copy_file_with_progress(dir / "src/busy.txt", dir / "dst/busy.txt", {}, &locked));
-        EXPECT_EQ(LockedFiles{path_text(dir / "src/busy.txt")}, locked);
+        EXPECT_EQ(FailedFiles{path_text(dir / "src/busy.txt")}, locked);
     }
     EXPECT_EQ("old", read_file(dir / "dst/busy.txt"));
     EXPECT_TRUE(partial_files_of(dir / "dst", "busy.txt").empty());

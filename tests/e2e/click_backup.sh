@@ -48,8 +48,9 @@ head -c 200000 /dev/urandom > "$profile/Documents/$marker/sub/data.bin"
 printf 'caf\303\251' > "$profile/Pictures/$marker/caf$(printf '\303\251').txt"
 printf 'loose' > "$profile/$marker loose.txt"
 
-# A virtual X display of our own; Xvfb writes the number it took.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# A virtual X display of our own; Xvfb writes the number it took. Without -noreset the
+# server resets when its last client leaves, and a program started then cannot connect.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 program_pid=""
 finish() {
@@ -68,10 +69,11 @@ DISPLAY=":$(cat "$work/display")"
 export DISPLAY
 
 
-# Waits up to $2 seconds for a window titled exactly $1 and prints its id.
-wait_window() {
+# Waits up to $2 seconds for a shown window titled exactly $1 and prints its id; fails
+# quietly when none came.
+find_window() {
     for _ in $(seq $(( $2 * 5 ))); do
-        id=$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1) || true
+        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) || true
         if [ -n "$id" ]; then
             echo "$id"
             return 0
@@ -79,33 +81,52 @@ wait_window() {
         kill -0 "$program_pid" 2>/dev/null || fail "the program ended early: $(cat "$work/program.log")"
         sleep 0.2
     done
-    fail "no window titled \"$1\" within $2 s"
+    return 1
+}
+wait_window() { find_window "$@" || fail "no window titled \"$1\" within $2 s"; }
+
+stop_program() {
+    kill "$program_pid" 2>/dev/null || true
+    wait "$program_pid" 2>/dev/null || true
+    for _ in $(seq 100); do xdotool search --name '^Vellmorn$' >/dev/null 2>&1 || break; sleep 0.2; done
 }
 
-# Starts the program, waits for its window and presses Tab the given number of times,
-# then Space. The window opens with the keyboard on its first control, the checked scope
-# button; the focus chain then runs: location entry, Browse, Open Backup, restore source
-# entry, Select Backup, Backup Profile.
+# Starts the program, waits for its window, presses Tab $1 times and then Space, and runs
+# the check $2 for what that should bring. The window opens with the keyboard on its first
+# control, the checked scope button; the focus chain then runs: location entry, Browse,
+# Open Backup, restore source entry, Select Backup, Backup Profile. A key that reached the
+# window before it was ready leaves the focus unknown, so a failed check starts afresh
+# (three times at most).
 start_and_press() {
-    if [ "$kind" = wine ]; then
-        VELLMORN_WINE_DISPLAY="$DISPLAY" "$wine_run" "$(win winepath -w "$app")" >>"$work/program.log" 2>&1 &
-    else
-        QT_QPA_PLATFORM=xcb "$app" >>"$work/program.log" 2>&1 &
-    fi
-    program_pid=$!
-    main=$(wait_window Vellmorn 120)
-    sleep 2
-    xdotool windowfocus --sync "$main"
-    sleep 0.5
-    for _ in $(seq "$1"); do xdotool key Tab; sleep 0.15; done
-    xdotool key space
+    for attempt in 1 2 3; do
+        if [ "$kind" = wine ]; then
+            VELLMORN_WINE_DISPLAY="$DISPLAY" "$wine_run" "$(win winepath -w "$app")" >>"$work/program.log" 2>&1 &
+        else
+            QT_QPA_PLATFORM=xcb "$app" >>"$work/program.log" 2>&1 &
+        fi
+        program_pid=$!
+        main=$(wait_window Vellmorn 120)
+        sleep 1
+        xdotool windowfocus --sync "$main" 2>/dev/null || true
+        sleep 0.5
+        for _ in $(seq "$1"); do xdotool key Tab; sleep 0.15; done
+        xdotool key space
+        "$2" && return 0
+        echo "attempt $attempt: $2 failed after Tab x $1 and Space" >&2
+        stop_program
+    done
+    fail "$2 failed three times"
 }
 
-start_and_press 6
-question=$(wait_window "Start Profile Backup" 30)
-xdotool windowfocus --sync "$question" 2>/dev/null || true
-# Yes is the question's default button.
-xdotool key Return
+question_shown() { question=$(find_window "Start Profile Backup" 20); }
+start_and_press 6 question_shown
+# Yes is the question's default button; a key lost while the question takes the focus is
+# sent again.
+for _ in 1 2 3 4 5; do
+    xdotool windowfocus --sync "$question" 2>/dev/null || true
+    xdotool key Return
+    for _ in $(seq 25); do xdotool search --name '^Start Profile Backup$' >/dev/null 2>&1 || break 2; sleep 0.2; done
+done
 done_dialog=$(wait_window "Backup Finished" 120)
 
 set_dir=$(find "$location" -mindepth 1 -maxdepth 1 -type d -name 'profile_backup_*')
@@ -140,15 +161,15 @@ xdotool key Return
 echo "backup through the window ($kind): $(basename "$set_dir") holds the profile's files and a manifest"
 
 # Started again, three steps along the focus chain is "Open Backup".
-kill "$program_pid"
-wait "$program_pid" 2>/dev/null || true
-for _ in $(seq 100); do xdotool search --name '^Vellmorn$' >/dev/null 2>&1 || break; sleep 0.2; done
-start_and_press 3
+stop_program
 if [ "$kind" = wine ]; then
     # Explorer's window is titled with the folder's name.
-    wait_window "$(basename "$location")" 60 >/dev/null
+    folder_shown() { find_window "$(basename "$location")" 30 >/dev/null; }
 else
-    for _ in $(seq 50); do [ -f "$work/opened" ] && break; sleep 0.2; done
-    [ "$(cat "$work/opened" 2>/dev/null)" = "$location" ] || fail "Open Backup did not show $location"
+    folder_shown() {
+        for _ in $(seq 50); do [ -f "$work/opened" ] && break; sleep 0.2; done
+        [ "$(cat "$work/opened" 2>/dev/null)" = "$location" ]
+    }
 fi
+start_and_press 3 folder_shown
 echo "Open Backup showed $(basename "$location")"

@@ -23,7 +23,7 @@ using testing::write_file;
 
 class ProfileBackup : public ::testing::Test {
 protected:
-    bool backup(const std::string& scope = "current") {
+    bool backup(ProfileScope scope = ProfileScope::current) {
         return run_backup_profile({root, scope, profile}, events);
     }
     JsonValue manifest() { return read_manifest(testing::only_set(root)); }
@@ -86,7 +86,7 @@ TEST_F(ProfileBackup, ProfileWithNothingIsRecordedWithEmptyLists) {
 
 TEST_F(ProfileBackup, AllProfilesWithoutAUsersRootMakesAnEmptySet) {
     testing::ScopedEnv drive("SystemDrive", path_text(dir / "no-such-drive"));
-    ASSERT_TRUE(backup("all"));
+    ASSERT_TRUE(backup(ProfileScope::all));
     const Path set = testing::only_set(root);
     EXPECT_EQ(0u, path_name(set).rfind("all_profiles_backup_", 0));
     EXPECT_TRUE(fs::is_empty(set / "Profiles"));
@@ -99,7 +99,7 @@ TEST_F(ProfileBackup, AllProfilesTakesEveryProfileUnderTheUsersRoot) {
     write_file(dir / "drive/Users/Bob/Music/song.mp3", "la");
     write_file(dir / "drive/Users/Public/Music/shared.mp3", "no");
     testing::ScopedEnv drive("SystemDrive", path_text(dir / "drive"));
-    ASSERT_TRUE(backup("all"));
+    ASSERT_TRUE(backup(ProfileScope::all));
     const Path set = testing::only_set(root);
     EXPECT_EQ(std::vector<std::string>{"Bob/ProfileFolders/Music/song.mp3"}, testing::files_under(set / "Profiles"));
     EXPECT_EQ(1u, manifest().find("source_profiles")->as_array().size());

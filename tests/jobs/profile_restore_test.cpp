@@ -43,7 +43,7 @@ class ProfileRestore : public ::testing::Test {
 protected:
     Path backup() {
         RecordingEvents backup_events;
-        EXPECT_TRUE(run_backup_profile({root, "current", profile}, backup_events));
+        EXPECT_TRUE(run_backup_profile({root, ProfileScope::current, profile}, backup_events));
         return testing::only_set(root);
     }
     bool restore(const Path& set) { return run_restore_profile({set, dir / "someone-else"}, events); }

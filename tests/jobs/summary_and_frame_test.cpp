@@ -36,17 +36,18 @@ TEST(Progress, PercentageIsNotClampedAndZeroTotalIsZero) {
     EXPECT_DOUBLE_EQ(150.0, progress_percent(3, 2));
     EXPECT_DOUBLE_EQ(0.0, progress_percent(3, 0));
     RecordingEvents events;
-    JobTally tally;
-    tally.total_files = 4;
-    const ProgressCallback step = make_progress_step(events, tally);
-    step(1);
-    update_progress(events, tally.completed, tally.total_files, "Working on it...");
-    update_progress(events, tally.completed, tally.total_files, "");
+    JobStep step;
+    JobTally tally(events, step, 4);
+    tally.progress_step();
+    tally.update_status("Working on it...");
+    update_progress(events, tally.completed(), tally.total_files(), "");
     EXPECT_EQ((std::vector<RecordedEvent>{{"progress", "", 25.0},
                                           {"progress", "", 25.0},
                                           {"status", "Working on it...", 0},
                                           {"progress", "", 25.0}}),
               events.events);
+    // A counted total of 0 still sizes the bar.
+    EXPECT_EQ(1u, JobTally(events, step, 0).total_files());
 }
 
 TEST(JobFrame, PostsSuccessInOrderAndBusyLast) {

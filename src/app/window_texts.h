@@ -1,0 +1,12 @@
+#pragma once
+// Fixed texts of the window.
+
+#include <string_view>
+
+namespace vellmorn {
+
+inline constexpr std::string_view APP_AUTHOR = "by Quenlor";
+
+inline constexpr std::string_view NO_BACKUP_SELECTED = "No backup selected.";
+
+}  // namespace vellmorn

@@ -1,0 +1,128 @@
+#include "copy/copy_engine.h"
+
+#include "copy/partial_file.h"
+#include "copy/walk.h"
+#include "env/environment.h"
+#include "env/errors.h"
+#include "env/fs_queries.h"
+#include "env/platform.h"
+
+#include <system_error>
+
+namespace vellmorn {
+
+namespace {
+
+// Fresh names practically never collide; the bound only keeps a pathological folder
+// from turning this into an endless loop.
+constexpr int MAX_PARTIAL_NAME_ATTEMPTS = 100;
+
+void copy_file_into_place(const Path& src, const Path& dst) {
+    const Path target = is_folder(dst) ? dst / src.filename() : dst;
+    platform::check_replaceable(target);
+    for (int attempt = 0; attempt < MAX_PARTIAL_NAME_ATTEMPTS; ++attempt) {
+        const Path partial = partial_file_path(target);
+        if (!platform::copy_to_new_file(src, partial)) continue;
+        try {
+            platform::replace_file(partial, target);
+        } catch (...) {
+            platform::remove_file_quietly(partial);
+            throw;
+        }
+        return;
+    }
+    throw_os_error(std::make_error_code(std::errc::file_exists), "Could not create a temporary file for", target);
+}
+
+// Runs the copy of one file: an operating-system error records src instead of ending
+// the job; either way the file is one progress step.
+template <typename Copy>
+bool copy_counted(const Path& src, const ProgressCallback& progress_callback, FailedFiles* locked_files,
+                  const Copy& copy) {
+    bool copied = true;
+    try {
+        copy();
+    } catch (const std::exception& error) {
+        if (!is_locked_file_error(error)) throw;
+        if (locked_files != nullptr) locked_files->push_back(path_text(src));
+        copied = false;
+    }
+    if (progress_callback) progress_callback(1);
+    return copied;
+}
+
+class TreeCopy final : public TreeVisitor {
+public:
+    TreeCopy(const Path& dst, const ProgressCallback& progress_callback, FailedFiles* locked_files)
+        : dst_(dst), progress_callback_(progress_callback), locked_files_(locked_files) {}
+
+    // Every visited folder gets its copy, empty or not; a failure here ends the tree copy.
+    void enter_folder(const Path&, const Path& relative) override {
+        destination_ = relative.empty() ? dst_ : dst_ / relative;
+        ensure_folder(destination_);
+    }
+
+    void file(const Path& folder, const Path& name, bool taken) override {
+        if (!taken) {
+            if (progress_callback_) progress_callback_(1);
+            return;
+        }
+        // The destination folder was made on entering it.
+        const Path src = folder / name;
+        const Path dst = destination_ / name;
+        if (!copy_counted(src, progress_callback_, locked_files_, [&] { copy_file_into_place(src, dst); })) {
+            complete = false;
+        }
+    }
+
+    bool complete = true;
+
+private:
+    const Path& dst_;
+    const ProgressCallback& progress_callback_;
+    FailedFiles* locked_files_;
+    Path destination_;
+};
+
+}  // namespace
+
+// Every failure the system reports (OsError, filesystem_error and their kin) derives
+// from system_error; anything else is a fault of another kind.
+bool is_locked_file_error(const std::exception& error) {
+    return dynamic_cast<const std::system_error*>(&error) != nullptr;
+}
+
+bool copy_file_with_progress(const Path& src, const Path& dst, const ProgressCallback& progress_callback,
+                             FailedFiles* locked_files) {
+    return copy_counted(src, progress_callback, locked_files, [&] {
+        if (dst.has_parent_path()) ensure_folder(dst.parent_path());
+        copy_file_into_place(src, dst);
+    });
+}
+
+bool copy_tree_with_progress(const Path& src, const Path& dst, const ProgressCallback& progress_callback,
+                             FailedFiles* locked_files, CopyMode mode, const ExcludedFolder& excluded) {
+    if (!path_exists(src)) return true;
+    TreeCopy copy(dst, progress_callback, locked_files);
+    walk_tree(src, mode, excluded, copy);
+    return copy.complete;
+}
+
+std::optional<bool> safe_copy_item(const Path& src, const Path& dst, const ProgressCallback& progress_callback,
+                                   FailedFiles* locked_files, CopyMode mode, const ExcludedFolder& excluded) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(src, ec);
+    if (std::filesystem::is_regular_file(status)) {
+        if (should_skip_file_name(path_name(src), mode)) {
+            if (progress_callback) progress_callback(1);
+            return true;
+        }
+        return copy_file_with_progress(src, dst, progress_callback, locked_files);
+    }
+    if (std::filesystem::is_directory(status)) {
+        return copy_tree_with_progress(src, dst, progress_callback, locked_files, mode, excluded);
+    }
+    return std::nullopt;
+}
+
+}  // namespace vellmorn

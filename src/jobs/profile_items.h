@@ -1,0 +1,32 @@
+#pragma once
+// The items of one profile, copied the same way by a backup (profile -> set) and a
+// restore (set -> profile): the six standard folders, then the loose files.
+
+#include "copy/copy_engine.h"
+#include "jobs/job_tally.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vellmorn {
+
+struct ProfileItemsCopy {
+    std::string label;      // the profile's name in status lines and items
+    std::string_view verb;  // "Backing up" or "Restoring"
+    Path folders_from;      // holds the six folders to copy
+    Path folders_to;        // receives them
+    ExcludedFolder excluded = std::nullopt;
+};
+
+// Each folder of PROFILE_FOLDERS in order: one that exists is copied as the item
+// "{label}:{folder}", one that does not is missing. Gives the names of the folders copied.
+std::vector<std::string> copy_profile_folders(JobTally& tally, const ProfileItemsCopy& copy);
+
+// The files among entries, each copied into `to` under its own name, make up the item
+// "{label}:Loose Files" (partial when one failed); other entries are passed over. With
+// no entries at all the item is missing. Gives the names of the files copied or tried.
+std::vector<std::string> copy_loose_files(JobTally& tally, const ProfileItemsCopy& copy,
+                                          const std::vector<Path>& entries, const Path& to);
+
+}  // namespace vellmorn
