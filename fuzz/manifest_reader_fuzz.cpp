@@ -3,7 +3,8 @@
 // reads as the same value, with either line ending; the manifest reader must accept
 // exactly the JSON objects; member access may fail only with ManifestFieldError.
 
-#include "backupset/json.h"
+#include "backupset/json_reader.h"
+#include "backupset/json_writer.h"
 #include "backupset/manifest.h"
 #include "backupset/set_layout.h"
 #include "env/path.h"

@@ -17,6 +17,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace vellmorn {
@@ -83,6 +84,15 @@ public:
 private:
     void setup_styles();
     void build_ui();
+    // The rows of the window, top to bottom.
+    void add_header(QVBoxLayout& rows);
+    void add_information(QVBoxLayout& rows);
+    void add_scope_box(QVBoxLayout& rows);
+    void add_location_row(QVBoxLayout& rows);
+    void add_restore_row(QVBoxLayout& rows);
+    void add_job_buttons(QVBoxLayout& rows);
+    void add_progress(QVBoxLayout& rows);
+    void add_included_box(QVBoxLayout& rows);
     void set_profile_scope_var(const std::string& scope);
     void set_admin_status_var(const std::string& text);
     // Marks the window busy and runs the job body on a worker with a poster to this window.

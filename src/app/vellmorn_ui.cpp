@@ -1,4 +1,4 @@
-// The window's styles and widgets: eleven rows stacked in the main frame.
+// The window's styles and widgets: its rows stacked in the main frame, top to bottom.
 
 #include "app/qt_text.h"
 #include "app/stderr_report.h"
@@ -104,22 +104,42 @@ void Vellmorn::build_ui() {
     rows->setContentsMargins(12, 12, 12, 12);
     rows->setSpacing(0);
 
-    // 1, 2: header and credit line.
-    rows->addWidget(make_label(std::string(APP_TITLE), HEADER_STYLE), 0, Qt::AlignHCenter);
-    rows->addWidget(make_label(std::string(APP_AUTHOR), SUBHEADER_STYLE), 0, Qt::AlignHCenter);
+    add_header(*rows);
     rows->addSpacing(10);
-
-    // 3: information block.
-    rows->addWidget(make_wrapping_label("Current logged-in profile: " + path_text(current_user_profile_)));
-    rows->addSpacing(3);
-    rows->addWidget(make_wrapping_label(
-        "Profile backup skips OneDrive and does not include Chrome. Chrome uses separate buttons."));
-    rows->addSpacing(4);
-    admin_status_label_ = make_wrapping_label(admin_status_var_, WRAP_WIDTH, STATUS_STYLE);
-    rows->addWidget(admin_status_label_);
+    add_information(*rows);
     rows->addSpacing(8 + 8);
+    add_scope_box(*rows);
+    rows->addSpacing(6 + 6);
+    add_location_row(*rows);
+    rows->addSpacing(6);
+    add_restore_row(*rows);
+    rows->addSpacing(6);
+    rows->addWidget(
+        make_wrapping_label("Close Chrome and pause OneDrive sync before backup or restore for best results."));
+    rows->addSpacing(8);
+    add_job_buttons(*rows);
+    rows->addSpacing(8 + 6);
+    add_progress(*rows);
+    rows->addSpacing(6 + 6);
+    add_included_box(*rows);
+}
 
-    // 4: scope.
+void Vellmorn::add_header(QVBoxLayout& rows) {
+    rows.addWidget(make_label(std::string(APP_TITLE), HEADER_STYLE), 0, Qt::AlignHCenter);
+    rows.addWidget(make_label(std::string(APP_AUTHOR), SUBHEADER_STYLE), 0, Qt::AlignHCenter);
+}
+
+void Vellmorn::add_information(QVBoxLayout& rows) {
+    rows.addWidget(make_wrapping_label("Current logged-in profile: " + path_text(current_user_profile_)));
+    rows.addSpacing(3);
+    rows.addWidget(
+        make_wrapping_label("Profile backup skips OneDrive and does not include Chrome. Chrome uses separate buttons."));
+    rows.addSpacing(4);
+    admin_status_label_ = make_wrapping_label(admin_status_var_, WRAP_WIDTH, STATUS_STYLE);
+    rows.addWidget(admin_status_label_);
+}
+
+void Vellmorn::add_scope_box(QVBoxLayout& rows) {
     auto* scope_frame = new QGroupBox(QStringLiteral("Profile Backup Scope"));
     auto* scope_row = new QHBoxLayout(scope_frame);
     scope_row->setContentsMargins(8, 8, 8, 8);
@@ -137,10 +157,10 @@ void Vellmorn::build_ui() {
         });
     }
     scope_row->addStretch(1);
-    rows->addWidget(scope_frame);
-    rows->addSpacing(6 + 6);
+    rows.addWidget(scope_frame);
+}
 
-    // 5: backup location.
+void Vellmorn::add_location_row(QVBoxLayout& rows) {
     auto* location_row = new QHBoxLayout;
     location_row->setSpacing(ROW_SPACING);
     location_row->addWidget(make_label("Backup Location:"));
@@ -150,10 +170,10 @@ void Vellmorn::build_ui() {
     location_row->addWidget(backup_entry_, 1);
     location_row->addWidget(make_button("Browse", *this, &Vellmorn::browse_backup_location));
     location_row->addWidget(make_button("Open Backup", *this, &Vellmorn::open_backup_folder));
-    rows->addLayout(location_row);
-    rows->addSpacing(6);
+    rows.addLayout(location_row);
+}
 
-    // 6: restore source.
+void Vellmorn::add_restore_row(QVBoxLayout& rows) {
     auto* restore_row = new QHBoxLayout;
     restore_row->setSpacing(ROW_SPACING);
     restore_row->addWidget(make_label("Restore Source:"));
@@ -161,47 +181,43 @@ void Vellmorn::build_ui() {
     restore_entry_->setReadOnly(true);
     restore_row->addWidget(restore_entry_, 1);
     restore_row->addWidget(make_button("Select Backup", *this, &Vellmorn::select_restore_backup));
-    rows->addLayout(restore_row);
-    rows->addSpacing(6);
+    rows.addLayout(restore_row);
+}
 
-    // 7: advice.
-    rows->addWidget(
-        make_wrapping_label("Close Chrome and pause OneDrive sync before backup or restore for best results."));
-    rows->addSpacing(8);
-
-    // 8, 9: the job buttons and Refresh.
+void Vellmorn::add_job_buttons(QVBoxLayout& rows) {
     backup_profile_button_ = make_button("Backup Profile", *this, &Vellmorn::start_backup_profile);
     restore_profile_button_ = make_button("Restore Profile", *this, &Vellmorn::start_restore_profile);
-    rows->addLayout(equal_columns({backup_profile_button_, restore_profile_button_}));
-    rows->addSpacing(6);
+    rows.addLayout(equal_columns({backup_profile_button_, restore_profile_button_}));
+    rows.addSpacing(6);
     backup_chrome_button_ = make_button("Backup Chrome Only", *this, &Vellmorn::start_backup_chrome_only);
     restore_chrome_button_ = make_button("Restore Chrome Only", *this, &Vellmorn::start_restore_chrome_only);
     refresh_button_ = make_button("Refresh", *this, &Vellmorn::refresh_latest_backup_label);
-    rows->addLayout(equal_columns({backup_chrome_button_, restore_chrome_button_, refresh_button_}));
-    rows->addSpacing(8 + 6);
+    rows.addLayout(equal_columns({backup_chrome_button_, restore_chrome_button_, refresh_button_}));
+}
 
-    // 10: progress, status and summary.
+void Vellmorn::add_progress(QVBoxLayout& rows) {
     progress_ = new QProgressBar;
     progress_->setRange(0, 100);
     progress_->setValue(0);
     progress_->setTextVisible(false);
-    rows->addWidget(progress_);
-    rows->addSpacing(5);
+    rows.addWidget(progress_);
+    rows.addSpacing(5);
     status_label_ = make_wrapping_label(status_var_);
-    rows->addWidget(status_label_);
-    rows->addSpacing(2);
+    rows.addWidget(status_label_);
+    rows.addSpacing(2);
     summary_label_ = make_wrapping_label(summary_var_);
-    rows->addWidget(summary_label_);
-    rows->addSpacing(6 + 6);
+    rows.addWidget(summary_label_);
+}
 
-    // 11: what a backup includes; takes the remaining space.
+// What a backup includes; takes the remaining space.
+void Vellmorn::add_included_box(QVBoxLayout& rows) {
     auto* included_frame = new QGroupBox(QStringLiteral("Included"));
     auto* included_layout = new QVBoxLayout(included_frame);
     included_layout->setContentsMargins(8, 8, 8, 8);
     QLabel* included = make_wrapping_label(INCLUDED_TEXT, INCLUDED_WRAP_WIDTH);
     included_layout->addWidget(included);
     included_layout->addStretch(1);
-    rows->addWidget(included_frame, 1);
+    rows.addWidget(included_frame, 1);
 }
 
 }  // namespace vellmorn

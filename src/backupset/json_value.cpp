@@ -1,4 +1,4 @@
-#include "backupset/json.h"
+#include "backupset/json_value.h"
 
 namespace vellmorn {
 

@@ -1,4 +1,4 @@
-#include "backupset/json.h"
+#include "backupset/json_writer.h"
 
 #include "env/text.h"
 

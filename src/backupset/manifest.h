@@ -1,7 +1,7 @@
 #pragma once
 // The manifest of a backup set: what each kind of backup writes, and how restores read it.
 
-#include "backupset/json.h"
+#include "backupset/json_value.h"
 #include "backupset/local_time.h"
 #include "backupset/profile_scope.h"
 #include "env/path.h"

@@ -5,7 +5,8 @@
 // regenerate it after changing the document, run on Linux:
 //   VELLMORN_WRITE_FIXTURES=1 build/linux/tests/test_backupset --gtest_filter='JsonWriter.*'
 
-#include "backupset/json.h"
+#include "backupset/json_reader.h"
+#include "backupset/json_writer.h"
 #include "backupset/manifest.h"
 #include "env/text.h"
 #include "support/temp_dir.h"

@@ -1,5 +1,7 @@
 #include "backupset/manifest.h"
 
+#include "backupset/json_reader.h"
+#include "backupset/json_writer.h"
 #include "env/errors.h"
 #include "support/temp_dir.h"
 

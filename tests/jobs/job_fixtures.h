@@ -1,7 +1,7 @@
 #pragma once
 // Small real trees and look-ups shared by the job tests.
 
-#include "backupset/json.h"
+#include "backupset/json_value.h"
 #include "env/path.h"
 #include "support/temp_dir.h"
 

@@ -1,7 +1,6 @@
 #pragma once
-// A small JSON value with the reader and writer that manifests need. Objects keep their
-// members in order. Strings are our text (UTF-8 with lone surrogates allowed, see
-// env/text.h).
+// A small JSON value, as manifests need it. Objects keep their members in order. Strings
+// are our text (UTF-8 with lone surrogates allowed, see env/text.h).
 
 #include <stdexcept>
 #include <string>
@@ -52,22 +51,11 @@ private:
     std::variant<std::nullptr_t, bool, double, std::string, JsonArray, JsonObject> value_;
 };
 
+// Raised by the reader for text that is not JSON and by the writer for a value JSON
+// cannot hold.
 class JsonError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
-
-// How deeply arrays and objects may nest in parsed text, so that hostile input cannot
-// exhaust the stack.
-inline constexpr int JSON_MAX_DEPTH = 512;
-
-// Strict JSON: no NaN or Infinity, no byte-order mark, no trailing data, valid UTF-8 only.
-// Lone surrogate escapes are accepted and kept as lone surrogates; of duplicate keys the
-// last counts (at the first one's place). Raises JsonError.
-JsonValue parse_json(std::string_view text);
-
-// Two-space indentation, ": " and "," separators, ASCII only with lower-case \u escapes,
-// "[]" for an empty array, line_end between lines and none after the last.
-std::string format_json(const JsonValue& value, std::string_view line_end = "\n");
 
 }  // namespace vellmorn
