@@ -16,7 +16,7 @@ die() {
 ensure_built() {
     local target missing=0
     for target in "$@"; do
-        [[ -x $BUILD_DIR/bench/$target ]] || missing=1
+        [[ -x $BUILD_DIR/bench/$target || -x $BUILD_DIR/tools/$target ]] || missing=1
     done
     ((missing)) || return 0
     echo "building $* in $BUILD_DIR" >&2

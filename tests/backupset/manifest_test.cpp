@@ -135,7 +135,12 @@ TEST(ManifestFile, WrittenManifestReadsBackEqual) {
 TEST(ManifestFile, ALaterWriteReplacesTheManifest) {
     TempDir temp;
     write_manifest(temp.path(), manifest_json(jose_manifest()));
-    const JsonValue chrome = manifest_json(ChromeManifest{.created = MARCH_7, .user_profile = "x", .locked_files = {}});
+    const JsonValue chrome = manifest_json(ChromeManifest{.created = MARCH_7,
+                                                          .user_profile = "x",
+                                                          .locked_files = {},
+                                                          .chrome_excluded_dir_names = {"Cache"},
+                                                          .chrome_excluded_file_names = {"LOCK"},
+                                                          .chrome_excluded_file_extensions = {".tmp"}});
     write_manifest(temp.path(), chrome);
     EXPECT_EQ(chrome, read_manifest(temp.path()));
     EXPECT_EQ(std::vector<std::string>{"backup_manifest.json"}, entries(temp.path()));

@@ -1,4 +1,3 @@
-#ifndef _WIN32
 #include "support/folder_time.h"
 
 namespace vellmorn::testing {
@@ -8,4 +7,3 @@ void set_folder_time(const Path& folder, std::chrono::sys_seconds time) {
 }
 
 }  // namespace vellmorn::testing
-#endif

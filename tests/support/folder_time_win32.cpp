@@ -1,4 +1,3 @@
-#ifdef _WIN32
 #include "support/folder_time.h"
 
 #include <windows.h>
@@ -27,4 +26,3 @@ void set_folder_time(const Path& folder, std::chrono::sys_seconds time) {
 }
 
 }  // namespace vellmorn::testing
-#endif

@@ -1,4 +1,3 @@
-#ifndef _WIN32
 #include "support/unprivileged.h"
 
 #include <grp.h>
@@ -37,4 +36,3 @@ int run_unprivileged(const std::function<int()>& body) {
 }
 
 }  // namespace vellmorn::testing
-#endif

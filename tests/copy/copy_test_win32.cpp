@@ -1,6 +1,6 @@
 // Behaviour that needs Windows means to provoke: files held open without sharing, file
 // attributes, junctions and symbolic links (where the system lets us create them).
-#ifdef _WIN32
+
 #include "copy/copy_engine.h"
 #include "copy/count.h"
 #include "support/temp_dir.h"
@@ -289,4 +289,3 @@ TEST(WindowsCopy, SymbolicLinksInsideATreeArePassedOverButFollowedAtTheTop) {
 
 }  // namespace
 }  // namespace vellmorn
-#endif

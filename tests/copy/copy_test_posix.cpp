@@ -1,6 +1,6 @@
 // Behaviour that needs POSIX means to provoke: permissions taken away from an
 // unprivileged child, symbolic links, named pipes, bind mounts, a killed process.
-#ifndef _WIN32
+
 #include "copy/copy_engine.h"
 #include "copy/count.h"
 #include "support/temp_dir.h"
@@ -289,4 +289,3 @@ TEST(PosixCopy, BindMountLoopIsNotEnteredAgain) {
 
 }  // namespace
 }  // namespace vellmorn
-#endif
