@@ -57,9 +57,17 @@ public:
         : dst_(dst), progress_callback_(progress_callback), locked_files_(locked_files) {}
 
     // Every visited folder gets its copy, empty or not; a failure here ends the tree copy.
+    // What a killed copy left there goes.
     void enter_folder(const Path&, const Path& relative) override {
         destination_ = relative.empty() ? dst_ : dst_ / relative;
         ensure_folder(destination_);
+        remove_partial_files(destination_);
+    }
+
+    // Its files are not copied: the folder fails like a file, so the loss is said.
+    void unlistable_folder(const Path& folder) override {
+        if (locked_files_ != nullptr) locked_files_->push_back(path_text(folder));
+        complete = false;
     }
 
     void file(const Path& folder, const Path& name, bool taken) override {
@@ -95,7 +103,10 @@ bool is_locked_file_error(const std::exception& error) {
 bool copy_file_with_progress(const Path& src, const Path& dst, const ProgressCallback& progress_callback,
                              FailedFiles* locked_files) {
     return copy_counted(src, progress_callback, locked_files, [&] {
-        if (dst.has_parent_path()) ensure_folder(dst.parent_path());
+        if (dst.has_parent_path()) {
+            ensure_folder(dst.parent_path());
+            remove_partial_files(dst.parent_path());
+        }
         copy_file_into_place(src, dst);
     });
 }

@@ -12,6 +12,7 @@ public:
     void file(const Path&, const Path&, bool taken) override {
         if (taken) ++count;
     }
+    void unlistable_folder(const Path&) override {}
     std::size_t count = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "copy/partial_file.h"
 
+#include "env/platform.h"
+
 #include <algorithm>
 #include <random>
 #include <string>
@@ -11,11 +13,14 @@ namespace {
 // Keeps the temporary name within the 255 units that file systems allow for a name.
 constexpr std::size_t MAX_KEPT_NAME = 200;
 
+constexpr std::string_view PARTIAL_MARKER = ".vellmorn-partial-";
+constexpr std::size_t TAG_LENGTH = 6;
+
 std::string random_tag() {
     static constexpr char ALPHABET[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     thread_local std::mt19937_64 generator{std::random_device{}()};
     std::uniform_int_distribution<std::size_t> pick(0, sizeof(ALPHABET) - 2);
-    std::string tag(6, ' ');
+    std::string tag(TAG_LENGTH, ' ');
     for (char& c : tag) c = ALPHABET[pick(generator)];
     return tag;
 }
@@ -33,7 +38,7 @@ Path partial_file_path(const Path& dst) {
 #endif
     const std::size_t name_start = cut == Path::string_type::npos ? 0 : cut + 1;
     const std::size_t name_length = std::min(full.size() - name_start, MAX_KEPT_NAME);
-    const std::string marker = ".vellmorn-partial-" + random_tag();
+    const std::string marker = std::string(PARTIAL_MARKER) + random_tag();
     Path::string_type partial;
     partial.reserve(name_start + 1 + name_length + marker.size());
     partial.append(full, 0, name_start);
@@ -41,6 +46,26 @@ Path partial_file_path(const Path& dst) {
     partial.append(full, name_start, name_length);
     partial.append(marker.begin(), marker.end());
     return Path(std::move(partial));
+}
+
+bool is_partial_file_name(std::string_view name) {
+    const std::size_t suffix = PARTIAL_MARKER.size() + TAG_LENGTH;
+    // "." + at least one character of the name + marker + tag.
+    if (name.size() < 2 + suffix || name.front() != '.') return false;
+    const std::string_view tail = name.substr(name.size() - suffix);
+    if (!tail.starts_with(PARTIAL_MARKER)) return false;
+    return std::all_of(tail.begin() + static_cast<std::ptrdiff_t>(PARTIAL_MARKER.size()), tail.end(),
+                       [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); });
+}
+
+void remove_partial_files(const Path& folder) {
+    const auto listing = platform::list_folder(folder);
+    if (!listing) return;
+    for (const platform::FolderEntry& entry : *listing) {
+        if (entry.kind == platform::EntryKind::file && is_partial_file_name(native_name_text(entry.name))) {
+            platform::remove_file_quietly(folder / entry.name);
+        }
+    }
 }
 
 }  // namespace vellmorn

@@ -1,5 +1,7 @@
 #include "copy/rules.h"
 
+#include "copy/partial_file.h"
+
 #include <algorithm>
 #include <string>
 
@@ -72,6 +74,8 @@ bool is_registry_transaction_file(std::string_view name) {
 }  // namespace
 
 bool should_skip_file_name(std::string_view name, CopyMode mode) {
+    // A temporary file that a killed copy left behind is never data, whatever the mode.
+    if (is_partial_file_name(name)) return true;
     if (mode == CopyMode::chrome) return is_chrome_skipped_file(name);
     return contains_profile_name(EXCLUDED_ROOT_FILES, name) || is_registry_transaction_file(name);
 }

@@ -36,7 +36,8 @@ bool should_skip_general_dir(const Path& path);
 bool should_skip_chrome_file(const Path& path);
 bool should_skip_chrome_dir(const Path& path);
 
-// The same rules on a bare file or folder name (text form), for the walk's hot path.
+// The same rules on a bare file or folder name (text form), for the walk's hot path. The
+// copy's own temporary files (see partial_file.h) are skipped in every mode.
 bool should_skip_file_name(std::string_view name, CopyMode mode);
 bool should_skip_dir_name(std::string_view name, CopyMode mode);
 

@@ -48,7 +48,10 @@ private:
     void visit(Path folder, Path relative, const std::optional<FileId>& id) {
         if (!may_enter(id)) return;
         auto listing = platform::list_folder(folder);
-        if (!listing) return;
+        if (!listing) {
+            visitor_.unlistable_folder(folder);
+            return;
+        }
         visitor_.enter_folder(folder, relative);
         Level level{std::move(folder), std::move(relative), id, {}};
         for (auto& entry : *listing) {

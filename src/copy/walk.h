@@ -17,12 +17,16 @@ public:
     // is left to visitors that need it: counting does not.
     virtual void file(const Path& folder, const Path& name, bool taken) = 0;
 
+    // A folder that the walk meets but cannot list (denied, vanished): what it holds is
+    // left out.
+    virtual void unlistable_folder(const Path& folder) = 0;
+
 protected:
     ~TreeVisitor() = default;
 };
 
 // Depth first, a folder before its contents, subfolders in listing order. Folders that
-// cannot be listed are left out silently. Subfolders that are symbolic links or that the
+// cannot be listed are left out and told to the visitor. Subfolders that are symbolic links or that the
 // mode's folder rule names are pruned (never the top folder), and so are the excluded
 // folder and any folder already on the current path, which stops junction and bind-mount
 // loops. Only the pending subfolders of the current path are held.

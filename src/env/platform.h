@@ -35,9 +35,8 @@ void open_in_file_manager(const Path& path);
 
 namespace vellmorn::platform {
 
-// What a folder listing tells about one entry. Only a symbolic link is followed, to
-// tell a link to a folder from a link to anything else (or to nothing). Windows
-// junctions are folders, not links.
+// What a folder listing tells about one entry. Only a link is followed, to tell a link to
+// a folder from a link to anything else (or to nothing). Windows junctions are links.
 enum class EntryKind { file, folder, link_to_folder, link_to_other };
 
 struct FolderEntry {

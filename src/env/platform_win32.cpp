@@ -122,12 +122,13 @@ private:
 
 std::error_code windows_error(DWORD code) { return {static_cast<int>(code), std::system_category()}; }
 
-// Only symbolic links count as links; junctions and other reparse points (cloud files,
-// deduplicated files) are taken for what their attributes say.
+// Symbolic links and junctions (reparse points that name another place) count as links;
+// other reparse points (cloud files, deduplicated files) hold the data themselves and are
+// taken for what their attributes say.
 EntryKind kind_of(const Path& path, const WIN32_FIND_DATAW& data) {
-    const bool is_symlink =
-        (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && data.dwReserved0 == IO_REPARSE_TAG_SYMLINK;
-    if (is_symlink) {
+    const bool is_link =
+        (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && IsReparseTagNameSurrogate(data.dwReserved0);
+    if (is_link) {
         const Handle target = open_for_query(path);
         BY_HANDLE_FILE_INFORMATION info{};
         if (target.valid() && GetFileInformationByHandle(target.get(), &info) &&

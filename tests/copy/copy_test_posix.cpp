@@ -78,7 +78,9 @@ CopyCall tree_copy(const Path& src, const Path& dst) {
     };
 }
 
-TEST(PosixCopy, UnreadableFoldersAreLeftOutSilently) {
+// A folder that cannot be listed is a loss the user must hear of: its path is listed like
+// a failed file and the copy is partial. Counting leaves it out.
+TEST(PosixCopy, UnreadableFoldersFailLikeFiles) {
     TempDir dir;
     for (const char* file : {"src/a.txt", "src/hidden/b.txt", "src/hidden/deeper/c.txt", "src/open/d.txt"}) {
         write_file(dir / file, file);
@@ -88,17 +90,18 @@ TEST(PosixCopy, UnreadableFoldersAreLeftOutSilently) {
 
     EXPECT_EQ("2", as_nobody(dir, [&] { return std::to_string(count_files_in_path(dir / "src")); }));
     const ChildCopy copied = copy_as_nobody(dir, tree_copy(dir / "src", dir / "dst"));
-    EXPECT_EQ("true", copied.result);
+    EXPECT_EQ("false", copied.result);
     EXPECT_EQ(2, copied.steps);
-    EXPECT_TRUE(copied.locked.empty());
+    EXPECT_EQ(std::set<std::string>{path_text(dir / "src/hidden")}, copied.locked);
     EXPECT_EQ((std::set<std::string>{"a.txt", "open/", "open/d.txt"}), tree_listing(dir / "dst"));
 
-    // The top folder itself unreadable: nothing created, nothing reported.
+    // The top folder itself unreadable: nothing created, the folder reported.
     fs::permissions(dir / "src", fs::perms::none);
     EXPECT_EQ("0", as_nobody(dir, [&] { return std::to_string(count_files_in_path(dir / "src")); }));
     const ChildCopy top = copy_as_nobody(dir, tree_copy(dir / "src", dir / "dst-top"));
-    EXPECT_EQ("true", top.result);
+    EXPECT_EQ("false", top.result);
     EXPECT_EQ(0, top.steps);
+    EXPECT_EQ(std::set<std::string>{path_text(dir / "src")}, top.locked);
     EXPECT_FALSE(fs::exists(dir / "dst-top"));
 }
 

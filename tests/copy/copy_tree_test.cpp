@@ -133,6 +133,32 @@ TEST(CopyTree, MergesIntoAnExistingDestination) {
     EXPECT_EQ(2, steps.count);
 }
 
+// A killed copy leaves ".<name>.vellmorn-partial-xxxxxx" beside its destination. Met in a
+// source it is not data; met in a folder being written it goes. Names that only look alike
+// stay.
+TEST(CopyTree, LeftoversOfAKilledCopyAreNeitherCopiedNorKept) {
+    TempDir dir;
+    for (const char* file : {"src/a.txt", "src/.a.txt.vellmorn-partial-k3x9q2", "src/sub/.b.vellmorn-partial-000000",
+                             "dst/.a.txt.vellmorn-partial-zz11aa", "dst/sub/.old.vellmorn-partial-qqqqqq",
+                             "dst/a.txt.vellmorn-partial-zz11aa", "dst/.a.txt.vellmorn-partial-ZZ11AA"}) {
+        write_file(dir / file, "x");
+    }
+    EXPECT_EQ(1u, count_files_in_path(dir / "src"));
+    StepRecorder steps;
+    FailedFiles locked;
+    EXPECT_TRUE(copy_tree_with_progress(dir / "src", dir / "dst", steps.callback(), &locked));
+    EXPECT_TRUE(locked.empty());
+    const std::set<std::string> expected{"a.txt", "sub/", "a.txt.vellmorn-partial-zz11aa",
+                                         ".a.txt.vellmorn-partial-ZZ11AA"};
+    EXPECT_EQ(expected, tree_listing(dir / "dst"));
+
+    // A single file's copy clears its folder the same way.
+    write_file(dir / "loose/.notes.vellmorn-partial-abc123", "half");
+    write_file(dir / "notes", "whole");
+    EXPECT_TRUE(copy_file_with_progress(dir / "notes", dir / "loose/notes"));
+    EXPECT_EQ(std::set<std::string>{"notes"}, tree_listing(dir / "loose"));
+}
+
 TEST(CopyTree, FolderThatCannotBeCreatedRaises) {
     TempDir dir;
     write_file(dir / "src/first.txt", "1");

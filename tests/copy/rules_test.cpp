@@ -131,6 +131,25 @@ TEST(Rules, ProfileNamesIgnoreCaseOnWindows) {
     }
 }
 
+// The copy's own temporary files are skipped in every mode, and only names of their exact form.
+TEST(Rules, LeftoverTemporaryFilesAreNeverData) {
+    const std::pair<const char*, bool> cases[] = {
+        {".notes.txt.vellmorn-partial-ab12cd", true},
+        {".x.vellmorn-partial-000000", true},
+        {"..vellmorn-partial-000000", false},
+        {"notes.txt.vellmorn-partial-ab12cd", false},
+        {".notes.txt.vellmorn-partial-AB12CD", false},
+        {".notes.txt.vellmorn-partial-ab12c", false},
+        {".notes.txt.vellmorn-partial-ab12cde", false},
+        {".vellmorn-partial-ab12cd", false},
+        {".notes.vellmorn-partial-ab12cd.txt", false},
+    };
+    for (const auto& [name, skipped] : cases) {
+        EXPECT_EQ(skipped, should_skip_file_name(name, CopyMode::general)) << name;
+        EXPECT_EQ(skipped, should_skip_file_name(name, CopyMode::chrome)) << name;
+    }
+}
+
 TEST(Rules, OnlyTheLastComponentCounts) {
     EXPECT_FALSE(should_skip_chrome_file(path_from_text("Cache/data_0")));
     EXPECT_FALSE(should_skip_general_file(path_from_text("desktop.ini/notes.txt")));
