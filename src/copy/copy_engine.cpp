@@ -51,6 +51,12 @@ bool copy_counted(const Path& src, const ProgressCallback& progress_callback, Fa
     return copied;
 }
 
+void copy_file_once(const Path& src, const Path& dst, WrittenFiles& written) {
+    if (written.holds(dst)) throw_os_error(name_collision_error(), "Another file of this copy already has the name", dst);
+    copy_file_into_place(src, dst);
+    written.add(dst);
+}
+
 class TreeCopy final : public TreeVisitor {
 public:
     TreeCopy(const Path& dst, const ProgressCallback& progress_callback, FailedFiles* locked_files)
@@ -62,6 +68,7 @@ public:
         destination_ = relative.empty() ? dst_ : dst_ / relative;
         ensure_folder(destination_);
         remove_partial_files(destination_);
+        written_ = WrittenFiles();
     }
 
     // Its files are not copied: the folder fails like a file, so the loss is said.
@@ -78,7 +85,7 @@ public:
         // The destination folder was made on entering it.
         const Path src = folder / name;
         const Path dst = destination_ / name;
-        if (!copy_counted(src, progress_callback_, locked_files_, [&] { copy_file_into_place(src, dst); })) {
+        if (!copy_counted(src, progress_callback_, locked_files_, [&] { copy_file_once(src, dst, written_); })) {
             complete = false;
         }
     }
@@ -90,9 +97,22 @@ private:
     const ProgressCallback& progress_callback_;
     FailedFiles* locked_files_;
     Path destination_;
+    WrittenFiles written_;  // in destination_
 };
 
 }  // namespace
+
+bool WrittenFiles::holds(const Path& target) const {
+    if (ids_.empty()) return false;
+    const std::optional<FileId> id = file_id(target);
+    return id && ids_.contains(*id);
+}
+
+void WrittenFiles::add(const Path& target) {
+    if (const std::optional<FileId> id = file_id(target)) ids_.insert(*id);
+}
+
+std::error_code name_collision_error() { return std::make_error_code(std::errc::file_exists); }
 
 // Every failure the system reports (OsError, filesystem_error and their kin) derives
 // from system_error; anything else is a fault of another kind.

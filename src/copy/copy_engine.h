@@ -11,6 +11,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <unordered_set>
 #include <vector>
 
 namespace vellmorn {
@@ -25,6 +27,22 @@ using FailedFiles = std::vector<std::string>;
 
 // A folder that no walk enters (the backup set being written); compared by identity.
 using ExcludedFolder = std::optional<FileId>;
+
+// The files that one copy has written into one folder. On a case-insensitive file system
+// (Windows, a Windows share) "Case.txt" and "case.txt" name one file: the later must not
+// replace what the earlier wrote, so it fails instead.
+class WrittenFiles {
+public:
+    // Whether target is a file that this copy has already written, under any name.
+    bool holds(const Path& target) const;
+    void add(const Path& target);
+
+private:
+    std::unordered_set<FileId, FileIdHash> ids_;
+};
+
+// The error a file that would replace another file of the same copy fails with.
+std::error_code name_collision_error();
 
 // True for every operating-system error (std::system_error and what derives from it).
 bool is_locked_file_error(const std::exception& error);

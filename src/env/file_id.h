@@ -4,7 +4,9 @@
 
 #include "env/path.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace vellmorn {
@@ -13,6 +15,10 @@ struct FileId {
     std::uint64_t volume = 0;
     std::uint64_t index = 0;
     friend bool operator==(const FileId&, const FileId&) = default;
+};
+
+struct FileIdHash {
+    std::size_t operator()(const FileId& id) const { return std::hash<std::uint64_t>{}(id.index * 31 + id.volume); }
 };
 
 // Following links; nothing when the path cannot be opened. Implemented in the platform

@@ -53,6 +53,12 @@ bool JobTally::copy_part(std::string_view status_text, const Path& src, const Pa
     return copy(status_text, src, dst, mode, excluded) != false;
 }
 
+void JobTally::fail_part(std::string_view status_text, const Path& src) {
+    update_status(status_text);
+    locked_files_.push_back(path_text(src));
+    progress_step();
+}
+
 void JobTally::done(const std::string& item, bool partial) {
     completed_items_.push_back(partial ? item + " (partial)" : item);
 }

@@ -43,6 +43,9 @@ public:
     // status line and copies. True when no file failed.
     bool copy_part(std::string_view status_text, const Path& src, const Path& dst, CopyMode mode,
                    const ExcludedFolder& excluded = std::nullopt);
+    // A copy of several that cannot be made: its source is listed like a file whose copy
+    // failed, with its status line and its progress step.
+    void fail_part(std::string_view status_text, const Path& src);
     void done(const std::string& item, bool partial);
     void missing(const std::string& item);
 

@@ -31,13 +31,20 @@ std::vector<std::string> copy_loose_files(JobTally& tally, const ProfileItemsCop
     }
     std::vector<std::string> names;
     bool partial = false;
+    WrittenFiles written;
     for (const Path& entry : entries) {
         if (!is_file(entry)) continue;
         const std::string name = path_name(entry);
-        const bool copied = tally.copy_part(std::string(copy.verb) + " " + copy.label + " - " + name + "...", entry,
-                                            to / entry.filename(), CopyMode::general, copy.excluded);
-        partial = partial || !copied;
+        const std::string status = std::string(copy.verb) + " " + copy.label + " - " + name + "...";
+        const Path destination = to / entry.filename();
         names.push_back(name);
+        if (written.holds(destination)) {
+            tally.fail_part(status, entry);
+            partial = true;
+            continue;
+        }
+        partial = !tally.copy_part(status, entry, destination, CopyMode::general, copy.excluded) || partial;
+        written.add(destination);
     }
     tally.done(item, partial);
     return names;

@@ -140,7 +140,7 @@ TEST(CopyTree, LeftoversOfAKilledCopyAreNeitherCopiedNorKept) {
     TempDir dir;
     for (const char* file : {"src/a.txt", "src/.a.txt.vellmorn-partial-k3x9q2", "src/sub/.b.vellmorn-partial-000000",
                              "dst/.a.txt.vellmorn-partial-zz11aa", "dst/sub/.old.vellmorn-partial-qqqqqq",
-                             "dst/a.txt.vellmorn-partial-zz11aa", "dst/.a.txt.vellmorn-partial-ZZ11AA"}) {
+                             "dst/a.txt.vellmorn-partial-zz11aa", "dst/.a.txt.vellmorn-partial-zz11a"}) {
         write_file(dir / file, "x");
     }
     EXPECT_EQ(1u, count_files_in_path(dir / "src"));
@@ -149,7 +149,7 @@ TEST(CopyTree, LeftoversOfAKilledCopyAreNeitherCopiedNorKept) {
     EXPECT_TRUE(copy_tree_with_progress(dir / "src", dir / "dst", steps.callback(), &locked));
     EXPECT_TRUE(locked.empty());
     const std::set<std::string> expected{"a.txt", "sub/", "a.txt.vellmorn-partial-zz11aa",
-                                         ".a.txt.vellmorn-partial-ZZ11AA"};
+                                         ".a.txt.vellmorn-partial-zz11a"};
     EXPECT_EQ(expected, tree_listing(dir / "dst"));
 
     // A single file's copy clears its folder the same way.
