@@ -23,12 +23,14 @@ JsonArray sorted_text_array(std::vector<std::string> names) {
 }
 
 JsonValue profile_record_json(const ProfileRecord& record) {
-    return JsonObject{
+    JsonObject object{
         {"profile_name", record.profile_name},
         {"profile_path", record.profile_path},
         {"included_profile_folders", text_array(record.included_profile_folders)},
         {"included_loose_files", text_array(record.included_loose_files)},
     };
+    if (record.data_folder) object.emplace_back("data_folder", *record.data_folder);
+    return object;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "backupset/profile_scope.h"
 #include "env/path.h"
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -23,6 +24,10 @@ struct ProfileRecord {
     std::string profile_path;
     std::vector<std::string> included_profile_folders;
     std::vector<std::string> included_loose_files;
+    // Set when the profile's data folder in the set is not its sanitized name (an earlier
+    // profile of the set took that name); written last in the record, as "data_folder",
+    // and only then, so readers that know only the other members still read the record.
+    std::optional<std::string> data_folder;
 };
 
 struct ProfileManifest {

@@ -1,7 +1,6 @@
 #include "backupset/set_layout.h"
 
 #include "env/errors.h"
-#include "env/fs_queries.h"
 
 #include <algorithm>
 
@@ -11,23 +10,48 @@ std::string set_folder_name(std::string_view prefix, const LocalTime& time) {
     return std::string(prefix) + "_" + format_folder_stamp(time);
 }
 
-Path create_backup_set(const Path& backup_root, std::string_view prefix, const LocalTime& time) {
-    const Path folder = backup_root / path_from_text(set_folder_name(prefix, time));
-    // The job has made the root. Two backups of one kind started within the same second
-    // share the folder.
-    std::error_code ec;
-    std::filesystem::create_directory(folder, ec);
-    if (ec) throw_os_error(ec, "Could not create folder", folder);
-    if (!is_folder(folder)) {
-        throw_os_error(std::make_error_code(std::errc::not_a_directory), "Could not create folder", folder);
+namespace {
+
+// Only guards against a folder crowded with taken names; real collisions need a few.
+constexpr int MAX_FOLDER_NAME_ATTEMPTS = 1000;
+
+// Creates parent / name, or the first of name_2, name_3, ... that no entry holds yet. The
+// folder is made by this call alone, never reused: whatever stands under a name (a folder,
+// a file, a link, or on a case-insensitive file system a name differing only in case) is
+// passed over.
+Path create_new_folder(const Path& parent, const std::string& name) {
+    for (int number = 1; number <= MAX_FOLDER_NAME_ATTEMPTS; ++number) {
+        const Path folder = parent / path_from_text(number == 1 ? name : name + "_" + std::to_string(number));
+        std::error_code ec;
+        if (std::filesystem::create_directory(folder, ec)) return folder;
+        if (ec && ec != std::errc::file_exists) throw_os_error(ec, "Could not create folder", folder);
     }
-    return folder;
+    throw_os_error(std::make_error_code(std::errc::file_exists), "Could not create folder",
+                   parent / path_from_text(name));
+}
+
+}  // namespace
+
+Path create_backup_set(const Path& backup_root, std::string_view prefix, const LocalTime& time) {
+    // The job has made the root.
+    return create_new_folder(backup_root, set_folder_name(prefix, time));
 }
 
 std::string sanitize_profile_folder_name(const Path& profile_path) {
     std::string name = path_name(profile_path);
     std::replace(name.begin(), name.end(), ' ', '_');
     return name;
+}
+
+Path create_profile_data_folder(const Path& profiles_folder, const Path& profile_path) {
+    return create_new_folder(profiles_folder, sanitize_profile_folder_name(profile_path));
+}
+
+bool is_plain_folder_name(std::string_view name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    const Path path = path_from_text(name);
+    // Normalisation leaves a single name as it is; the name is then the whole path.
+    return path_text(path) == name && path.filename() == path;
 }
 
 }  // namespace vellmorn

@@ -29,11 +29,23 @@ inline constexpr std::string_view CHROME_BACKUP_TYPE = "chrome_only";
 // "{prefix}_{stamp}".
 std::string set_folder_name(std::string_view prefix, const LocalTime& time);
 
-// Creates (or reuses) root / set_folder_name(prefix, time) in the existing backup root
-// and returns it. Raises OsError when it cannot be created.
+// Creates a new set folder in the existing backup root and returns it: set_folder_name(prefix,
+// time), or when an entry of that name exists (a backup of the same kind in the same second)
+// the first free of that name followed by "_2", "_3", ... Raises OsError when it cannot be
+// created.
 Path create_backup_set(const Path& backup_root, std::string_view prefix, const LocalTime& time);
 
-// The profile path's last component with every space replaced by "_".
+// The profile path's last component with every space replaced by "_". Two profiles may
+// share it ("John Smith", "John_Smith"); create_profile_data_folder keeps them apart.
 std::string sanitize_profile_folder_name(const Path& profile_path);
+
+// Creates the data folder of one profile in a set's Profiles folder and returns it: the
+// sanitized name, or when an earlier profile of the set took it, the first free of that
+// name followed by "_2", "_3", ... Raises OsError when it cannot be created.
+Path create_profile_data_folder(const Path& profiles_folder, const Path& profile_path);
+
+// Whether name is a single folder name (not empty, ".", ".." or a path), as a manifest may
+// give for a profile's data folder.
+bool is_plain_folder_name(std::string_view name);
 
 }  // namespace vellmorn

@@ -35,7 +35,7 @@ void copy_file_into_place(const Path& src, const Path& dst) {
 }
 
 // Runs the copy of one file: an operating-system error records src instead of ending
-// the job; either way the file is one progress step.
+// the job (running out of space ends it); either way the file is one progress step.
 template <typename Copy>
 bool copy_counted(const Path& src, const ProgressCallback& progress_callback, FailedFiles* locked_files,
                   const Copy& copy) {
@@ -115,9 +115,11 @@ void WrittenFiles::add(const Path& target) {
 std::error_code name_collision_error() { return std::make_error_code(std::errc::file_exists); }
 
 // Every failure the system reports (OsError, filesystem_error and their kin) derives
-// from system_error; anything else is a fault of another kind.
+// from system_error; anything else is a fault of another kind. A full destination is no
+// fault of one file: every file after it would fail the same way.
 bool is_locked_file_error(const std::exception& error) {
-    return dynamic_cast<const std::system_error*>(&error) != nullptr;
+    const auto* os = dynamic_cast<const std::system_error*>(&error);
+    return os != nullptr && !is_out_of_space(os->code());
 }
 
 bool copy_file_with_progress(const Path& src, const Path& dst, const ProgressCallback& progress_callback,

@@ -21,8 +21,8 @@ namespace vellmorn {
 using ProgressCallback = std::function<void(int)>;
 
 // Text forms of the source paths whose copy failed, in order of failure. Any
-// operating-system error puts a file here (in use, denied, vanished, disk full); people
-// see the list as "Locked/In Use" and manifests keep it as locked_files.
+// operating-system error but running out of space puts a file here (in use, denied,
+// vanished); people see the list as "Locked/In Use" and manifests keep it as locked_files.
 using FailedFiles = std::vector<std::string>;
 
 // A folder that no walk enters (the backup set being written); compared by identity.
@@ -44,11 +44,13 @@ private:
 // The error a file that would replace another file of the same copy fails with.
 std::error_code name_collision_error();
 
-// True for every operating-system error (std::system_error and what derives from it).
+// True for every operating-system error (std::system_error and what derives from it)
+// but running out of space (is_out_of_space), which ends the copy.
 bool is_locked_file_error(const std::exception& error);
 
 // Copies one file, replacing dst atomically. Returns false (after recording src and
-// reporting one step) when an operating-system error stopped it; raises anything else.
+// reporting one step) when an operating-system error stopped it; raises anything else,
+// running out of space included, leaving no temporary file behind.
 bool copy_file_with_progress(const Path& src, const Path& dst, const ProgressCallback& progress_callback = {},
                              FailedFiles* locked_files = nullptr);
 

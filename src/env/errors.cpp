@@ -35,6 +35,20 @@ std::error_code last_os_error() {
 #endif
 }
 
+bool is_out_of_space(std::error_code code) {
+#ifdef _WIN32
+    // The system's own calls report Win32 codes; the C runtime's report errno values.
+    if (code.category() == std::system_category()) {
+        return code.value() == ERROR_DISK_FULL || code.value() == ERROR_HANDLE_DISK_FULL;
+    }
+    return code.category() == std::generic_category() && code.value() == ENOSPC;
+#else
+    // Both categories carry errno values here.
+    if (code.category() != std::generic_category() && code.category() != std::system_category()) return false;
+    return code.value() == ENOSPC || code.value() == EDQUOT;
+#endif
+}
+
 void throw_os_error(std::error_code code, std::string_view action, const Path& path) {
     throw OsError(code, action, path);
 }

@@ -26,6 +26,10 @@ private:
 // The last error of the calling thread (errno, or GetLastError on Windows).
 std::error_code last_os_error();
 
+// Whether the system said that the device or the user's quota has no room left: ENOSPC,
+// EDQUOT, and on Windows ERROR_DISK_FULL and ERROR_HANDLE_DISK_FULL.
+bool is_out_of_space(std::error_code code);
+
 [[noreturn]] void throw_os_error(std::error_code code, std::string_view action, const Path& path);
 [[noreturn]] void throw_last_os_error(std::string_view action, const Path& path);
 

@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace vellmorn::platform {
@@ -198,7 +199,69 @@ void copy_content(int in, int out, const struct stat& info, const Path& src, con
     copy_by_reading(in, out, src, dst);
 }
 
+// Copies the bytes from offset up to end from in to the same place in out, in the kernel
+// where it can; stops early when in ends sooner.
+void copy_range(int in, int out, off_t offset, off_t end, const Path& src, const Path& dst) {
+    off_t in_offset = offset;
+    off_t out_offset = offset;
+    while (in_offset < end) {
+        const ssize_t done =
+            copy_file_range(in, &in_offset, out, &out_offset, static_cast<std::size_t>(end - in_offset), 0);
+        if (done > 0) continue;
+        if (done == 0) return;
+        if (errno == EINTR) continue;
+        if (needs_plain_copy(errno)) break;
+        throw_last_os_error("Could not copy file", src);
+    }
+    if (in_offset < end && lseek(out, in_offset, SEEK_SET) < 0) throw_last_os_error("Could not write file", dst);
+    std::vector<char> buffer(std::size_t{1} << 17);
+    while (in_offset < end) {
+        const auto wanted = static_cast<std::size_t>(std::min<off_t>(end - in_offset, buffer.size()));
+        const ssize_t got = pread(in, buffer.data(), wanted, in_offset);
+        if (got == 0) return;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throw_last_os_error("Could not read file", src);
+        }
+        write_all(out, buffer.data(), static_cast<std::size_t>(got), dst);
+        in_offset += got;
+    }
+}
+
+// Copies only the data ranges of a file with holes and gives the copy the same length, so
+// that the holes stay holes. False, having written nothing, when the file system cannot
+// tell data from holes.
+bool copy_data_ranges(int in, int out, const Path& src, const Path& dst) {
+    off_t offset = 0;
+    for (;;) {
+        const off_t data = lseek(in, offset, SEEK_DATA);
+        if (data < 0) {
+            if (errno == ENXIO) break;  // nothing but a hole after offset
+            if (offset == 0 && (errno == EINVAL || errno == EOPNOTSUPP)) return false;
+            throw_last_os_error("Could not read file", src);
+        }
+        const off_t hole = lseek(in, data, SEEK_HOLE);
+        if (hole < 0) throw_last_os_error("Could not read file", src);
+        copy_range(in, out, data, hole, src, dst);
+        offset = hole;
+    }
+    const off_t length = lseek(in, 0, SEEK_END);
+    if (length < 0) throw_last_os_error("Could not read file", src);
+    if (ftruncate(out, length) != 0) throw_last_os_error("Could not write file", dst);
+    return true;
+}
+
+// A file takes fewer blocks than its length only when it has holes (or is compressed, which
+// the range copy handles as well).
+bool may_have_holes(const struct stat& info) { return info.st_blocks * 512 < info.st_size; }
+
 void copy_metadata(int out, const struct stat& info, const Path& dst) {
+    // As root the copy keeps the original's owner and group, as cp -a does; anyone else
+    // cannot give a file away and keeps it as their own. The owner is set before the mode,
+    // since a change of owner clears the set-user-ID and set-group-ID bits.
+    if (geteuid() == 0 && fchown(out, info.st_uid, info.st_gid) != 0) {
+        throw_last_os_error("Could not set the owner of file", dst);
+    }
     if (fchmod(out, info.st_mode & 07777) != 0) throw_last_os_error("Could not set permissions of file", dst);
     const timespec times[2] = {info.st_atim, info.st_mtim};
     if (futimens(out, times) != 0) throw_last_os_error("Could not set times of file", dst);
@@ -245,7 +308,9 @@ bool copy_to_new_file(const Path& src, const Path& temp) {
         throw_last_os_error("Could not create file", temp);
     }
     try {
-        copy_content(in.get(), out.get(), info, src, temp);
+        if (!may_have_holes(info) || !copy_data_ranges(in.get(), out.get(), src, temp)) {
+            copy_content(in.get(), out.get(), info, src, temp);
+        }
         copy_metadata(out.get(), info, temp);
         if (!out.close()) throw_last_os_error("Could not write file", temp);
     } catch (...) {

@@ -27,7 +27,9 @@ namespace {
 std::string failure_kind(const std::exception* error) {
     if (error == nullptr) return "Unknown failure";
     if (const auto* os = dynamic_cast<const std::system_error*>(error)) {
-        return "Operating-system error " + std::to_string(os->code().value());
+        const std::string number = std::to_string(os->code().value());
+        if (is_out_of_space(os->code())) return "Out of space (operating-system error " + number + ")";
+        return "Operating-system error " + number;
     }
     if (dynamic_cast<const ManifestError*>(error) || dynamic_cast<const ManifestFieldError*>(error)) {
         return "Backup manifest error";
@@ -37,11 +39,18 @@ std::string failure_kind(const std::exception* error) {
     return std::string("Unexpected error (") + typeid(*error).name() + ")";
 }
 
+bool is_out_of_space_error(const std::exception* error) {
+    const auto* os = dynamic_cast<const std::system_error*>(error);
+    return os != nullptr && is_out_of_space(os->code());
+}
+
 }  // namespace
 
 std::string failure_text(std::string_view failure_head, const std::exception* error, std::string_view step) {
     const std::string message = error != nullptr ? error->what() : "An unknown failure occurred.";
-    return std::string(failure_head) + "\n\n" + message + "\n\nDetails:\nKind: " + failure_kind(error) +
+    // The system's words for a full disk name the file, not the place that ran out.
+    const std::string full = is_out_of_space_error(error) ? std::string(DESTINATION_FULL) + "\n\n" : "";
+    return std::string(failure_head) + "\n\n" + full + message + "\n\nDetails:\nKind: " + failure_kind(error) +
            "\nMessage: " + message + "\nStep: " + std::string(step);
 }
 

@@ -54,7 +54,12 @@ using JobBody = std::function<JobOutcome(JobStep& step)>;
 // Runs body inside the frame; returns whether it finished without a failure.
 bool run_job_frame(const JobTexts& texts, JobEvents& events, const JobBody& body);
 
-// The error dialog's text: head, message and a diagnostic report (kind, message, step).
+// Said first in the error dialog when the job stopped because the disk it wrote to is full.
+inline constexpr std::string_view DESTINATION_FULL =
+    "The destination is full: there is no space left on it. Free some space there, then run the job again.";
+
+// The error dialog's text: head, DESTINATION_FULL when the job ran out of space, message
+// and a diagnostic report (kind, message, step).
 std::string failure_text(std::string_view failure_head, const std::exception* error, std::string_view step);
 
 }  // namespace vellmorn

@@ -38,7 +38,8 @@ JobOutcome backup_profiles(const ProfileBackupRequest& request, JobEvents& event
         step.set("backing up profile " + label);
         tally.update_status("Scanning profile: " + label + "...");
 
-        const Path data = profiles_dir / path_from_text(sanitize_profile_folder_name(profile));
+        // Each profile's own folder, even when another profile's name sanitizes the same.
+        const Path data = create_profile_data_folder(profiles_dir, profile);
         const Path folders_dir = data / path_from_text(PROFILE_FOLDERS_DIR);
         const Path loose_dir = data / path_from_text(LOOSE_PROFILE_FILES_DIR);
         ensure_folder(folders_dir);
@@ -52,8 +53,10 @@ JobOutcome backup_profiles(const ProfileBackupRequest& request, JobEvents& event
         ProfileRecord record{.profile_name = label,
                              .profile_path = path_text(profile),
                              .included_profile_folders = copy_profile_folders(tally, copy),
-                             .included_loose_files = {}};
+                             .included_loose_files = {},
+                             .data_folder = std::nullopt};
         record.included_loose_files = copy_loose_files(tally, copy, get_loose_profile_files(profile), loose_dir);
+        if (path_name(data) != sanitize_profile_folder_name(profile)) record.data_folder = path_name(data);
         if (record.included_profile_folders.empty() && record.included_loose_files.empty()) {
             tally.missing(label + ":No Included Content");
         }

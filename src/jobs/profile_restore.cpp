@@ -26,6 +26,18 @@ const JsonArray& profile_records(const JsonValue& manifest) {
     throw ManifestFieldError("The backup manifest's \"source_profiles\" is not a list of profiles.");
 }
 
+// The folder under Profiles that holds a record's data: the one the record names, or for a
+// record that names none (every set made before names were kept apart, and every profile
+// that kept its name) the sanitized name of its path.
+std::string record_data_folder(const JsonValue& record, const Path& target) {
+    if (record.find("data_folder") == nullptr) return sanitize_profile_folder_name(target);
+    std::string name = manifest_text(record, "data_folder", "");
+    if (!is_plain_folder_name(name)) {
+        throw ManifestFieldError("The backup manifest's \"data_folder\" is not a folder name: " + name);
+    }
+    return name;
+}
+
 JobOutcome restore_profiles(const ProfileRestoreRequest& request, JobEvents& events, JobStep& step) {
     const Path& set = request.backup_set;
     step.set("counting the files to restore");
@@ -38,7 +50,7 @@ JobOutcome restore_profiles(const ProfileRestoreRequest& request, JobEvents& eve
         if (!record.is_object()) throw ManifestFieldError("A profile entry of the backup manifest is not an object.");
         const std::string name = manifest_text(record, "profile_name", "UnknownProfile");
         const Path target = path_from_text(manifest_text(record, "profile_path", ""));
-        const Path data = set / path_from_text(PROFILES_DIR) / path_from_text(sanitize_profile_folder_name(target));
+        const Path data = set / path_from_text(PROFILES_DIR) / path_from_text(record_data_folder(record, target));
 
         const ProfileItemsCopy copy{.label = name,
                                     .verb = "Restoring",

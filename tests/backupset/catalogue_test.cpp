@@ -78,6 +78,23 @@ TEST(Catalogue, EqualTimesKeepListingOrder) {
     EXPECT_EQ(listing, names(get_existing_backups(root)));
 }
 
+TEST(Catalogue, SetsOfOneSecondAreListedByTheirTimes) {
+    TempDir temp;
+    const Path root = temp / "backups";
+    fs::create_directories(root);
+    const LocalTime second{2025, 3, 7, 14, 5, 9, 0};
+    std::vector<Path> sets;
+    for (int i = 0; i < 11; ++i) sets.push_back(create_backup_set(root, PROFILE_BACKUP_PREFIX, second));
+    // Made one after the other, each modified later than the one before.
+    for (int i = 0; i < 11; ++i) make_set(root, path_name(sets[static_cast<std::size_t>(i)]), i);
+    const std::vector<std::string> listed = names(get_existing_backups(root));
+    ASSERT_EQ(11u, listed.size());
+    EXPECT_EQ("profile_backup_2025-03-07_14-05-09_11", listed.front());
+    EXPECT_EQ("profile_backup_2025-03-07_14-05-09_10", listed[1]);
+    EXPECT_EQ("profile_backup_2025-03-07_14-05-09_9", listed[2]);
+    EXPECT_EQ("profile_backup_2025-03-07_14-05-09", listed.back());
+}
+
 TEST(Catalogue, MissingRootIsEmptyAFileRootFails) {
     TempDir temp;
     EXPECT_TRUE(get_existing_backups(temp / "missing").empty());

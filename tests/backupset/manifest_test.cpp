@@ -32,7 +32,8 @@ ProfileManifest jose_manifest() {
         .source_profiles = {{.profile_name = "Jos\xc3\xa9",
                              .profile_path = "C:\\Users\\Jos\xc3\xa9",
                              .included_profile_folders = {"Desktop", "Documents"},
-                             .included_loose_files = {}}},
+                             .included_loose_files = {},
+                             .data_folder = std::nullopt}},
         .locked_files = {},
     };
 }
@@ -109,7 +110,7 @@ TEST(ManifestFile, WrittenManifestReadsBackEqual) {
     TempDir temp;
     ProfileManifest profile = jose_manifest();
     profile.profile_scope = ProfileScope::all;
-    profile.source_profiles.push_back({"John Smith", "/home/John Smith", {}, {"notes.txt", "a\"b"}});
+    profile.source_profiles.push_back({"John Smith", "/home/John Smith", {}, {"notes.txt", "a\"b"}, "John_Smith_2"});
     profile.locked_files = {"C:\\Users\\Jos\xc3\xa9\\Documents\\locked.docx"};
     const JsonValue manifest = manifest_json(profile);
     write_manifest(temp.path(), manifest);
@@ -128,6 +129,13 @@ TEST(ManifestFile, WrittenManifestReadsBackEqual) {
     const JsonValue& jose = read.find("source_profiles")->as_array().at(0);
     EXPECT_EQ("Jos\xc3\xa9", manifest_text(jose, "profile_name", "UnknownProfile"));
     EXPECT_EQ("C:\\Users\\Jos\xc3\xa9", manifest_text(jose, "profile_path", ""));
+    // A data folder of its own is named last, after the members every reader knows.
+    const JsonValue& john = read.find("source_profiles")->as_array().at(1);
+    EXPECT_EQ((std::vector<std::string>{"profile_name", "profile_path", "included_profile_folders",
+                                        "included_loose_files", "data_folder"}),
+              keys(john));
+    EXPECT_EQ("John_Smith_2", manifest_text(john, "data_folder", ""));
+    EXPECT_EQ(4u, keys(jose).size());
     // Nothing but the manifest is left in the folder.
     EXPECT_EQ(std::vector<std::string>{"backup_manifest.json"}, entries(temp.path()));
 }

@@ -56,24 +56,65 @@ TEST(SetLayout, NamesSetsByKindAndTime) {
     EXPECT_EQ("chrome_backup_2025-03-07_14-05-09", set_folder_name(CHROME_BACKUP_PREFIX, time));
 }
 
-TEST(SetLayout, CreatesOrReusesTheSetFolder) {
+TEST(SetLayout, CreatesANewSetFolderEveryTime) {
     TempDir temp;
     const LocalTime time{2025, 3, 7, 14, 5, 9, 0};
     fs::create_directories(temp / "new/root");
     const Path set = create_backup_set(temp / "new/root", CHROME_BACKUP_PREFIX, time);
     EXPECT_EQ(temp / "new/root/chrome_backup_2025-03-07_14-05-09", set);
     EXPECT_TRUE(fs::is_directory(set));
-    // A second backup within the same second writes into the same folder.
+    // Backups of one kind within the same second get folders of their own.
     write_file(set / "earlier.txt", "kept");
-    EXPECT_EQ(set, create_backup_set(temp / "new/root", CHROME_BACKUP_PREFIX, time));
+    const Path second = create_backup_set(temp / "new/root", CHROME_BACKUP_PREFIX, time);
+    EXPECT_EQ(temp / "new/root/chrome_backup_2025-03-07_14-05-09_2", second);
+    EXPECT_TRUE(fs::is_empty(second));
     EXPECT_EQ("kept", read_file(set / "earlier.txt"));
+    EXPECT_EQ(temp / "new/root/chrome_backup_2025-03-07_14-05-09_3",
+              create_backup_set(temp / "new/root", CHROME_BACKUP_PREFIX, time));
+    // Another kind in the same second keeps the plain name.
+    EXPECT_EQ(temp / "new/root/profile_backup_2025-03-07_14-05-09",
+              create_backup_set(temp / "new/root", PROFILE_BACKUP_PREFIX, time));
 
     write_file(temp / "file", "x");
     EXPECT_THROW(create_backup_set(temp / "file", PROFILE_BACKUP_PREFIX, time), OsError);
     // The job makes the root; the set alone is made here.
     EXPECT_THROW(create_backup_set(temp / "no root", PROFILE_BACKUP_PREFIX, time), OsError);
+    // A file in the way is passed over like a folder.
     write_file(temp / "root/profile_backup_2025-03-07_14-05-09", "in the way");
-    EXPECT_THROW(create_backup_set(temp / "root", PROFILE_BACKUP_PREFIX, time), OsError);
+    EXPECT_EQ(temp / "root/profile_backup_2025-03-07_14-05-09_2",
+              create_backup_set(temp / "root", PROFILE_BACKUP_PREFIX, time));
+    EXPECT_EQ("in the way", read_file(temp / "root/profile_backup_2025-03-07_14-05-09"));
+}
+
+TEST(SetLayout, EveryProfileGetsADataFolderOfItsOwn) {
+    TempDir temp;
+    fs::create_directories(temp / "Profiles");
+    // In backup order: profile path, data folder.
+    const std::pair<const char*, const char*> cases[] = {
+        {"/home/John Smith", "John_Smith"},
+        {"/home/John_Smith", "John_Smith_2"},
+        {"/home/John_Smith_2", "John_Smith_2_2"},
+        {"/other/John Smith", "John_Smith_3"},
+        {"/home/Ann", "Ann"},
+    };
+    for (const auto& [profile, folder] : cases) {
+        const Path data = create_profile_data_folder(temp / "Profiles", path_from_text(profile));
+        EXPECT_EQ(temp / "Profiles" / folder, data) << profile;
+        EXPECT_TRUE(fs::is_directory(data)) << profile;
+    }
+    EXPECT_THROW(create_profile_data_folder(temp / "no such set/Profiles", path_from_text("/home/Ann")), OsError);
+}
+
+TEST(SetLayout, PlainFolderNames) {
+    const std::pair<const char*, bool> cases[] = {
+        {"John_Smith_2", true}, {"Jos\xc3\xa9 Smith", true}, {".hidden", true}, {"", false},
+        {".", false},           {"..", false},                {"a/b", false},   {"../x", false},
+        {"/abs", false},        {"a/", false},
+#ifdef _WIN32
+        {"a\\b", false},        {"C:x", false},
+#endif
+    };
+    for (const auto& [name, plain] : cases) EXPECT_EQ(plain, is_plain_folder_name(name)) << name;
 }
 
 TEST(SetLayout, SanitizesOnlySpaces) {

@@ -31,6 +31,14 @@ TEST(LockedFileError, OnlySystemErrorsCount) {
     EXPECT_FALSE(is_locked_file_error(std::bad_alloc()));
 }
 
+TEST(LockedFileError, AFullDiskIsNoLockedFile) {
+    const Path somewhere = path_from_text("somewhere");
+    const auto full = std::make_error_code(std::errc::no_space_on_device);
+    EXPECT_FALSE(is_locked_file_error(OsError(full, "Could not write file", somewhere)));
+    EXPECT_FALSE(is_locked_file_error(std::system_error(full)));
+    EXPECT_FALSE(is_locked_file_error(fs::filesystem_error("copy", somewhere, full)));
+}
+
 TEST(CopyFile, CreatesParentsAndReplacesAtomically) {
     TempDir dir;
     write_file(dir / "src.txt", "fresh content");

@@ -1,5 +1,6 @@
 // Behaviour that needs POSIX means to provoke: permissions taken away from an
-// unprivileged child, symbolic links, named pipes, bind mounts, a killed process.
+// unprivileged child, symbolic links, named pipes, bind mounts, a killed process, files
+// with holes, owners that only root may give.
 
 #include "copy/copy_engine.h"
 #include "copy/count.h"
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -232,10 +235,15 @@ TEST(PosixCopy, KilledCopyLeavesTheOldDestinationIntact) {
     const Path src = dir / "huge.bin";
     const Path dst = dir / "dst/huge.bin";
     {
-        // Sparse: large enough that copying it takes a while, yet it costs no disk space.
+        // Sparse, with a little data every MiB: copying its thousands of pieces takes a
+        // while, yet it costs little disk space.
         const int fd = open(src.c_str(), O_CREAT | O_WRONLY, 0644);
         ASSERT_GE(fd, 0);
         ASSERT_EQ(0, ftruncate(fd, off_t{16} << 30));
+        const std::string piece(4096, 'd');
+        for (off_t offset = 0; offset < (off_t{16} << 30); offset += off_t{1} << 20) {
+            ASSERT_EQ(static_cast<ssize_t>(piece.size()), pwrite(fd, piece.data(), piece.size(), offset));
+        }
         close(fd);
     }
     write_file(dst, "old content");
@@ -288,6 +296,73 @@ TEST(PosixCopy, BindMountLoopIsNotEnteredAgain) {
     EXPECT_TRUE(copy_tree_with_progress(dir / "top", dir / "out", steps.callback()));
     EXPECT_EQ((std::set<std::string>{"a/", "a/file.txt"}), tree_listing(dir / "out"));
     EXPECT_EQ(1, steps.count);
+}
+
+TEST(PosixCopy, HolesStayHoles) {
+    TempDir dir;
+    const Path src = dir / "disk.img";
+    constexpr off_t LENGTH = off_t{64} << 20;
+    // Data at the start, in the middle and at the end; 64 MiB of length in all.
+    const std::pair<off_t, std::string> pieces[] = {
+        {0, "head"}, {off_t{40} << 20, "middle"}, {LENGTH - 4, "tail"}};
+    {
+        const int fd = open(src.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        for (const auto& [offset, text] : pieces) {
+            ASSERT_EQ(static_cast<ssize_t>(text.size()), pwrite(fd, text.data(), text.size(), offset));
+        }
+        close(fd);
+    }
+    struct stat before {};
+    ASSERT_EQ(0, stat(src.c_str(), &before));
+    if (before.st_blocks * 512 >= LENGTH) GTEST_SKIP() << "this file system keeps no holes";
+
+    ASSERT_TRUE(copy_file_with_progress(src, dir / "copy/disk.img"));
+    struct stat after {};
+    ASSERT_EQ(0, stat((dir / "copy/disk.img").c_str(), &after));
+    EXPECT_EQ(LENGTH, after.st_size);
+    EXPECT_LT(after.st_blocks * 512, off_t{1} << 20) << "allocated bytes of the copy";
+    EXPECT_TRUE(read_file(src) == read_file(dir / "copy/disk.img")) << "the copy's bytes differ";
+}
+
+TEST(PosixCopy, RootKeepsOwnerAndGroup) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root may give files away";
+    const passwd* nobody = getpwnam("nobody");
+    const group* nogroup = getgrnam("nogroup");
+    if (nobody == nullptr || nogroup == nullptr) GTEST_SKIP() << "no nobody user or nogroup group here";
+    const uid_t uid = nobody->pw_uid;
+    const gid_t gid = nogroup->gr_gid;
+    struct Case {
+        const char* name;
+        uid_t uid;
+        gid_t gid;
+        mode_t mode;
+    };
+    // The set-user-ID and set-group-ID bits survive the change of owner.
+    const Case cases[] = {{"nobody-nogroup", uid, gid, 0640}, {"nobody-root", uid, 0, 06755},
+                          {"root-nogroup", 0, gid, 02750}};
+    TempDir dir;
+    for (const Case& c : cases) {
+        const Path src = dir / "src" / c.name;
+        write_file(src, c.name);
+        ASSERT_EQ(0, chown(src.c_str(), c.uid, c.gid)) << c.name;
+        ASSERT_EQ(0, chmod(src.c_str(), c.mode)) << c.name;
+    }
+    // Both ways, as a backup and as the restore of that backup.
+    StepRecorder steps;
+    FailedFiles locked;
+    ASSERT_TRUE(copy_tree_with_progress(dir / "src", dir / "set", steps.callback(), &locked));
+    ASSERT_TRUE(copy_tree_with_progress(dir / "set", dir / "restored", steps.callback(), &locked));
+    EXPECT_TRUE(locked.empty());
+    for (const char* copy : {"set", "restored"}) {
+        for (const Case& c : cases) {
+            struct stat info {};
+            ASSERT_EQ(0, stat((dir / copy / c.name).c_str(), &info)) << copy << "/" << c.name;
+            EXPECT_EQ(c.uid, info.st_uid) << copy << "/" << c.name;
+            EXPECT_EQ(c.gid, info.st_gid) << copy << "/" << c.name;
+            EXPECT_EQ(c.mode, info.st_mode & 07777) << copy << "/" << c.name;
+        }
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "jobs/jobs.h"
 #include "job_fixtures.h"
 #include "support/recording_events.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +38,16 @@ std::vector<TreeEntry> snapshot(const Path& root) {
     }
     std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.relative < b.relative; });
     return out;
+}
+
+// A path's text as the content of a JSON string.
+std::string json_text(const Path& path) {
+    std::string text;
+    for (const char c : path_text(path)) {
+        if (c == '\\') text += '\\';  // JSON doubles every backslash of a Windows path
+        text += c;
+    }
+    return text;
 }
 
 class ProfileRestore : public ::testing::Test {
@@ -119,6 +130,48 @@ TEST_F(ProfileRestore, FolderDeletedFromTheSetIsReportedMissing) {
     EXPECT_NE(std::string::npos, events.last("summary").text.find("Missing: Jos\xc3\xa9 Smith:Desktop,"));
 }
 
+TEST_F(ProfileRestore, ProfilesWhoseNamesSanitizeAlikeGetTheirOwnDataBack) {
+    const Path users = dir / "drive/Users";
+    for (const char* name : {"John Smith", "John_Smith"}) {
+        write_file(users / name / "notes.txt", std::string("notes of ") + name);
+        write_file(users / name / "Documents" / (std::string("private of ") + name + ".txt"), name);
+    }
+    testing::ScopedEnv drive("SystemDrive", path_text(dir / "drive"));
+    RecordingEvents backup_events;
+    ASSERT_TRUE(run_backup_profile({root, ProfileScope::all, profile}, backup_events));
+    const Path set = testing::only_set(root);
+
+    // The profile backed up first keeps the sanitized name and names no folder; the other
+    // names its own.
+    const JsonValue written = read_manifest(set);
+    const JsonArray& records = written.find("source_profiles")->as_array();
+    ASSERT_EQ(2u, records.size());
+    EXPECT_EQ(nullptr, records[0].find("data_folder"));
+    EXPECT_EQ("John_Smith_2", records[1].find("data_folder")->as_string());
+    EXPECT_EQ("data_folder", records[1].as_object().back().first);
+    EXPECT_EQ(2, std::distance(fs::directory_iterator(set / "Profiles"), fs::directory_iterator()));
+
+    fs::remove_all(users);
+    ASSERT_TRUE(restore(set));
+    for (const char* name : {"John Smith", "John_Smith"}) {
+        EXPECT_EQ(std::string("notes of ") + name, read_file(users / name / "notes.txt")) << name;
+        EXPECT_EQ((std::vector<std::string>{"Documents/private of " + std::string(name) + ".txt", "notes.txt"}),
+                  testing::files_under(users / name))
+            << name;
+    }
+}
+
+TEST_F(ProfileRestore, ASetWithASharedDataFolderRestoresItToBothProfiles) {
+    // Sets made before profiles were kept apart hold both profiles in one folder.
+    const Path set = set_with_manifest(R"({"backup_type": "profile", "source_profiles": [{"profile_path": ")" +
+                                       json_text(dir / "John Smith") + R"("}, {"profile_path": ")" +
+                                       json_text(dir / "John_Smith") + "\"}]}");
+    write_file(set / "Profiles/John_Smith/LooseProfileFiles/notes.txt", "merged");
+    ASSERT_TRUE(restore(set));
+    EXPECT_EQ("merged", read_file(dir / "John Smith/notes.txt"));
+    EXPECT_EQ("merged", read_file(dir / "John_Smith/notes.txt"));
+}
+
 TEST_F(ProfileRestore, RecordsWithoutNameOrPathRestoreNothing) {
     const Path set = set_with_manifest(R"({"backup_type": "profile", "source_profiles": [{}]})");
     write_file(set / "Profiles/x/ProfileFolders/Desktop/a.txt", "a");
@@ -141,12 +194,7 @@ TEST_F(ProfileRestore, ManifestShapesThatMeanNoProfiles) {
 
 TEST_F(ProfileRestore, BrokenManifestsFailAtTheRightMoment) {
     write_file(dir / "handmade/Profiles/first/ProfileFolders/Desktop/a.txt", "first");
-    std::string first_path;
-    for (const char c : path_text(dir / "first")) {
-        if (c == '\\') first_path += '\\';  // JSON doubles every backslash of a Windows path
-        first_path += c;
-    }
-    const std::string first = R"({"profile_name": "first", "profile_path": ")" + first_path + "\"}";
+    const std::string first = R"({"profile_name": "first", "profile_path": ")" + json_text(dir / "first") + "\"}";
     struct Case {
         std::string records;
         bool first_restored;
@@ -157,6 +205,10 @@ TEST_F(ProfileRestore, BrokenManifestsFailAtTheRightMoment) {
         {"\"text\"", false},
         {"[" + first + ", 7]", true},
         {"[" + first + R"(, {"profile_name": "x", "profile_path": 3}])", true},
+        {"[" + first + R"(, {"profile_path": "x", "data_folder": 3}])", true},
+        {"[" + first + R"(, {"profile_path": "x", "data_folder": ""}])", true},
+        {"[" + first + R"(, {"profile_path": "x", "data_folder": ".."}])", true},
+        {"[" + first + R"(, {"profile_path": "x", "data_folder": "../handmade"}])", true},
     };
     for (const auto& c : cases) {
         fs::remove_all(dir / "first");

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 namespace vellmorn {
 namespace {
 
@@ -100,6 +102,23 @@ TEST(JobFrame, FailureAfterCopyingKeepsTheFilesAndReportsTheCause) {
     EXPECT_EQ((RecordedEvent{"busy", "", 0}), events.events.back());
     EXPECT_TRUE(events.texts("info").empty());
     EXPECT_TRUE(events.texts("restore_source").empty());
+}
+
+TEST(JobFrame, AFullDiskIsSaidFirst) {
+    RecordingEvents events;
+    const Path file = path_from_text("backups/set/Profiles/alice/ProfileFolders/Videos/film.mkv");
+    EXPECT_FALSE(run_job_frame(PROFILE_BACKUP_TEXTS, events, [&](JobStep& step) -> JobOutcome {
+        step.set("backing up alice - Videos");
+        throw OsError(std::make_error_code(std::errc::no_space_on_device), "Could not write file", file);
+    }));
+    const std::string text = events.last("error").text;
+    const std::string start =
+        "Backup Failed|Profile backup failed.\n\n" + std::string(DESTINATION_FULL) + "\n\nCould not write file: ";
+    EXPECT_EQ(0u, text.rfind(start, 0)) << text;
+    EXPECT_NE(std::string::npos, text.find(path_text(file)));
+    const std::string kind = "Kind: Out of space (operating-system error " + std::to_string(ENOSPC) + ")";
+    EXPECT_NE(std::string::npos, text.find(kind)) << text;
+    EXPECT_TRUE(events.texts("info").empty());
 }
 
 }  // namespace
