@@ -42,11 +42,10 @@ std::vector<Path> get_existing_backups(const Path& backup_root) {
 }
 
 std::optional<Path> refreshed_restore_source(const std::optional<Path>& selected, const std::vector<Path>& backups) {
-    if (!backups.empty() && !selected) return backups.front();
-    if (backups.empty() && !(selected && is_folder(*selected))) return std::nullopt;
-    // Otherwise the selection stays, even when its folder has vanished while other
-    // backups exist.
-    return selected;
+    // A selection whose folder is gone would only make the next restore refuse.
+    if (selected && is_folder(*selected)) return selected;
+    if (backups.empty()) return std::nullopt;
+    return backups.front();
 }
 
 RestoreCheck check_restore_source(const std::optional<Path>& source, std::string_view expected_type) {

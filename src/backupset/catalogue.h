@@ -16,9 +16,8 @@ namespace vellmorn {
 // exist; raises OsError when it cannot be listed or a folder's time cannot be read.
 std::vector<Path> get_existing_backups(const Path& backup_root);
 
-// The restore source after a look at the backups found (newest first): the newest when
-// none is selected, none when there are no backups and the selection is gone; otherwise
-// the selection stays.
+// The restore source after a look at the backups found (newest first): a selection whose
+// folder exists stays; otherwise the newest backup, or none when there is no backup.
 std::optional<Path> refreshed_restore_source(const std::optional<Path>& selected, const std::vector<Path>& backups);
 
 // Whether a folder chosen by hand holds a manifest.
