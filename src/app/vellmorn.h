@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 class QLabel;
 class QLineEdit;
@@ -68,9 +69,15 @@ public:
     QProgressBar* progress() const { return progress_; }
 
     void set_busy(bool busy);
+    // Runs the operation of the control named; a failure that no check covers is shown in
+    // an error dialog with the control's name and the failure's message.
+    void run_control(std::string_view control, const std::function<void()>& action);
     void browse_backup_location();
     void open_backup_folder();
     Path get_backup_root() const;
+    // The backup root made absolute against the current directory, for jobs and what they
+    // show; raises OsError when the current directory cannot be found.
+    Path absolute_backup_root() const;
     void update_admin_status_label();
 
     void refresh_latest_backup_label();

@@ -33,7 +33,7 @@ void Vellmorn::launch(std::function<void(JobEvents&)> job_body) {
 
 void Vellmorn::start_backup_profile() {
     if (is_busy_) return;
-    const Path backup_root = get_backup_root();
+    const Path backup_root = absolute_backup_root();
     // Created before any question, so the folder is there even when the user declines.
     ensure_folder(backup_root);
     const ProfileScope scope = scope_from_text(profile_scope_var_);
@@ -52,7 +52,7 @@ void Vellmorn::start_backup_profile() {
                                  "and loose files.\n\nChrome is not included here.\nPause OneDrive sync first.\n\n"
                                  "Continue?";
     if (!dialogs_.ask_yes_no("Start Profile Backup", question)) return;
-    launch([request = ProfileBackupRequest{get_backup_root(), scope, current_user_profile_}](
+    launch([request = ProfileBackupRequest{absolute_backup_root(), scope, current_user_profile_}](
                JobEvents& events) { run_backup_profile(request, events); });
 }
 
@@ -74,13 +74,13 @@ void Vellmorn::start_restore_profile() {
 
 void Vellmorn::start_backup_chrome_only() {
     if (is_busy_) return;
-    ensure_folder(get_backup_root());
+    ensure_folder(absolute_backup_root());
     if (!dialogs_.ask_yes_no("Start Chrome Backup",
                              "This will back up Chrome data only for the currently logged-in user.\n\nCommon "
                              "Chrome cache/temp/lock files will be skipped.\nClose Chrome first.\n\nContinue?")) {
         return;
     }
-    launch([request = ChromeBackupRequest{get_backup_root(), current_user_profile_}](JobEvents& events) {
+    launch([request = ChromeBackupRequest{absolute_backup_root(), current_user_profile_}](JobEvents& events) {
         run_backup_chrome_only(request, events);
     });
 }

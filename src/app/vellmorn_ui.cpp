@@ -1,7 +1,6 @@
 // The window's styles and widgets: its rows stacked in the main frame, top to bottom.
 
 #include "app/qt_text.h"
-#include "app/stderr_report.h"
 #include "app/vellmorn.h"
 #include "app/window_styles.h"
 #include "app/window_texts.h"
@@ -64,7 +63,7 @@ QLabel* make_wrapping_label(const std::string& text, int width = WRAP_WIDTH, con
 QPushButton* make_button(const char* text, Vellmorn& window, void (Vellmorn::*handler)()) {
     auto* button = new QPushButton(QString::fromUtf8(text));
     QObject::connect(button, &QPushButton::clicked, &window,
-                     [&window, handler, text] { run_reporting_failures(text, [&] { (window.*handler)(); }); });
+                     [&window, handler, text] { window.run_control(text, [&] { (window.*handler)(); }); });
     return button;
 }
 
