@@ -6,10 +6,15 @@
 #include "app/worker_launch.h"
 #include "backupset/catalogue.h"
 #include "backupset/set_layout.h"
+#include "copy/profile_folders.h"
 #include "env/environment.h"
 #include "jobs/jobs.h"
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace vellmorn {
 
@@ -21,6 +26,29 @@ RestoreCheck checked_restore_source(const std::optional<Path>& source, std::stri
     RestoreCheck check = check_restore_source(source, expected_type);
     if (!check.passed()) dialogs.show_error("Error", check.error_text);
     return check;
+}
+
+// "2025-03-07T14:05:09.123456" as "2025-03-07 14:05:09".
+std::string readable_time(std::string created) {
+    if (const auto fraction = created.find('.'); fraction != std::string::npos) created.erase(fraction);
+    std::replace(created.begin(), created.end(), 'T', ' ');
+    return created;
+}
+
+// What a restore question names: the set, the time it was made, and where it goes.
+std::string restore_lines(const Path& set, const std::string& created, const std::vector<std::string>& targets) {
+    std::string lines = "Backup: " + path_name(set);
+    if (!created.empty()) lines += ", made " + readable_time(created);
+    lines += "\nRestore to:";
+    if (targets.empty()) lines += " no profile is recorded in this backup.";
+    for (const std::string& target : targets) lines += "\n" + target;
+    return lines;
+}
+
+// The question with the lines as a paragraph of their own after its first one.
+std::string with_lines(std::string_view question, const std::string& lines) {
+    const std::size_t first_end = question.find("\n\n");
+    return std::string(question.substr(0, first_end)) + "\n\n" + lines + std::string(question.substr(first_end));
 }
 
 }  // namespace
@@ -66,7 +94,8 @@ void Vellmorn::start_restore_profile() {
                                  "overwritten.\n\nContinue?"
                                : "This will restore the selected profile folders and loose files.\n\nChrome is "
                                  "not included here.\nExisting files may be overwritten.\n\nContinue?";
-    if (!dialogs_.ask_yes_no("Start Profile Restore", question)) return;
+    const std::string lines = restore_lines(*current_restore_path_, check.created, check.profile_paths);
+    if (!dialogs_.ask_yes_no("Start Profile Restore", with_lines(question, lines))) return;
     launch([request = ProfileRestoreRequest{*current_restore_path_, current_user_profile_}](JobEvents& events) {
         run_restore_profile(request, events);
     });
@@ -87,10 +116,16 @@ void Vellmorn::start_backup_chrome_only() {
 
 void Vellmorn::start_restore_chrome_only() {
     if (is_busy_) return;
-    if (!checked_restore_source(current_restore_path_, CHROME_BACKUP_TYPE, dialogs_).passed()) return;
+    const RestoreCheck check = checked_restore_source(current_restore_path_, CHROME_BACKUP_TYPE, dialogs_);
+    if (!check.passed()) return;
+    const std::string lines = restore_lines(
+        *current_restore_path_, check.created,
+        {path_text(current_user_profile_ / path_from_text(CHROME_RELATIVE_PATH))});
     if (!dialogs_.ask_yes_no("Start Chrome Restore",
-                             "This will restore Chrome data only for the currently logged-in user.\n\nExisting "
-                             "Chrome files may be overwritten.\nClose Chrome first.\n\nContinue?")) {
+                             with_lines("This will restore Chrome data only for the currently logged-in user.\n\n"
+                                        "Existing Chrome files may be overwritten.\nClose Chrome first.\n\n"
+                                        "Continue?",
+                                        lines))) {
         return;
     }
     launch([request = ChromeRestoreRequest{*current_restore_path_, current_user_profile_}](JobEvents& events) {
