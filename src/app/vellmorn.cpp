@@ -30,7 +30,6 @@ EnvironmentSources EnvironmentSources::system() {
 Vellmorn::Vellmorn(QWidget& root, Dialogs& dialogs, EnvironmentSources environment)
     : root_(root), dialogs_(dialogs), environment_(std::move(environment)) {
     root_.setWindowTitle(to_qstring(APP_TITLE));
-    root_.resize(670, 535);
     root_.setMinimumSize(670, 535);
     QPalette palette = root_.palette();
     palette.setColor(QPalette::Window, QColor("#f4f4f4"));
@@ -49,6 +48,7 @@ Vellmorn::Vellmorn(QWidget& root, Dialogs& dialogs, EnvironmentSources environme
 
     setup_styles();
     build_ui();
+    root_.resize(opening_size());
     // The window starts even when the backup location cannot be listed; nothing is
     // selected then.
     run_reporting_failures("Could not list the backups", [this] { refresh_latest_backup_label(); });
@@ -62,12 +62,12 @@ void Vellmorn::set_backup_location_var(const std::string& text) {
 
 void Vellmorn::set_status_var(const std::string& text) {
     status_var_ = text;
-    status_label_->setText(to_qstring(text));
+    status_label_->setText(wrappable(to_qstring(text)));
 }
 
 void Vellmorn::set_summary_var(const std::string& text) {
     summary_var_ = text;
-    summary_label_->setText(to_qstring(text));
+    summary_label_->setText(wrappable(to_qstring(text)));
 }
 
 void Vellmorn::set_progress_var(double percent) {

@@ -18,6 +18,8 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
+class QSize;
 class QVBoxLayout;
 class QWidget;
 
@@ -100,6 +102,8 @@ private:
     void add_job_buttons(QVBoxLayout& rows);
     void add_progress(QVBoxLayout& rows);
     void add_included_box(QVBoxLayout& rows);
+    // The minimum width, and the height at which every row shows all of its text.
+    QSize opening_size() const;
     void set_profile_scope_var(const std::string& scope);
     void set_admin_status_var(const std::string& text);
     // Marks the window busy and runs the job body on a worker with a poster to this window.
@@ -132,6 +136,7 @@ private:
     QLabel* status_label_ = nullptr;
     QLabel* summary_label_ = nullptr;
     QLabel* admin_status_label_ = nullptr;
+    QScrollArea* included_area_ = nullptr;
 };
 
 }  // namespace vellmorn
