@@ -4,7 +4,13 @@ namespace vellmorn {
 
 bool AnsweringDialogs::ask_yes_no(const std::string&, const std::string&) { return true; }
 
-void AnsweringDialogs::show_info(const std::string& title, const std::string& text) { keep(false, title, text); }
+void AnsweringDialogs::show_info(const std::string& title, const std::string& text, const std::string&) {
+    keep(false, title, text);
+}
+
+void AnsweringDialogs::show_warning(const std::string& title, const std::string& text, const std::string&) {
+    keep(false, title, text);
+}
 
 void AnsweringDialogs::show_error(const std::string& title, const std::string& text) { keep(true, title, text); }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Dialogs for the window benchmark: every question is answered Yes, and the first
-// information or error dialog is kept with the moment it was shown.
+// information, warning or error dialog is kept with the moment it was shown.
 
 #include "app/dialogs.h"
 
@@ -20,7 +20,8 @@ struct FinalDialog {
 class AnsweringDialogs : public Dialogs {
 public:
     bool ask_yes_no(const std::string& title, const std::string& text) override;
-    void show_info(const std::string& title, const std::string& text) override;
+    void show_info(const std::string& title, const std::string& text, const std::string& details) override;
+    void show_warning(const std::string& title, const std::string& text, const std::string& details) override;
     void show_error(const std::string& title, const std::string& text) override;
     std::optional<std::string> choose_folder(const std::string& title, const std::string& initial) override;
 

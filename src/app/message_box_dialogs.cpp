@@ -12,8 +12,23 @@ bool MessageBoxDialogs::ask_yes_no(const std::string& title, const std::string& 
                                  QMessageBox::Yes) == QMessageBox::Yes;
 }
 
-void MessageBoxDialogs::show_info(const std::string& title, const std::string& text) {
-    QMessageBox::information(parent_, to_qstring(title), to_qstring(text));
+namespace {
+
+void show_message(QWidget* parent, QMessageBox::Icon icon, const std::string& title, const std::string& text,
+                  const std::string& details) {
+    QMessageBox box(icon, to_qstring(title), to_qstring(text), QMessageBox::Ok, parent);
+    if (!details.empty()) box.setDetailedText(to_qstring(details));
+    box.exec();
+}
+
+}  // namespace
+
+void MessageBoxDialogs::show_info(const std::string& title, const std::string& text, const std::string& details) {
+    show_message(parent_, QMessageBox::Information, title, text, details);
+}
+
+void MessageBoxDialogs::show_warning(const std::string& title, const std::string& text, const std::string& details) {
+    show_message(parent_, QMessageBox::Warning, title, text, details);
 }
 
 void MessageBoxDialogs::show_error(const std::string& title, const std::string& text) {

@@ -1,7 +1,10 @@
 #include "app/qt_platform.h"
 
 #include <QByteArray>
+#include <QStandardPaths>
 #include <QtGlobal>
+
+#include <stdexcept>
 
 namespace vellmorn {
 
@@ -12,6 +15,18 @@ void choose_default_qt_platform() {
     // and on Windows, with the same glyphs as the Linux window. A -platform argument
     // still wins.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("windows:fontengine=freetype"));
+#endif
+}
+
+void check_file_manager(const Path& folder) {
+#ifdef _WIN32
+    (void)folder;
+#else
+    // The opener is started after a fork and its failure is never seen: look for it first.
+    if (QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty()) {
+        throw std::runtime_error("Could not show the folder " + path_text(folder) +
+                                 ": no file manager was found (xdg-open is not on PATH).");
+    }
 #endif
 }
 

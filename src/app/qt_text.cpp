@@ -20,4 +20,28 @@ std::string from_qstring(const QString& text) {
     return utf16_to_text(units);
 }
 
+QString wrappable(const QString& text) {
+    // About a third of a line: long enough to keep words whole, short enough to fit.
+    constexpr int LONGEST_RUN = 30;
+    constexpr QChar ZERO_WIDTH_SPACE(0x200B);
+    QString out;
+    out.reserve(text.size() + text.size() / 8);
+    int run = 0;
+    for (const QChar c : text) {
+        out += c;
+        if (c.isSpace()) {
+            run = 0;
+            continue;
+        }
+        ++run;
+        // Never between the two halves of a surrogate pair.
+        if (c.isHighSurrogate()) continue;
+        if (c == u'/' || c == u'\\' || run >= LONGEST_RUN) {
+            out += ZERO_WIDTH_SPACE;
+            run = 0;
+        }
+    }
+    return out;
+}
+
 }  // namespace vellmorn

@@ -13,4 +13,9 @@ namespace vellmorn {
 QString to_qstring(std::string_view text);
 std::string from_qstring(const QString& text);
 
+// The text as a wrapping label shows it: a line may also break after a path separator
+// and inside any run of characters too long to fit a line, so that a long path or name
+// is wrapped rather than cut. The breaks are zero-width spaces.
+QString wrappable(const QString& text);
+
 }  // namespace vellmorn

@@ -1,9 +1,11 @@
 #include "app/vellmorn.h"
 
+#include "app/qt_platform.h"
 #include "app/qt_text.h"
 #include "app/stderr_report.h"
 #include "app/window_texts.h"
 #include "env/environment.h"
+#include "env/errors.h"
 #include "program_identity.h"
 
 #include <QLabel>
@@ -14,6 +16,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <filesystem>
 
 namespace vellmorn {
 
@@ -26,7 +30,6 @@ EnvironmentSources EnvironmentSources::system() {
 Vellmorn::Vellmorn(QWidget& root, Dialogs& dialogs, EnvironmentSources environment)
     : root_(root), dialogs_(dialogs), environment_(std::move(environment)) {
     root_.setWindowTitle(to_qstring(APP_TITLE));
-    root_.resize(670, 535);
     root_.setMinimumSize(670, 535);
     QPalette palette = root_.palette();
     palette.setColor(QPalette::Window, QColor("#f4f4f4"));
@@ -45,7 +48,10 @@ Vellmorn::Vellmorn(QWidget& root, Dialogs& dialogs, EnvironmentSources environme
 
     setup_styles();
     build_ui();
-    refresh_latest_backup_label();
+    root_.resize(opening_size());
+    // The window starts even when the backup location cannot be listed; nothing is
+    // selected then.
+    run_reporting_failures("Could not list the backups", [this] { refresh_latest_backup_label(); });
     update_admin_status_label();
 }
 
@@ -56,12 +62,12 @@ void Vellmorn::set_backup_location_var(const std::string& text) {
 
 void Vellmorn::set_status_var(const std::string& text) {
     status_var_ = text;
-    status_label_->setText(to_qstring(text));
+    status_label_->setText(wrappable(to_qstring(text)));
 }
 
 void Vellmorn::set_summary_var(const std::string& text) {
     summary_var_ = text;
-    summary_label_->setText(to_qstring(text));
+    summary_label_->setText(wrappable(to_qstring(text)));
 }
 
 void Vellmorn::set_progress_var(double percent) {
@@ -98,13 +104,33 @@ void Vellmorn::browse_backup_location() {
     refresh_latest_backup_label();
 }
 
+void Vellmorn::run_control(std::string_view control, const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& error) {
+        dialogs_.show_error("Error", "\"" + std::string(control) + "\" failed.\n\n" + error.what());
+    } catch (...) {
+        dialogs_.show_error("Error", "\"" + std::string(control) + "\" failed.\n\nAn unknown failure occurred.");
+    }
+}
+
 void Vellmorn::open_backup_folder() {
-    const Path folder = get_backup_root();
+    const Path folder = absolute_backup_root();
     ensure_folder(folder);
+    check_file_manager(folder);
     open_folder(folder);
 }
 
 Path Vellmorn::get_backup_root() const { return path_from_text(backup_location_var_); }
+
+Path Vellmorn::absolute_backup_root() const {
+    const Path root = get_backup_root();
+    std::error_code ec;
+    const Path absolute = std::filesystem::absolute(root, ec);
+    if (ec) throw OsError(ec, "Could not find the backup location", root);
+    // Through its text form, so that an empty location gives the folder itself, not "folder/.".
+    return path_from_text(path_text(absolute));
+}
 
 void Vellmorn::update_admin_status_label() {
     const bool elevated = environment_.is_admin();

@@ -11,12 +11,15 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
+class QSize;
 class QVBoxLayout;
 class QWidget;
 
@@ -68,9 +71,15 @@ public:
     QProgressBar* progress() const { return progress_; }
 
     void set_busy(bool busy);
+    // Runs the operation of the control named; a failure that no check covers is shown in
+    // an error dialog with the control's name and the failure's message.
+    void run_control(std::string_view control, const std::function<void()>& action);
     void browse_backup_location();
     void open_backup_folder();
     Path get_backup_root() const;
+    // The backup root made absolute against the current directory, for jobs and what they
+    // show; raises OsError when the current directory cannot be found.
+    Path absolute_backup_root() const;
     void update_admin_status_label();
 
     void refresh_latest_backup_label();
@@ -93,6 +102,8 @@ private:
     void add_job_buttons(QVBoxLayout& rows);
     void add_progress(QVBoxLayout& rows);
     void add_included_box(QVBoxLayout& rows);
+    // The minimum width, and the height at which every row shows all of its text.
+    QSize opening_size() const;
     void set_profile_scope_var(const std::string& scope);
     void set_admin_status_var(const std::string& text);
     // Marks the window busy and runs the job body on a worker with a poster to this window.
@@ -125,6 +136,7 @@ private:
     QLabel* status_label_ = nullptr;
     QLabel* summary_label_ = nullptr;
     QLabel* admin_status_label_ = nullptr;
+    QScrollArea* included_area_ = nullptr;
 };
 
 }  // namespace vellmorn

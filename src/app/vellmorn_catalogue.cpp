@@ -1,16 +1,12 @@
 // The restore source: the newest backup by default, or one chosen by hand.
 
-#include "app/stderr_report.h"
 #include "app/vellmorn.h"
 #include "backupset/catalogue.h"
 
 namespace vellmorn {
 
 void Vellmorn::refresh_latest_backup_label() {
-    // A backup root that cannot be listed leaves the restore source as it was.
-    run_reporting_failures("Could not list the backups", [this] {
-        set_restore_source(refreshed_restore_source(current_restore_path_, get_existing_backups(get_backup_root())));
-    });
+    set_restore_source(refreshed_restore_source(current_restore_path_, get_existing_backups(get_backup_root())));
 }
 
 void Vellmorn::select_restore_backup() {

@@ -6,10 +6,15 @@
 #include "app/worker_launch.h"
 #include "backupset/catalogue.h"
 #include "backupset/set_layout.h"
+#include "copy/profile_folders.h"
 #include "env/environment.h"
 #include "jobs/jobs.h"
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace vellmorn {
 
@@ -23,6 +28,29 @@ RestoreCheck checked_restore_source(const std::optional<Path>& source, std::stri
     return check;
 }
 
+// "2025-03-07T14:05:09.123456" as "2025-03-07 14:05:09".
+std::string readable_time(std::string created) {
+    if (const auto fraction = created.find('.'); fraction != std::string::npos) created.erase(fraction);
+    std::replace(created.begin(), created.end(), 'T', ' ');
+    return created;
+}
+
+// What a restore question names: the set, the time it was made, and where it goes.
+std::string restore_lines(const Path& set, const std::string& created, const std::vector<std::string>& targets) {
+    std::string lines = "Backup: " + path_name(set);
+    if (!created.empty()) lines += ", made " + readable_time(created);
+    lines += "\nRestore to:";
+    if (targets.empty()) lines += " no profile is recorded in this backup.";
+    for (const std::string& target : targets) lines += "\n" + target;
+    return lines;
+}
+
+// The question with the lines as a paragraph of their own after its first one.
+std::string with_lines(std::string_view question, const std::string& lines) {
+    const std::size_t first_end = question.find("\n\n");
+    return std::string(question.substr(0, first_end)) + "\n\n" + lines + std::string(question.substr(first_end));
+}
+
 }  // namespace
 
 void Vellmorn::launch(std::function<void(JobEvents&)> job_body) {
@@ -33,7 +61,7 @@ void Vellmorn::launch(std::function<void(JobEvents&)> job_body) {
 
 void Vellmorn::start_backup_profile() {
     if (is_busy_) return;
-    const Path backup_root = get_backup_root();
+    const Path backup_root = absolute_backup_root();
     // Created before any question, so the folder is there even when the user declines.
     ensure_folder(backup_root);
     const ProfileScope scope = scope_from_text(profile_scope_var_);
@@ -52,7 +80,7 @@ void Vellmorn::start_backup_profile() {
                                  "and loose files.\n\nChrome is not included here.\nPause OneDrive sync first.\n\n"
                                  "Continue?";
     if (!dialogs_.ask_yes_no("Start Profile Backup", question)) return;
-    launch([request = ProfileBackupRequest{get_backup_root(), scope, current_user_profile_}](
+    launch([request = ProfileBackupRequest{absolute_backup_root(), scope, current_user_profile_}](
                JobEvents& events) { run_backup_profile(request, events); });
 }
 
@@ -66,7 +94,8 @@ void Vellmorn::start_restore_profile() {
                                  "overwritten.\n\nContinue?"
                                : "This will restore the selected profile folders and loose files.\n\nChrome is "
                                  "not included here.\nExisting files may be overwritten.\n\nContinue?";
-    if (!dialogs_.ask_yes_no("Start Profile Restore", question)) return;
+    const std::string lines = restore_lines(*current_restore_path_, check.created, check.profile_paths);
+    if (!dialogs_.ask_yes_no("Start Profile Restore", with_lines(question, lines))) return;
     launch([request = ProfileRestoreRequest{*current_restore_path_, current_user_profile_}](JobEvents& events) {
         run_restore_profile(request, events);
     });
@@ -74,23 +103,29 @@ void Vellmorn::start_restore_profile() {
 
 void Vellmorn::start_backup_chrome_only() {
     if (is_busy_) return;
-    ensure_folder(get_backup_root());
+    ensure_folder(absolute_backup_root());
     if (!dialogs_.ask_yes_no("Start Chrome Backup",
                              "This will back up Chrome data only for the currently logged-in user.\n\nCommon "
                              "Chrome cache/temp/lock files will be skipped.\nClose Chrome first.\n\nContinue?")) {
         return;
     }
-    launch([request = ChromeBackupRequest{get_backup_root(), current_user_profile_}](JobEvents& events) {
+    launch([request = ChromeBackupRequest{absolute_backup_root(), current_user_profile_}](JobEvents& events) {
         run_backup_chrome_only(request, events);
     });
 }
 
 void Vellmorn::start_restore_chrome_only() {
     if (is_busy_) return;
-    if (!checked_restore_source(current_restore_path_, CHROME_BACKUP_TYPE, dialogs_).passed()) return;
+    const RestoreCheck check = checked_restore_source(current_restore_path_, CHROME_BACKUP_TYPE, dialogs_);
+    if (!check.passed()) return;
+    const std::string lines = restore_lines(
+        *current_restore_path_, check.created,
+        {path_text(current_user_profile_ / path_from_text(CHROME_RELATIVE_PATH))});
     if (!dialogs_.ask_yes_no("Start Chrome Restore",
-                             "This will restore Chrome data only for the currently logged-in user.\n\nExisting "
-                             "Chrome files may be overwritten.\nClose Chrome first.\n\nContinue?")) {
+                             with_lines("This will restore Chrome data only for the currently logged-in user.\n\n"
+                                        "Existing Chrome files may be overwritten.\nClose Chrome first.\n\n"
+                                        "Continue?",
+                                        lines))) {
         return;
     }
     launch([request = ChromeRestoreRequest{*current_restore_path_, current_user_profile_}](JobEvents& events) {

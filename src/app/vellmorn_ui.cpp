@@ -1,7 +1,6 @@
 // The window's styles and widgets: its rows stacked in the main frame, top to bottom.
 
 #include "app/qt_text.h"
-#include "app/stderr_report.h"
 #include "app/vellmorn.h"
 #include "app/window_styles.h"
 #include "app/window_texts.h"
@@ -17,7 +16,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace vellmorn {
 
@@ -64,8 +66,28 @@ QLabel* make_wrapping_label(const std::string& text, int width = WRAP_WIDTH, con
 QPushButton* make_button(const char* text, Vellmorn& window, void (Vellmorn::*handler)()) {
     auto* button = new QPushButton(QString::fromUtf8(text));
     QObject::connect(button, &QPushButton::clicked, &window,
-                     [&window, handler, text] { run_reporting_failures(text, [&] { (window.*handler)(); }); });
+                     [&window, handler, text] { window.run_control(text, [&] { (window.*handler)(); }); });
     return button;
+}
+
+// A scroll area that asks for no more height than its minimum, so that the window's
+// height, not its content, decides how much of the content shows.
+class ShrinkingScrollArea : public QScrollArea {
+public:
+    QSize sizeHint() const override { return {QScrollArea::sizeHint().width(), minimumSizeHint().height()}; }
+};
+
+// A frameless area that scrolls content vertically when it is higher than the area. It
+// takes no keyboard focus, so the controls keep their order in the focus chain.
+QScrollArea* make_scroll_area(QWidget* content, QScrollArea* area = new QScrollArea) {
+    area->setFrameShape(QFrame::NoFrame);
+    area->setFocusPolicy(Qt::NoFocus);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setWidgetResizable(true);
+    area->setWidget(content);
+    // What the content leaves free shows the frame's background behind it.
+    area->viewport()->setAutoFillBackground(false);
+    return area;
 }
 
 // A row of buttons in columns of equal weight, each filling its cell.
@@ -96,7 +118,9 @@ void Vellmorn::build_ui() {
     auto* main_frame = new QWidget;
     main_frame->setObjectName(QStringLiteral("main_frame"));
     main_frame->setAttribute(Qt::WA_StyledBackground);
-    root_layout->addWidget(main_frame);
+    // A window smaller than its rows need (a long summary at the minimum size) scrolls
+    // rather than squeezing the rows, so no text is cut.
+    root_layout->addWidget(make_scroll_area(main_frame));
 
     // The rows have no spacing of their own: each gap is the space below one row plus the
     // space above the next.
@@ -215,9 +239,21 @@ void Vellmorn::add_included_box(QVBoxLayout& rows) {
     auto* included_layout = new QVBoxLayout(included_frame);
     included_layout->setContentsMargins(8, 8, 8, 8);
     QLabel* included = make_wrapping_label(INCLUDED_TEXT, INCLUDED_WRAP_WIDTH);
-    included_layout->addWidget(included);
-    included_layout->addStretch(1);
+    included->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The box scrolls when the window is too low for all of its lines.
+    included_area_ = make_scroll_area(included, new ShrinkingScrollArea);
+    included_layout->addWidget(included_area_);
     rows.addWidget(included_frame, 1);
+}
+
+QSize Vellmorn::opening_size() const {
+    // The rows at the minimum width with the "Included" box at its smallest, plus what the
+    // box then hides of its lines.
+    const QSize minimum = root_.minimumSize();
+    const QWidget* rows = root_.findChild<QWidget*>(QStringLiteral("main_frame"));
+    const int hidden = included_area_->widget()->sizeHint().height() - included_area_->sizeHint().height();
+    return {minimum.width(),
+            std::max(minimum.height(), rows->heightForWidth(minimum.width()) + std::max(0, hidden))};
 }
 
 }  // namespace vellmorn

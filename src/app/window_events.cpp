@@ -36,8 +36,12 @@ void WindowEvents::set_restore_source(const Path& backup_set) {
     post([backup_set](Vellmorn& window) { window.set_restore_source(backup_set); });
 }
 
-void WindowEvents::show_info(const std::string& title, const std::string& text) {
-    post([title, text](Vellmorn& window) { window.dialogs().show_info(title, text); });
+void WindowEvents::show_info(const std::string& title, const std::string& text, const std::string& details) {
+    post([title, text, details](Vellmorn& window) { window.dialogs().show_info(title, text, details); });
+}
+
+void WindowEvents::show_warning(const std::string& title, const std::string& text, const std::string& details) {
+    post([title, text, details](Vellmorn& window) { window.dialogs().show_warning(title, text, details); });
 }
 
 void WindowEvents::show_error(const std::string& title, const std::string& text) {

@@ -22,7 +22,8 @@ public:
     void set_status(const std::string& text) override;
     void set_summary(const std::string& text) override;
     void set_restore_source(const Path& backup_set) override;
-    void show_info(const std::string& title, const std::string& text) override;
+    void show_info(const std::string& title, const std::string& text, const std::string& details) override;
+    void show_warning(const std::string& title, const std::string& text, const std::string& details) override;
     void show_error(const std::string& title, const std::string& text) override;
 
 private:

@@ -12,6 +12,16 @@ namespace vellmorn {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// A member that only informs the user: empty when it is absent or not a text.
+std::string recorded_text(const JsonValue& object, std::string_view key) {
+    const JsonValue* value = object.find(key);
+    return value != nullptr && value->is_string() ? value->as_string() : std::string();
+}
+
+}  // namespace
+
 bool is_backup_set(const Path& folder) {
     // Any entry of that name counts, a dangling link or a folder included; what it holds
     // is a matter for the restore checks.
@@ -42,11 +52,10 @@ std::vector<Path> get_existing_backups(const Path& backup_root) {
 }
 
 std::optional<Path> refreshed_restore_source(const std::optional<Path>& selected, const std::vector<Path>& backups) {
-    if (!backups.empty() && !selected) return backups.front();
-    if (backups.empty() && !(selected && is_folder(*selected))) return std::nullopt;
-    // Otherwise the selection stays, even when its folder has vanished while other
-    // backups exist.
-    return selected;
+    // A selection whose folder is gone would only make the next restore refuse.
+    if (selected && is_folder(*selected)) return selected;
+    if (backups.empty()) return std::nullopt;
+    return backups.front();
 }
 
 RestoreCheck check_restore_source(const std::optional<Path>& source, std::string_view expected_type) {
@@ -63,8 +72,19 @@ RestoreCheck check_restore_source(const std::optional<Path>& source, std::string
         return {expected_type == CHROME_BACKUP_TYPE ? "Selected backup is not a Chrome-only backup."
                                                     : "Selected backup is not a profile backup."};
     }
-    if (expected_type != PROFILE_BACKUP_TYPE) return {};
-    return {"", scope_from_text(manifest_text(manifest, "profile_scope", scope_text(ProfileScope::current)))};
+    RestoreCheck check{.error_text = "", .scope = ProfileScope::current, .created = recorded_text(manifest, "created")};
+    if (expected_type != PROFILE_BACKUP_TYPE) return check;
+    check.scope = scope_from_text(manifest_text(manifest, "profile_scope", scope_text(ProfileScope::current)));
+    // What is not a profile record is left for the restore itself to report.
+    if (const JsonValue* records = manifest.find("source_profiles"); records != nullptr && records->is_array()) {
+        for (const JsonValue& record : records->as_array()) {
+            if (!record.is_object()) continue;
+            if (std::string path = recorded_text(record, "profile_path"); !path.empty()) {
+                check.profile_paths.push_back(std::move(path));
+            }
+        }
+    }
+    return check;
 }
 
 }  // namespace vellmorn

@@ -16,21 +16,23 @@ namespace vellmorn {
 // exist; raises OsError when it cannot be listed or a folder's time cannot be read.
 std::vector<Path> get_existing_backups(const Path& backup_root);
 
-// The restore source after a look at the backups found (newest first): the newest when
-// none is selected, none when there are no backups and the selection is gone; otherwise
-// the selection stays.
+// The restore source after a look at the backups found (newest first): a selection whose
+// folder exists stays; otherwise the newest backup, or none when there is no backup.
 std::optional<Path> refreshed_restore_source(const std::optional<Path>& selected, const std::vector<Path>& backups);
 
 // Whether a folder chosen by hand holds a manifest.
 bool is_backup_set(const Path& folder);
 
 // The outcome of the checks a restore makes: the text of the error dialog ("Error") for
-// the first check that failed, empty when all passed; and for a profile set the scope its
-// manifest records ("current" when it records none). A recorded scope that is not a text
-// raises ManifestFieldError.
+// the first check that failed, empty when all passed; and, when they passed, what the
+// confirmation names: the time the manifest records, and for a profile set the scope it
+// records ("current" when it records none) and the profile paths it restores to. A
+// recorded scope that is not a text raises ManifestFieldError.
 struct RestoreCheck {
     std::string error_text;
     ProfileScope scope = ProfileScope::current;
+    std::string created = {};                     // empty when the manifest records none
+    std::vector<std::string> profile_paths = {};  // in the manifest's order
 
     bool passed() const { return error_text.empty(); }
 };

@@ -42,7 +42,7 @@ JobOutcome backup_chrome(const ChromeBackupRequest& request, JobEvents& events, 
     step.set("writing the backup manifest");
     manifest.locked_files = tally.locked_files();
     write_manifest(set, manifest_json(manifest));
-    return {tally.summary(), set};
+    return tally.backup_outcome(set);
 }
 
 JobOutcome restore_chrome(const ChromeRestoreRequest& request, JobEvents& events, JobStep& step) {
@@ -55,7 +55,7 @@ JobOutcome restore_chrome(const ChromeRestoreRequest& request, JobEvents& events
     // The logged-in user's Chrome folder, whoever made the backup.
     const Path destination = request.current_user_profile / path_from_text(CHROME_RELATIVE_PATH);
     tally.copy_item("Chrome", "Restoring Chrome profile data...", data, destination, CopyMode::chrome);
-    return {tally.summary(), std::nullopt};
+    return tally.restore_outcome();
 }
 
 }  // namespace

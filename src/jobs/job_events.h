@@ -17,7 +17,11 @@ public:
     virtual void set_summary(const std::string& text) = 0;
     // Makes the new backup set the restore source.
     virtual void set_restore_source(const Path& backup_set) = 0;
-    virtual void show_info(const std::string& title, const std::string& text) = 0;
+    // The final dialog of a finished job: information, or a warning when the result is
+    // incomplete. details (empty when there is nothing to list) holds every failed and
+    // missing item in full, behind the dialog's "Show Details...".
+    virtual void show_info(const std::string& title, const std::string& text, const std::string& details) = 0;
+    virtual void show_warning(const std::string& title, const std::string& text, const std::string& details) = 0;
     virtual void show_error(const std::string& title, const std::string& text) = 0;
 };
 

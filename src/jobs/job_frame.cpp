@@ -76,7 +76,8 @@ bool run_job_frame(const JobTexts& texts, JobEvents& events, const JobBody& body
         std::string info = std::string(texts.info_head) + "\n\n";
         if (outcome->backup_set) {
             const std::string set_text = path_text(*outcome->backup_set);
-            events.set_restore_source(*outcome->backup_set);
+            // A set that holds nothing would only hide the last useful one.
+            if (!outcome->nothing_copied) events.set_restore_source(*outcome->backup_set);
             status += set_text;
             info += "Saved to:\n" + set_text + "\n\n";
         }
@@ -84,7 +85,11 @@ bool run_job_frame(const JobTexts& texts, JobEvents& events, const JobBody& body
         events.set_progress(100.0);
         events.set_status(status);
         events.set_summary(outcome->summary_text);
-        events.show_info(std::string(texts.info_title), info);
+        if (outcome->files_failed || outcome->nothing_copied) {
+            events.show_warning(std::string(texts.info_title), info, outcome->details);
+        } else {
+            events.show_info(std::string(texts.info_title), info, outcome->details);
+        }
     } else {
         events.set_status(std::string(texts.failure_head));
         events.set_summary("Last result: Failed");

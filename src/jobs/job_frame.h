@@ -37,6 +37,9 @@ public:
 struct JobOutcome {
     std::string summary_text;
     std::optional<Path> backup_set;  // set by backups: the new set becomes the restore source
+    std::string details = {};        // every failed and missing item, for the final dialog
+    bool files_failed = false;       // a file could not be copied
+    bool nothing_copied = false;     // no item was done: such a set is no restore source
 };
 
 // Names the step a job is in, for the diagnostic report of a failure.

@@ -6,6 +6,42 @@
 
 namespace vellmorn {
 
+namespace {
+
+// The destination a failed source file had: src itself was to become dst, a file below
+// src the same place below dst.
+std::string destination_text(const std::string& failed, const Path& src, const Path& dst) {
+    const Path relative = path_from_text(failed).lexically_relative(path_from_text(path_text(src)));
+    if (relative.empty()) return failed;
+    if (relative == Path(".")) return path_text(dst);
+    return path_text(dst / relative);
+}
+
+// "{title} ({n}):" and the items, one a line.
+std::string listing(std::string_view title, const std::vector<std::string>& items) {
+    std::string text = std::string(title) + " (" + std::to_string(items.size()) + "):";
+    for (const std::string& item : items) text += "\n" + item;
+    return text;
+}
+
+JobOutcome outcome_of(const JobTally& tally, std::optional<Path> set, std::string_view failed_title,
+                      const FailedFiles& failed) {
+    const bool nothing_copied = tally.completed_items().empty();
+    std::vector<std::string> parts;
+    if (nothing_copied) parts.push_back("Nothing was copied.");
+    if (!failed.empty()) parts.push_back(listing(failed_title, failed));
+    if (!tally.skipped_missing().empty()) parts.push_back(listing("Missing", tally.skipped_missing()));
+    std::string details;
+    for (const std::string& part : parts) details += (details.empty() ? "" : "\n\n") + part;
+    return {.summary_text = tally.summary(),
+            .backup_set = std::move(set),
+            .details = std::move(details),
+            .files_failed = !failed.empty(),
+            .nothing_copied = nothing_copied};
+}
+
+}  // namespace
+
 double progress_percent(std::size_t completed, std::size_t total) {
     if (total == 0) return 0.0;
     return static_cast<double>(completed) / static_cast<double>(total) * 100.0;
@@ -38,7 +74,12 @@ std::optional<bool> JobTally::copy(std::string_view status_text, const Path& src
     if (!step.empty()) step[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(step[0])));
     step_.set(std::move(step));
     update_status(status_text);
-    return safe_copy_item(src, dst, progress_callback_, &locked_files_, mode, excluded);
+    const std::size_t failed_before = locked_files_.size();
+    const std::optional<bool> copied = safe_copy_item(src, dst, progress_callback_, &locked_files_, mode, excluded);
+    for (std::size_t i = failed_before; i < locked_files_.size(); ++i) {
+        failed_destinations_.push_back(destination_text(locked_files_[i], src, dst));
+    }
+    return copied;
 }
 
 std::optional<bool> JobTally::copy_item(const std::string& item, std::string_view status_text, const Path& src,
@@ -66,5 +107,13 @@ void JobTally::done(const std::string& item, bool partial) {
 void JobTally::missing(const std::string& item) { skipped_missing_.push_back(item); }
 
 std::string JobTally::summary() const { return format_summary(completed_items_, skipped_missing_, locked_files_); }
+
+JobOutcome JobTally::backup_outcome(const Path& set) const {
+    return outcome_of(*this, set, "Could not be copied", locked_files_);
+}
+
+JobOutcome JobTally::restore_outcome() const {
+    return outcome_of(*this, std::nullopt, "Could not be written", failed_destinations_);
+}
 
 }  // namespace vellmorn

@@ -5,11 +5,12 @@
 #include "copy/copy_engine.h"
 #include "jobs/job_events.h"
 
+#include "jobs/job_frame.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
-#include "jobs/job_frame.h"
 
 namespace vellmorn {
 
@@ -56,8 +57,14 @@ public:
     // Every file whose copy failed with an operating-system error, whatever the cause
     // (in use, denied, vanished); the summary and the manifest call them locked files.
     const FailedFiles& locked_files() const { return locked_files_; }
+    // Where each of locked_files was to be copied to, in the same order.
+    const FailedFiles& failed_destinations() const { return failed_destinations_; }
 
     std::string summary() const;
+    // What the job hands to its frame at the end. A backup lists the source files it could
+    // not copy; a restore lists the destination files it could not write.
+    JobOutcome backup_outcome(const Path& set) const;
+    JobOutcome restore_outcome() const;
 
 private:
     std::optional<bool> copy(std::string_view status_text, const Path& src, const Path& dst, CopyMode mode,
@@ -71,6 +78,7 @@ private:
     std::vector<std::string> completed_items_;
     std::vector<std::string> skipped_missing_;
     FailedFiles locked_files_;
+    FailedFiles failed_destinations_;
 };
 
 }  // namespace vellmorn

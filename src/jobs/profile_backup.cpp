@@ -66,7 +66,7 @@ JobOutcome backup_profiles(const ProfileBackupRequest& request, JobEvents& event
     step.set("writing the backup manifest");
     manifest.locked_files = tally.locked_files();
     write_manifest(set, manifest_json(manifest));
-    return {tally.summary(), set};
+    return tally.backup_outcome(set);
 }
 
 }  // namespace

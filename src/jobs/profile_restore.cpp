@@ -60,7 +60,7 @@ JobOutcome restore_profiles(const ProfileRestoreRequest& request, JobEvents& eve
         const Path loose_dir = data / path_from_text(LOOSE_PROFILE_FILES_DIR);
         copy_loose_files(tally, copy, path_exists(loose_dir) ? list_folder(loose_dir) : std::vector<Path>{}, target);
     }
-    return {tally.summary(), std::nullopt};
+    return tally.restore_outcome();
 }
 
 }  // namespace

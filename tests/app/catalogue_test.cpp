@@ -44,21 +44,25 @@ private slots:
         QVERIFY(window.dialogs().shown.empty());
     }
 
-    void a_vanished_selection_stays_until_every_set_is_gone() {
+    void refresh_replaces_a_vanished_selection_by_the_newest_set() {
         TempDir dir;
-        make_backup_set(dir / "backups/newer", PROFILE_SET, 60);
+        make_backup_set(dir / "backups/newest", PROFILE_SET, 60);
         make_backup_set(dir / "backups/older", PROFILE_SET, 3600);
+        make_backup_set(dir / "backups/oldest", PROFILE_SET, 7200);
         TestWindow window(dir / "backups", dir / "home/tester");
-        const QString newer = to_qstring(path_text(dir / "backups/newer"));
+        QCOMPARE(window.app().current_restore_path()->native(), (dir / "backups/newest").native());
 
-        fs::remove_all(dir / "backups/newer");
+        fs::remove_all(dir / "backups/newest");
         window.click("Refresh");
-        QCOMPARE(window.app().restore_entry()->text(), newer);
+        QCOMPARE(window.app().current_restore_path()->native(), (dir / "backups/older").native());
+        QCOMPARE(window.app().restore_entry()->text(), to_qstring(path_text(dir / "backups/older")));
+        // The restore goes ahead to its question on the set now shown.
         window.click("Restore Profile");
-        QCOMPARE(window.dialogs().shown,
-                 (std::vector<ShownDialog>{{"error", "Error", "Please select a valid backup folder first."}}));
+        QCOMPARE(window.dialogs().shown.size(), std::size_t{1});
+        QCOMPARE(window.dialogs().shown[0].title, std::string("Start Profile Restore"));
 
         fs::remove_all(dir / "backups/older");
+        fs::remove_all(dir / "backups/oldest");
         window.click("Refresh");
         QCOMPARE(window.app().restore_entry()->text(), QString("No backup selected."));
         QVERIFY(!window.app().current_restore_path());

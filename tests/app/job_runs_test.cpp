@@ -44,6 +44,8 @@ private slots:
         const std::string summary =
             "Done: tester:Documents, tester:Loose Files | Missing: tester:Desktop, tester:Pictures, tester:Music, "
             "tester:Downloads, tester:Videos | Locked/In Use: None";
+        const std::string details =
+            "Missing (5):\ntester:Desktop\ntester:Pictures\ntester:Music\ntester:Downloads\ntester:Videos";
 
         dialogs.yes_no_answers = {true};
         window.click("Backup Profile");
@@ -62,7 +64,8 @@ private slots:
         QCOMPARE(dialogs.shown.size(), std::size_t{2});
         QCOMPARE(dialogs.shown.back(),
                  (ShownDialog{"info", "Backup Finished",
-                              "Profile backup completed.\n\nSaved to:\n" + path_text(set) + "\n\n" + summary}));
+                              "Profile backup completed.\n\nSaved to:\n" + path_text(set) + "\n\n" + summary,
+                              details}));
 
         write_file(profile / "Documents/report.txt", "overwritten later");
         fs::remove(profile / "notes.txt");
@@ -77,7 +80,7 @@ private slots:
         QCOMPARE(dialogs.shown.size(), std::size_t{4});
         QCOMPARE(dialogs.shown[2].title, std::string("Start Profile Restore"));
         QCOMPARE(dialogs.shown.back(),
-                 (ShownDialog{"info", "Restore Finished", "Profile restore completed.\n\n" + summary}));
+                 (ShownDialog{"info", "Restore Finished", "Profile restore completed.\n\n" + summary, details}));
     }
 
     // Profile names as people have them: accents, sharp s, CJK. They show in the window and

@@ -2,6 +2,7 @@
 
 #include "app/qt_text.h"
 #include "env/fs_queries.h"
+#include "support/scoped_env.h"
 #include "test_registry.h"
 #include "test_window.h"
 
@@ -78,14 +79,17 @@ private slots:
         QCOMPARE(read_file(opener.marker()), fs::canonical(dir / "new/deeper").string() + "\n");
     }
 
-    void a_location_that_cannot_be_created_shows_no_dialog() {
+    void without_a_file_manager_an_error_names_the_folder() {
         TempDir dir;
-        write_file(dir / "file", "in the way");
-        TestWindow window(dir / "file/backups", dir / "home/tester");
+        fs::create_directories(dir / "bin");
+        const ScopedEnv path("PATH", path_text(dir / "bin"));
+        TestWindow window(dir / "backups", dir / "home/tester");
         window.click("Open Backup");
-        QVERIFY(window.dialogs().shown.empty());
-        QVERIFY(!path_exists(dir / "file/backups"));
-        QCOMPARE(window.app().backup_location_var(), path_text(dir / "file/backups"));
+        QCOMPARE(window.dialogs().shown,
+                 (std::vector<ShownDialog>{{"error", "Error",
+                                            "\"Open Backup\" failed.\n\nCould not show the folder " +
+                                                path_text(dir / "backups") +
+                                                ": no file manager was found (xdg-open is not on PATH)."}}));
     }
 };
 

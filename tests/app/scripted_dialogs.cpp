@@ -12,8 +12,12 @@ bool ScriptedDialogs::ask_yes_no(const std::string& title, const std::string& te
     return answer;
 }
 
-void ScriptedDialogs::show_info(const std::string& title, const std::string& text) {
-    shown.push_back({"info", title, text});
+void ScriptedDialogs::show_info(const std::string& title, const std::string& text, const std::string& details) {
+    shown.push_back({"info", title, text, details});
+}
+
+void ScriptedDialogs::show_warning(const std::string& title, const std::string& text, const std::string& details) {
+    shown.push_back({"warning", title, text, details});
 }
 
 void ScriptedDialogs::show_error(const std::string& title, const std::string& text) {
@@ -22,7 +26,10 @@ void ScriptedDialogs::show_error(const std::string& title, const std::string& te
 
 char* toString(const std::vector<ShownDialog>& dialogs) {
     std::string text;
-    for (const ShownDialog& dialog : dialogs) text += "\n  " + dialog.kind + " [" + dialog.title + "] " + dialog.text;
+    for (const ShownDialog& dialog : dialogs) {
+        text += "\n  " + dialog.kind + " [" + dialog.title + "] " + dialog.text;
+        if (!dialog.details.empty()) text += "\n  details: " + dialog.details;
+    }
     // QtTest frees the message with delete[].
     char* out = new char[text.size() + 1];
     std::memcpy(out, text.c_str(), text.size() + 1);

@@ -12,9 +12,10 @@
 namespace vellmorn::testing {
 
 struct ShownDialog {
-    std::string kind;  // "question", "info", "error" or "folder"
+    std::string kind;  // "question", "info", "warning", "error" or "folder"
     std::string title;
     std::string text;
+    std::string details = {};  // behind "Show Details..." of an information or warning dialog
     friend bool operator==(const ShownDialog&, const ShownDialog&) = default;
 };
 
@@ -29,7 +30,8 @@ public:
     std::vector<ShownDialog> shown;
 
     bool ask_yes_no(const std::string& title, const std::string& text) override;
-    void show_info(const std::string& title, const std::string& text) override;
+    void show_info(const std::string& title, const std::string& text, const std::string& details) override;
+    void show_warning(const std::string& title, const std::string& text, const std::string& details) override;
     void show_error(const std::string& title, const std::string& text) override;
     std::optional<std::string> choose_folder(const std::string& title, const std::string& initial) override;
 };

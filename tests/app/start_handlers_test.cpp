@@ -32,18 +32,9 @@ const std::string BACKUP_ALL =
 const std::string BACKUP_CURRENT =
     "This will back up only the currently logged-in user's selected profile folders and loose files.\n\nChrome is "
     "not included here.\nPause OneDrive sync first.\n\nContinue?";
-const std::string RESTORE_ALL =
-    "This backup contains every profile that was backed up.\n\nRestore will copy files back to those original "
-    "profile paths.\nExisting files may be overwritten.\n\nContinue?";
-const std::string RESTORE_CURRENT =
-    "This will restore the selected profile folders and loose files.\n\nChrome is not included here.\nExisting "
-    "files may be overwritten.\n\nContinue?";
 const std::string CHROME_BACKUP =
     "This will back up Chrome data only for the currently logged-in user.\n\nCommon Chrome cache/temp/lock files "
     "will be skipped.\nClose Chrome first.\n\nContinue?";
-const std::string CHROME_RESTORE =
-    "This will restore Chrome data only for the currently logged-in user.\n\nExisting Chrome files may be "
-    "overwritten.\nClose Chrome first.\n\nContinue?";
 
 std::set<std::string> entries_of(const Path& folder) {
     std::set<std::string> names;
@@ -83,16 +74,33 @@ private slots:
         QTest::newRow("chrome backup")
             << "Backup Chrome Only" << false << false << "" << std::deque<bool>{false}
             << std::vector<ShownDialog>{question("Start Chrome Backup", CHROME_BACKUP)};
+        // A restore question names the set, its time and where it goes, as a paragraph after its first.
         QTest::newRow("profile restore of every profile")
             << "Restore Profile" << false << false
-            << "{\"backup_type\": \"profile\", \"profile_scope\": \"all\"}" << std::deque<bool>{false}
-            << std::vector<ShownDialog>{question("Start Profile Restore", RESTORE_ALL)};
-        QTest::newRow("profile restore without a recorded scope")
+            << "{\"backup_type\": \"profile\", \"created\": \"2025-03-07T14:05:09.123456\", \"profile_scope\": "
+               "\"all\", \"source_profiles\": [{\"profile_path\": \"C:\\\\Users\\\\alice\"}, {\"profile_path\": "
+               "\"C:\\\\Users\\\\bob\"}]}"
+            << std::deque<bool>{false}
+            << std::vector<ShownDialog>{question(
+                   "Start Profile Restore",
+                   "This backup contains every profile that was backed up.\n\nBackup: set, made 2025-03-07 "
+                   "14:05:09\nRestore to:\nC:\\Users\\alice\nC:\\Users\\bob\n\nRestore will copy files back to those "
+                   "original profile paths.\nExisting files may be overwritten.\n\nContinue?")};
+        QTest::newRow("profile restore without a recorded scope, time or profile")
             << "Restore Profile" << false << false << "{\"backup_type\": \"profile\"}" << std::deque<bool>{false}
-            << std::vector<ShownDialog>{question("Start Profile Restore", RESTORE_CURRENT)};
+            << std::vector<ShownDialog>{question(
+                   "Start Profile Restore",
+                   "This will restore the selected profile folders and loose files.\n\nBackup: set\nRestore to: no "
+                   "profile is recorded in this backup.\n\nChrome is not included here.\nExisting files may be "
+                   "overwritten.\n\nContinue?")};
         QTest::newRow("chrome restore")
-            << "Restore Chrome Only" << false << false << "{\"backup_type\": \"chrome_only\"}"
-            << std::deque<bool>{false} << std::vector<ShownDialog>{question("Start Chrome Restore", CHROME_RESTORE)};
+            << "Restore Chrome Only" << false << false
+            << "{\"backup_type\": \"chrome_only\", \"created\": \"2025-03-07T14:05:09\"}" << std::deque<bool>{false}
+            << std::vector<ShownDialog>{question(
+                   "Start Chrome Restore",
+                   "This will restore Chrome data only for the currently logged-in user.\n\nBackup: set, made "
+                   "2025-03-07 14:05:09\nRestore to:\n{chrome}\n\nExisting Chrome files may be overwritten.\nClose "
+                   "Chrome first.\n\nContinue?")};
     }
 
     void declining_starts_nothing() {
@@ -103,6 +111,10 @@ private slots:
         QFETCH(std::deque<bool>, answers);
         QFETCH(std::vector<ShownDialog>, expected);
         TempDir dir;
+        const std::string chrome = path_text(dir / "home/tester/AppData/Local/Google/Chrome/User Data");
+        for (ShownDialog& shown : expected) {
+            if (const auto at = shown.text.find("{chrome}"); at != std::string::npos) shown.text.replace(at, 8, chrome);
+        }
         const Path location = dir / "backups/nested";
         if (!set_manifest.isEmpty()) make_backup_set(location / "set", from_qstring(set_manifest), 60);
         const std::set<std::string> before = entries_of(location);

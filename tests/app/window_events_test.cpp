@@ -23,7 +23,7 @@ private slots:
         std::thread worker([&events] {
             for (int i = 0; i < 200; ++i) {
                 events.set_progress(i);
-                events.show_info("step", std::to_string(i));
+                events.show_info("step", std::to_string(i), "");
             }
             events.set_restore_source(path_from_text("/elsewhere/set"));
         });
@@ -41,7 +41,7 @@ private slots:
         QWidget root;
         auto app = std::make_unique<Vellmorn>(root, dialogs, fixed_environment(dir / "b", dir / "p", false));
         WindowEvents events(*app);
-        events.show_info("posted before", "delivered after");
+        events.show_info("posted before", "delivered after", "");
         app.reset();
         events.show_error("posted after", "never delivered");
         events.set_busy(false);

@@ -11,7 +11,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextLayout>
 
 namespace vellmorn::testing {
 
@@ -32,6 +35,35 @@ QLabel* label_with_text(QWidget& root, const QString& text) {
 }
 
 int top_of(QWidget& root, QWidget* widget) { return widget->mapTo(&root, QPoint(0, 0)).y(); }
+
+// Whether every wrapping label has the height its text needs at its width, and no line of
+// it is wider than the label: nothing is cut through its letters or at its right edge.
+bool labels_whole(QWidget& root) {
+    for (QLabel* label : root.findChildren<QLabel*>()) {
+        if (!label->wordWrap() || !label->isVisible()) continue;
+        const int width = label->contentsRect().width();
+        if (label->height() < label->heightForWidth(label->width())) {
+            qWarning() << "squeezed:" << label->text().left(40) << label->height() << label->heightForWidth(width);
+            return false;
+        }
+        QTextLayout layout(label->text(), label->font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        bool fits = true;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            fits = fits && line.naturalTextWidth() <= width;
+        }
+        layout.endLayout();
+        if (!fits) {
+            qWarning() << "too wide:" << label->text().left(40) << width;
+            return false;
+        }
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -89,11 +121,45 @@ private slots:
         QCOMPARE(app.progress()->height(), 16);
     }
 
+    void the_window_opens_with_nothing_cut_and_scrolls_below_that() {
+        TempDir dir;
+        TestWindow window(dir / "backups", dir / "home/tester");
+        QWidget& root = window.root();
+        Vellmorn& app = window.app();
+        QScrollArea* outer = root.findChildren<QScrollArea*>().first();
+        QScrollArea* included = root.findChildren<QGroupBox*>().last()->findChild<QScrollArea*>();
+        QCOMPARE(root.width(), 670);
+        QVERIFY(root.height() > 535);
+        QCOMPARE(included->verticalScrollBar()->maximum(), 0);
+        QCOMPARE(outer->verticalScrollBar()->maximum(), 0);
+        QVERIFY(labels_whole(root));
+
+        // At the minimum size only the "Included" box scrolls.
+        root.resize(670, 535);
+        QTRY_VERIFY(included->verticalScrollBar()->maximum() > 0);
+        QCOMPARE(outer->verticalScrollBar()->maximum(), 0);
+        QVERIFY(labels_whole(root));
+
+        // A summary longer than the window holds, with a path longer than a line: it wraps,
+        // the path too, and the window scrolls down to its end.
+        std::string summary = "Done: None | Missing: None | Locked/In Use: ";
+        for (int i = 0; i < 40; ++i) summary += "/home/tester/Documents/in use " + std::to_string(i) + ".docx, ";
+        summary += "/home/tester/" + std::string(200, 'x') + ".txt";
+        app.set_summary_var(summary);
+        QCOMPARE(app.summary_var(), summary);
+        QLabel* summary_label = label_with_text(root, wrappable(to_qstring(summary)));
+        QVERIFY(summary_label);
+        QCOMPARE(summary_label->text().remove(QChar(0x200B)), to_qstring(summary));
+        QTRY_VERIFY(outer->verticalScrollBar()->maximum() > 0);
+        QVERIFY(labels_whole(root));
+        QVERIFY(summary_label->mapTo(outer->widget(), QPoint(0, summary_label->height())).y() <=
+                outer->widget()->height());
+    }
+
     void window_keeps_its_minimum_and_gives_extra_room_to_the_included_frame() {
         TempDir dir;
         TestWindow window(dir / "backups", dir / "home/tester");
         QWidget& root = window.root();
-        QCOMPARE(root.size(), QSize(670, 535));
         QCOMPARE(root.minimumSize(), QSize(670, 535));
         root.resize(400, 300);
         QCOMPARE(root.size(), QSize(670, 535));

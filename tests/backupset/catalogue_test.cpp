@@ -158,7 +158,7 @@ TEST(RestoreSource, RefreshFollowsTheFourCases) {
         {"selection exists without backups: kept", other, {}, other},
         {"no backups, nothing selected", std::nullopt, {}, std::nullopt},
         {"no backups, selection gone", gone, {}, std::nullopt},
-        {"backups, selection gone: unchanged", gone, backups, gone},
+        {"backups, selection gone: newest", gone, backups, newest},
     };
     for (const Case& c : cases) EXPECT_EQ(c.after, refreshed_restore_source(c.before, c.backups)) << c.what;
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 
 namespace vellmorn {
 namespace {
@@ -76,6 +77,67 @@ TEST(JobFrame, PostsSuccessInOrderAndBusyLast) {
                   {"busy", "", 0},
               }),
               events.events);
+}
+
+TEST(JobFrame, AnIncompleteResultWarnsAndAnEmptyBackupIsNoRestoreSource) {
+    const Path set = path_from_text("sets/profile_backup_x");
+    struct Case {
+        const char* what;
+        bool files_failed;
+        bool nothing_copied;
+        std::string dialog;
+        std::size_t restore_sources;
+    };
+    const Case cases[] = {
+        {"complete", false, false, "info", 1},
+        {"a file failed", true, false, "warning", 1},
+        {"nothing copied", false, true, "warning", 0},
+    };
+    for (const Case& c : cases) {
+        RecordingEvents events;
+        EXPECT_TRUE(run_job_frame(PROFILE_BACKUP_TEXTS, events, [&](JobStep&) {
+            return JobOutcome{.summary_text = "Done: None | Missing: None | Locked/In Use: None",
+                              .backup_set = set,
+                              .details = "listed",
+                              .files_failed = c.files_failed,
+                              .nothing_copied = c.nothing_copied};
+        })) << c.what;
+        const RecordedEvent dialog = events.events[events.events.size() - 2];
+        EXPECT_EQ(c.dialog, dialog.name) << c.what;
+        EXPECT_EQ("listed", dialog.details) << c.what;
+        EXPECT_EQ(0u, dialog.text.rfind("Backup Finished|Profile backup completed.\n\nSaved to:\n", 0)) << c.what;
+        EXPECT_EQ(c.restore_sources, events.texts("restore_source").size()) << c.what;
+    }
+}
+
+TEST(JobTally, OutcomesListFailedSourcesForABackupAndDestinationsForARestore) {
+    testing::TempDir dir;
+    testing::write_file(dir / "src/kept.txt", "kept");
+    testing::write_file(dir / "src/sub/blocked.txt", "blocked");
+    // A file is copied into a folder of its name, and there a folder of its name again
+    // stands in the way, whoever runs.
+    std::filesystem::create_directories(dir / "dst/sub/blocked.txt/blocked.txt/in the way");
+    RecordingEvents events;
+    JobStep step;
+    JobTally tally(events, step, 2);
+    tally.copy_item("Documents", "Copying...", dir / "src", dir / "dst", CopyMode::general);
+    tally.missing("Videos");
+
+    const JobOutcome backup = tally.backup_outcome(dir / "set");
+    EXPECT_EQ("Could not be copied (1):\n" + path_text(dir / "src/sub/blocked.txt") + "\n\nMissing (1):\nVideos",
+              backup.details);
+    EXPECT_TRUE(backup.files_failed);
+    EXPECT_FALSE(backup.nothing_copied);
+    EXPECT_EQ(dir / "set", backup.backup_set);
+    const JobOutcome restore = tally.restore_outcome();
+    EXPECT_EQ("Could not be written (1):\n" + path_text(dir / "dst/sub/blocked.txt") + "\n\nMissing (1):\nVideos",
+              restore.details);
+    EXPECT_EQ(tally.summary(), restore.summary_text);
+    EXPECT_FALSE(restore.backup_set);
+
+    JobTally empty(events, step, 0);
+    EXPECT_EQ("Nothing was copied.", empty.backup_outcome(dir / "set").details);
+    EXPECT_TRUE(empty.restore_outcome().nothing_copied);
 }
 
 TEST(JobFrame, FailureAfterCopyingKeepsTheFilesAndReportsTheCause) {

@@ -9,9 +9,10 @@
 namespace vellmorn::testing {
 
 struct RecordedEvent {
-    std::string name;  // busy, progress, status, summary, restore_source, info, error
+    std::string name;  // busy, progress, status, summary, restore_source, info, warning, error
     std::string text;  // the text, title + "|" + text for dialogs, the path's text form
     double number = 0;  // progress percentage, or 1/0 for busy
+    std::string details = {};  // of an information or warning dialog
     friend bool operator==(const RecordedEvent&, const RecordedEvent&) = default;
 };
 
@@ -24,8 +25,11 @@ public:
     void set_restore_source(const Path& set) override {
         events.push_back({"restore_source", path_text(set), 0});
     }
-    void show_info(const std::string& title, const std::string& text) override {
-        events.push_back({"info", title + "|" + text, 0});
+    void show_info(const std::string& title, const std::string& text, const std::string& details) override {
+        events.push_back({"info", title + "|" + text, 0, details});
+    }
+    void show_warning(const std::string& title, const std::string& text, const std::string& details) override {
+        events.push_back({"warning", title + "|" + text, 0, details});
     }
     void show_error(const std::string& title, const std::string& text) override {
         events.push_back({"error", title + "|" + text, 0});

@@ -66,14 +66,21 @@ public:
     void set_restore_source(const Path& set) override {
         line("restore_source", "\"path\":" + json_string(path_text(set)));
     }
-    void show_info(const std::string& title, const std::string& text) override {
-        line("info", "\"title\":" + json_string(title) + ",\"text\":" + json_string(text));
+    void show_info(const std::string& title, const std::string& text, const std::string& details) override {
+        line("info", dialog_values(title, text, details));
+    }
+    void show_warning(const std::string& title, const std::string& text, const std::string& details) override {
+        line("warning", dialog_values(title, text, details));
     }
     void show_error(const std::string& title, const std::string& text) override {
         line("error", "\"title\":" + json_string(title) + ",\"text\":" + json_string(text));
     }
 
 private:
+    static std::string dialog_values(const std::string& title, const std::string& text, const std::string& details) {
+        return "\"title\":" + json_string(title) + ",\"text\":" + json_string(text) +
+               ",\"details\":" + json_string(details);
+    }
     static void line(const char* event, const std::string& values) {
         std::string out = "{\"event\":\"" + std::string(event) + "\"," + values + "}\n";
         std::fwrite(out.data(), 1, out.size(), stdout);

@@ -1,0 +1,104 @@
+// A control whose operation fails says so in an error dialog that names the path and the
+// reason; a backup location given as a relative text is used and shown as its absolute
+// folder.
+
+#include "app/qt_text.h"
+#include "env/fs_queries.h"
+#include "test_registry.h"
+#include "test_window.h"
+
+#include <QTest>
+
+#include <filesystem>
+
+namespace vellmorn::testing {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Makes dir the process's current directory for the lifetime of the object.
+class ScopedCurrentDir {
+public:
+    explicit ScopedCurrentDir(const Path& dir) : old_(fs::current_path()) {
+        fs::create_directories(dir);
+        fs::current_path(dir);
+    }
+    ~ScopedCurrentDir() { fs::current_path(old_); }
+    ScopedCurrentDir(const ScopedCurrentDir&) = delete;
+    ScopedCurrentDir& operator=(const ScopedCurrentDir&) = delete;
+
+private:
+    Path old_;
+};
+
+}  // namespace
+
+class ButtonFailuresTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void a_failing_control_names_the_path_and_the_reason_data() {
+        QTest::addColumn<QString>("button");
+        // The backup location is a file: it can be neither created as a folder nor listed.
+        QTest::newRow("backup profile") << "Backup Profile";
+        QTest::newRow("backup chrome only") << "Backup Chrome Only";
+        QTest::newRow("open backup") << "Open Backup";
+        QTest::newRow("refresh") << "Refresh";
+        QTest::newRow("browse to it") << "Browse";
+    }
+
+    void a_failing_control_names_the_path_and_the_reason() {
+        QFETCH(QString, button);
+        TempDir dir;
+        const Path location = dir / "location";
+        write_file(location, "a file, not a folder");
+        TestWindow window(button == "Browse" ? dir / "backups" : location, dir / "home/tester");
+        window.dialogs().folder_answers = {path_text(location)};
+        window.dialogs().yes_no_answers = {true};
+
+        window.click(button);
+        QVERIFY(!window.app().is_busy());
+        QVERIFY(!window.dialogs().shown.empty());
+        const ShownDialog& shown = window.dialogs().shown.back();
+        QCOMPARE(shown.kind, std::string("error"));
+        QCOMPARE(shown.title, std::string("Error"));
+        const std::string head = "\"" + from_qstring(button) + "\" failed.\n\n";
+        QVERIFY2(shown.text.starts_with(head), shown.text.c_str());
+        // The operating system's reason comes with its number, then the path.
+        QVERIFY2(shown.text.find(" (error ") != std::string::npos, shown.text.c_str());
+        QVERIFY2(shown.text.ends_with(": " + path_text(location)), shown.text.c_str());
+        QVERIFY(is_file(location));
+        QVERIFY(!window.app().current_restore_path());
+    }
+
+    void an_empty_location_is_shown_as_the_absolute_folder() {
+        TempDir dir;
+        write_file(dir / "home/tester/Documents/report.txt", "draft");
+        const ScopedCurrentDir here(dir / "started here");
+        TestWindow window(dir / "backups", dir / "home/tester");
+        Vellmorn& app = window.app();
+        app.set_backup_location_var("");
+        window.dialogs().yes_no_answers = {true};
+
+        window.click("Backup Profile");
+        QTRY_VERIFY_WITH_TIMEOUT(!app.is_busy(), 20000);
+        QVERIFY(app.current_restore_path());
+        const Path set = *app.current_restore_path();
+        QVERIFY(set.is_absolute());
+        QVERIFY(fs::equivalent(set.parent_path(), dir / "started here"));
+        QVERIFY(is_file(set / "backup_manifest.json"));
+        QCOMPARE(to_qstring(app.status_var()), to_qstring("Profile backup completed: " + path_text(set)));
+        const ShownDialog& done = window.dialogs().shown.back();
+        QCOMPARE(done.title, std::string("Backup Finished"));
+        QVERIFY2(done.text.starts_with("Profile backup completed.\n\nSaved to:\n" + path_text(set) + "\n\n"),
+                 done.text.c_str());
+        QCOMPARE(app.backup_location_var(), std::string());
+    }
+};
+
+VELLMORN_WINDOW_TEST(ButtonFailuresTest)
+
+}  // namespace vellmorn::testing
+
+#include "button_failures_test.moc"

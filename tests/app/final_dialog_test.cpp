@@ -1,0 +1,169 @@
+// The final dialog tells a partial or empty result from a complete one: the warning icon,
+// and behind "Show Details..." every file that failed and every item that was missing.
+
+#include "app/message_box_dialogs.h"
+#include "app/qt_text.h"
+#include "env/fs_queries.h"
+#include "support/scoped_env.h"
+#include "test_registry.h"
+#include "test_window.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+#include <optional>
+
+namespace vellmorn::testing {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string MISSING_FIVE =
+    "Missing (5):\ntester:Desktop\ntester:Pictures\ntester:Music\ntester:Downloads\ntester:Videos";
+
+// The only set under root whose name begins with prefix.
+Path only_set(const Path& root, std::string_view prefix) {
+    std::optional<Path> found;
+    for (const auto& entry : fs::directory_iterator(root)) {
+        if (!path_name(entry.path()).starts_with(prefix)) continue;
+        if (found) QTest::qFail("more than one set", __FILE__, __LINE__);
+        found = entry.path();
+    }
+    if (!found) QTest::qFail("no set", __FILE__, __LINE__);
+    return found.value_or(root);
+}
+
+}  // namespace
+
+class FinalDialogTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void a_restore_that_could_not_write_a_file_warns_and_lists_its_destination() {
+        TempDir dir;
+        const Path profile = dir / "home/tester";
+        write_file(profile / "Documents/report.txt", "draft");
+        write_file(profile / "Documents/deep/notes.txt", "notes");
+        write_file(profile / "notes.txt", "loose");
+        TestWindow window(dir / "backups", profile);
+        Vellmorn& app = window.app();
+        window.dialogs().yes_no_answers = {true};
+        window.click("Backup Profile");
+        QTRY_VERIFY_WITH_TIMEOUT(!app.is_busy(), 20000);
+        const Path set = *app.current_restore_path();
+        QCOMPARE(window.dialogs().shown.back().kind, std::string("info"));
+
+        // Folders stand where two of the files go back (a file is copied into a folder of its
+        // name, and there a folder of its name again): neither can be written, whoever runs.
+        fs::remove(profile / "Documents/deep/notes.txt");
+        fs::create_directories(profile / "Documents/deep/notes.txt/notes.txt/in the way");
+        fs::remove(profile / "notes.txt");
+        fs::create_directories(profile / "notes.txt/notes.txt/in the way");
+        window.dialogs().yes_no_answers = {true};
+        window.click("Restore Profile");
+        QTRY_VERIFY_WITH_TIMEOUT(!app.is_busy(), 20000);
+
+        const std::string source_notes = path_text(set / "Profiles/tester/ProfileFolders/Documents/deep/notes.txt");
+        const std::string source_loose = path_text(set / "Profiles/tester/LooseProfileFiles/notes.txt");
+        const std::string summary =
+            "Done: tester:Documents (partial), tester:Loose Files (partial) | Missing: tester:Desktop, "
+            "tester:Pictures, tester:Music, tester:Downloads, tester:Videos | Locked/In Use: " +
+            source_notes + ", " + source_loose;
+        QCOMPARE(to_qstring(app.summary_var()), to_qstring(summary));
+        QCOMPARE(window.dialogs().shown.back(),
+                 (ShownDialog{"warning", "Restore Finished", "Profile restore completed.\n\n" + summary,
+                              "Could not be written (2):\n" + path_text(profile / "Documents/deep/notes.txt") + "\n" +
+                                  path_text(profile / "notes.txt") + "\n\n" + MISSING_FIVE}));
+        QCOMPARE(read_file(profile / "Documents/report.txt"), std::string("draft"));
+    }
+
+    void a_backup_that_copied_nothing_warns_and_keeps_the_restore_source_data() {
+        QTest::addColumn<bool>("every_profile");
+        QTest::addColumn<QString>("summary");
+        QTest::addColumn<QString>("details");
+        QTest::newRow("the logged-in profile holds nothing")
+            << false
+            << "Done: None | Missing: tester:Desktop, tester:Documents, tester:Pictures, tester:Music, "
+               "tester:Downloads, tester:Videos, tester:Loose Files, tester:No Included Content | Locked/In Use: None"
+            << "Nothing was copied.\n\nMissing (8):\ntester:Desktop\ntester:Documents\ntester:Pictures\n"
+               "tester:Music\ntester:Downloads\ntester:Videos\ntester:Loose Files\ntester:No Included Content";
+        QTest::newRow("no profile on the machine")
+            << true << "Done: None | Missing: None | Locked/In Use: None" << "Nothing was copied.";
+    }
+
+    void a_backup_that_copied_nothing_warns_and_keeps_the_restore_source() {
+        QFETCH(bool, every_profile);
+        QFETCH(QString, summary);
+        QFETCH(QString, details);
+        TempDir dir;
+        // A drive without a Users folder holds no profile.
+        const ScopedEnv drive("SystemDrive", path_text(dir / "drive"));
+        fs::create_directories(dir / "home/tester");
+        make_backup_set(dir / "backups/earlier", manifest_of_type("profile"), 3600);
+        TestWindow window(dir / "backups", dir / "home/tester", true);
+        Vellmorn& app = window.app();
+        if (every_profile) window.click("Every Profile on This Machine");
+        window.dialogs().yes_no_answers = {true};
+
+        window.click("Backup Profile");
+        QTRY_VERIFY_WITH_TIMEOUT(!app.is_busy(), 20000);
+        const Path set = only_set(dir / "backups", every_profile ? "all_profiles_backup_" : "profile_backup_");
+        QCOMPARE(to_qstring(app.status_var()), to_qstring("Profile backup completed: " + path_text(set)));
+        QCOMPARE(window.dialogs().shown.back(),
+                 (ShownDialog{"warning", "Backup Finished",
+                              "Profile backup completed.\n\nSaved to:\n" + path_text(set) + "\n\n" +
+                                  from_qstring(summary),
+                              from_qstring(details)}));
+        QCOMPARE(app.current_restore_path()->native(), (dir / "backups/earlier").native());
+        QCOMPARE(app.restore_entry()->text(), to_qstring(path_text(dir / "backups/earlier")));
+    }
+
+    // The real message boxes: the icon, and the details behind their button.
+    void the_message_box_shows_the_icon_and_the_details_data() {
+        QTest::addColumn<bool>("warning");
+        QTest::addColumn<QString>("details");
+        QTest::newRow("warning with details") << true << "Could not be written (1):\n/home/tester/notes.txt";
+        QTest::newRow("information with details") << false << "Missing (1):\ntester:Videos";
+        QTest::newRow("information without details") << false << "";
+    }
+
+    void the_message_box_shows_the_icon_and_the_details() {
+        QFETCH(bool, warning);
+        QFETCH(QString, details);
+        QWidget parent;
+        MessageBoxDialogs dialogs(&parent);
+        std::optional<QMessageBox::Icon> icon;
+        QString detailed_text;
+        bool has_details_button = false;
+        // Runs once the box is up, in its own event loop: reads it, then closes it.
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) return;
+            icon = box->icon();
+            detailed_text = box->detailedText();
+            for (QAbstractButton* button : box->buttons()) has_details_button |= button->text() == "Show Details...";
+            box->accept();
+        });
+        if (warning) {
+            dialogs.show_warning("Restore Finished", "Profile restore completed.", from_qstring(details));
+        } else {
+            dialogs.show_info("Restore Finished", "Profile restore completed.", from_qstring(details));
+        }
+        QVERIFY(icon);
+        QCOMPARE(*icon, warning ? QMessageBox::Warning : QMessageBox::Information);
+        QCOMPARE(detailed_text, details);
+        QCOMPARE(has_details_button, !details.isEmpty());
+    }
+};
+
+VELLMORN_WINDOW_TEST(FinalDialogTest)
+
+}  // namespace vellmorn::testing
+
+#include "final_dialog_test.moc"
