@@ -63,7 +63,10 @@ private slots:
         const ShownDialog& shown = window.dialogs().shown.back();
         QCOMPARE(shown.kind, std::string("error"));
         QCOMPARE(shown.title, std::string("Error"));
-        const std::string head = "\"" + from_qstring(button) + "\" failed.\n\n";
+        // Built step by step: GCC 12 warns wrongly (-Wrestrict) about "\"" + text + "...".
+        std::string head = "\"";
+        head += from_qstring(button);
+        head += "\" failed.\n\n";
         QVERIFY2(shown.text.starts_with(head), shown.text.c_str());
         // The operating system's reason comes with its number, then the path.
         QVERIFY2(shown.text.find(" (error ") != std::string::npos, shown.text.c_str());
