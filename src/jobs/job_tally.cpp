@@ -67,13 +67,17 @@ void JobTally::update_status(std::string_view status_text) {
     update_progress(events_, completed_, total_files_, status_text);
 }
 
-std::optional<bool> JobTally::copy(std::string_view status_text, const Path& src, const Path& dst, CopyMode mode,
-                                   const ExcludedFolder& excluded) {
+void JobTally::begin(std::string_view status_text) {
     // "Backing up alice - Documents..." names the step of a failure as well.
     std::string step(status_text.substr(0, status_text.rfind("...")));
     if (!step.empty()) step[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(step[0])));
     step_.set(std::move(step));
     update_status(status_text);
+}
+
+std::optional<bool> JobTally::copy(std::string_view status_text, const Path& src, const Path& dst, CopyMode mode,
+                                   const ExcludedFolder& excluded) {
+    begin(status_text);
     const std::size_t failed_before = locked_files_.size();
     const std::optional<bool> copied = safe_copy_item(src, dst, progress_callback_, &locked_files_, mode, excluded);
     for (std::size_t i = failed_before; i < locked_files_.size(); ++i) {
@@ -94,9 +98,10 @@ bool JobTally::copy_part(std::string_view status_text, const Path& src, const Pa
     return copy(status_text, src, dst, mode, excluded) != false;
 }
 
-void JobTally::fail_part(std::string_view status_text, const Path& src) {
-    update_status(status_text);
+void JobTally::fail_part(std::string_view status_text, const Path& src, const Path& dst) {
+    begin(status_text);
     locked_files_.push_back(path_text(src));
+    failed_destinations_.push_back(path_text(dst));
     progress_step();
 }
 

@@ -46,7 +46,7 @@ public:
                    const ExcludedFolder& excluded = std::nullopt);
     // A copy of several that cannot be made: its source is listed like a file whose copy
     // failed, with its status line and its progress step.
-    void fail_part(std::string_view status_text, const Path& src);
+    void fail_part(std::string_view status_text, const Path& src, const Path& dst);
     void done(const std::string& item, bool partial);
     void missing(const std::string& item);
 
@@ -67,6 +67,8 @@ public:
     JobOutcome restore_outcome() const;
 
 private:
+    // Names the step and posts the status line of one copy.
+    void begin(std::string_view status_text);
     std::optional<bool> copy(std::string_view status_text, const Path& src, const Path& dst, CopyMode mode,
                              const ExcludedFolder& excluded);
 

@@ -39,7 +39,7 @@ std::vector<std::string> copy_loose_files(JobTally& tally, const ProfileItemsCop
         const Path destination = to / entry.filename();
         names.push_back(name);
         if (written.holds(destination)) {
-            tally.fail_part(status, entry);
+            tally.fail_part(status, entry, destination);
             partial = true;
             continue;
         }
