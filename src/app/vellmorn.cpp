@@ -1,6 +1,5 @@
 #include "app/vellmorn.h"
 
-#include "app/qt_platform.h"
 #include "app/qt_text.h"
 #include "app/stderr_report.h"
 #include "app/window_texts.h"
@@ -117,7 +116,6 @@ void Vellmorn::run_control(std::string_view control, const std::function<void()>
 void Vellmorn::open_backup_folder() {
     const Path folder = absolute_backup_root();
     ensure_folder(folder);
-    check_file_manager(folder);
     open_folder(folder);
 }
 

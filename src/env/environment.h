@@ -39,7 +39,8 @@ Path resolve_path(const Path& path);
 // OsError for anything else (no such drive, access denied, a file in the way).
 void ensure_folder(const Path& path);
 
-// Shows an existing folder in the desktop's file manager; never reports a failure.
+// Shows an existing folder in the desktop's file manager. Raises std::runtime_error when the
+// desktop has no program to show it with; a failure of that program is not seen.
 void open_folder(const Path& path);
 
 // Whether the program runs elevated; false on any failure and on non-Windows systems.

@@ -28,7 +28,9 @@ std::optional<Path> final_path(const Path& path);
 // Whether the process runs elevated (Windows: IsUserAnAdmin); false elsewhere.
 bool is_admin();
 
-// Asks the desktop to show the folder, without waiting and ignoring every failure.
+// Asks the desktop to show the folder, without waiting. Raises std::runtime_error when
+// there is no program to ask (POSIX: no xdg-open on PATH); a failure of that program
+// itself is not seen.
 void open_in_file_manager(const Path& path);
 
 }  // namespace vellmorn::platform

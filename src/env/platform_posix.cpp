@@ -16,6 +16,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace vellmorn::platform {
@@ -56,12 +59,35 @@ std::optional<Path> final_path(const Path& path) {
 
 bool is_admin() { return false; }
 
+namespace {
+
+// Whether command is an executable file in one of the folders of PATH.
+bool is_on_path(const char* command) {
+    const char* search = std::getenv("PATH");
+    std::string_view folders = search != nullptr ? search : "";
+    for (;;) {
+        const std::size_t end = std::min(folders.find(':'), folders.size());
+        // An empty entry is the current folder.
+        const std::string folder(end == 0 ? std::string_view(".") : folders.substr(0, end));
+        if (access((folder + "/" + command).c_str(), X_OK) == 0) return true;
+        if (end == folders.size()) return false;
+        folders.remove_prefix(end + 1);
+    }
+}
+
+}  // namespace
+
 void open_in_file_manager(const Path& path) {
 #ifdef __APPLE__
     const char* command = "open";
 #else
     const char* command = "xdg-open";
 #endif
+    // The opener runs after a fork and its failure is never seen: look for it first.
+    if (!is_on_path(command)) {
+        throw std::runtime_error("Could not show the folder " + path_text(path) + ": no file manager was found (" +
+                                 command + " is not on PATH).");
+    }
     // Everything the child needs is prepared before fork: after it, only async-signal-safe
     // calls. The intermediate child exits at once so the opener is adopted by init and
     // never lingers as a zombie of ours; the opener is started directly, never by a shell.
