@@ -33,13 +33,42 @@ using ExcludedFolder = std::optional<FileId>;
 // replace what the earlier wrote, so it fails instead.
 class WrittenFiles {
 public:
-    // Whether target is a file that this copy has already written, under any name.
-    bool holds(const Path& target) const;
-    void add(const Path& target);
+    // Whether id is that of a file this copy has already written, under any name.
+    bool holds(const std::optional<FileId>& id) const { return id && ids_.contains(*id); }
+    void add(const std::optional<FileId>& id) {
+        if (id) ids_.insert(*id);
+    }
 
 private:
     std::unordered_set<FileId, FileIdHash> ids_;
 };
+
+// Where a copy reads or writes. followed is opened as the system resolves it: the caller
+// vouches for every link in it (a folder that the user chose, or moved to another drive
+// with a link). below is reached from there one name at a time without following any link,
+// and so is everything a copy meets inside. A plain path is followed as a whole.
+struct CopyPlace {
+    Path followed;
+    Path below;
+
+    CopyPlace(Path path) : followed(std::move(path)) {}  // NOLINT(google-explicit-constructor)
+    CopyPlace(Path followed_part, Path below_part)
+        : followed(std::move(followed_part)), below(std::move(below_part)) {}
+
+    Path path() const { return below.empty() ? followed : followed / below; }
+
+    // The place of name inside this one: still followed while nothing lies below.
+    CopyPlace operator/(const Path& name) const {
+        return below.empty() ? CopyPlace(followed / name) : CopyPlace(followed, below / name);
+    }
+    // The place of name inside this one, never followed.
+    CopyPlace inside(const Path& name) const { return {followed, below / name}; }
+};
+
+// What a copy does with a link it meets inside a tree or below a place: passes over it (a
+// profile may hold links; they are not its data), or fails it like a locked file (a backup
+// set never holds one, so a link there was planted).
+enum class LinkRule { pass_over, fail };
 
 // The error a file that would replace another file of the same copy fails with.
 std::error_code name_collision_error();
@@ -51,19 +80,22 @@ bool is_locked_file_error(const std::exception& error);
 // Copies one file, replacing dst atomically. Returns false (after recording src and
 // reporting one step) when an operating-system error stopped it; raises anything else,
 // running out of space included, leaving no temporary file behind.
-bool copy_file_with_progress(const Path& src, const Path& dst, const ProgressCallback& progress_callback = {},
+bool copy_file_with_progress(const CopyPlace& src, const CopyPlace& dst, const ProgressCallback& progress_callback = {},
                              FailedFiles* locked_files = nullptr);
 
 // Copies a folder tree under mode. Returns false when at least one file failed. A
-// destination folder that cannot be created raises OsError.
-bool copy_tree_with_progress(const Path& src, const Path& dst, const ProgressCallback& progress_callback = {},
+// destination folder that cannot be created raises OsError; one that is a link (or lies
+// below one) is not written through: the files for it fail.
+bool copy_tree_with_progress(const CopyPlace& src, const CopyPlace& dst, const ProgressCallback& progress_callback = {},
                              FailedFiles* locked_files = nullptr, CopyMode mode = CopyMode::general,
-                             const ExcludedFolder& excluded = std::nullopt);
+                             const ExcludedFolder& excluded = std::nullopt, LinkRule links = LinkRule::pass_over);
 
-// Copies whatever src is: a file (under the mode's file rule) or a folder tree.
-// nullopt when src does not exist or is neither a file nor a folder.
-std::optional<bool> safe_copy_item(const Path& src, const Path& dst, const ProgressCallback& progress_callback = {},
-                                   FailedFiles* locked_files = nullptr, CopyMode mode = CopyMode::general,
-                                   const ExcludedFolder& excluded = std::nullopt);
+// Copies whatever src is: a file (under the mode's file rule) or a folder tree. nullopt
+// when src does not exist or is neither a file nor a folder; a link below src's followed
+// part fails like a locked file.
+std::optional<bool> safe_copy_item(const CopyPlace& src, const CopyPlace& dst,
+                                   const ProgressCallback& progress_callback = {}, FailedFiles* locked_files = nullptr,
+                                   CopyMode mode = CopyMode::general, const ExcludedFolder& excluded = std::nullopt,
+                                   LinkRule links = LinkRule::pass_over);
 
 }  // namespace vellmorn

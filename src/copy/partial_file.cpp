@@ -1,6 +1,5 @@
 #include "copy/partial_file.h"
 
-#include "env/platform.h"
 
 #include <algorithm>
 #include <random>
@@ -27,23 +26,13 @@ std::string random_tag() {
 
 }  // namespace
 
-Path partial_file_path(const Path& dst) {
-    // Built as one native string: splitting and joining the path component by component
-    // costs more than the rest of a small file's copy.
-    const Path::string_type& full = dst.native();
-#ifdef _WIN32
-    const auto cut = full.find_last_of(L"\\/");
-#else
-    const auto cut = full.find_last_of('/');
-#endif
-    const std::size_t name_start = cut == Path::string_type::npos ? 0 : cut + 1;
-    const std::size_t name_length = std::min(full.size() - name_start, MAX_KEPT_NAME);
+Path partial_file_name(const Path& name) {
+    const Path::string_type& full = name.native();
     const std::string marker = std::string(PARTIAL_MARKER) + random_tag();
     Path::string_type partial;
-    partial.reserve(name_start + 1 + name_length + marker.size());
-    partial.append(full, 0, name_start);
+    partial.reserve(1 + std::min(full.size(), MAX_KEPT_NAME) + marker.size());
     partial.push_back('.');
-    partial.append(full, name_start, name_length);
+    partial.append(full, 0, MAX_KEPT_NAME);
     partial.append(marker.begin(), marker.end());
     return Path(std::move(partial));
 }
@@ -58,12 +47,12 @@ bool is_partial_file_name(std::string_view name) {
                        [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); });
 }
 
-void remove_partial_files(const Path& folder) {
-    const auto listing = platform::list_folder(folder);
+void remove_partial_files(const platform::FolderChain& folder) {
+    const auto listing = folder.list();
     if (!listing) return;
     for (const platform::FolderEntry& entry : *listing) {
         if (entry.kind == platform::EntryKind::file && is_partial_file_name(native_name_text(entry.name))) {
-            platform::remove_file_quietly(folder / entry.name);
+            platform::remove_file_quietly(folder, entry.name);
         }
     }
 }

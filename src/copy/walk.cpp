@@ -1,8 +1,8 @@
 #include "copy/walk.h"
 
-#include <algorithm>
+#include "env/errors.h"
 
-#include "env/platform.h"
+#include <algorithm>
 
 namespace vellmorn {
 
@@ -10,50 +10,59 @@ namespace {
 
 // A visited folder on the current path and the subfolders it still has to visit.
 struct Level {
-    Path folder;
-    Path relative;
-    std::optional<FileId> id;
+    FileId id;
     std::vector<Path> subfolders;
     std::size_t next = 0;
 };
 
 class Walk {
 public:
-    Walk(CopyMode mode, const ExcludedFolder& excluded, TreeVisitor& visitor)
-        : mode_(mode), excluded_(excluded), visitor_(visitor) {}
+    Walk(platform::FolderChain& chain, CopyMode mode, const ExcludedFolder& excluded, TreeVisitor& visitor)
+        : chain_(chain), mode_(mode), excluded_(excluded), visitor_(visitor) {}
 
-    void run(const Path& top) {
-        visit(top, Path(), file_id(top));
+    void run() {
+        if (may_enter(chain_.id())) visit();
         while (!levels_.empty()) {
             Level& level = levels_.back();
             if (level.next == level.subfolders.size()) {
                 levels_.pop_back();
+                if (!levels_.empty()) {
+                    visitor_.leave_folder();
+                    chain_.leave();
+                }
                 continue;
             }
-            const Path& name = level.subfolders[level.next++];
-            Path folder = level.folder / name;
-            Path relative = level.relative / name;
-            const auto id = file_id(folder);
-            visit(std::move(folder), std::move(relative), id);
+            const Path name = std::move(level.subfolders[level.next++]);
+            try {
+                chain_.enter(name, false);
+            } catch (const OsError&) {
+                visitor_.unlistable_folder(chain_.path() / name);
+                continue;
+            }
+            if (may_enter(chain_.id())) {
+                visit();
+            } else {
+                chain_.leave();
+            }
         }
     }
 
 private:
-    bool may_enter(const std::optional<FileId>& id) const {
-        if (!id) return true;  // unknown identity: the listing decides
-        if (excluded_ && *id == *excluded_) return false;
+    bool may_enter(const FileId& id) const {
+        if (excluded_ && id == *excluded_) return false;
         return std::none_of(levels_.begin(), levels_.end(), [&](const Level& level) { return level.id == id; });
     }
 
-    void visit(Path folder, Path relative, const std::optional<FileId>& id) {
-        if (!may_enter(id)) return;
-        auto listing = platform::list_folder(folder);
+    // Lists the folder the chain is at; one that cannot be listed is left again at once.
+    void visit() {
+        auto listing = chain_.list();
         if (!listing) {
-            visitor_.unlistable_folder(folder);
+            visitor_.unlistable_folder(chain_.path());
+            if (!levels_.empty()) chain_.leave();
             return;
         }
-        visitor_.enter_folder(folder, relative);
-        Level level{std::move(folder), std::move(relative), id, {}};
+        visitor_.enter_folder(chain_);
+        Level level{chain_.id(), {}};
         for (auto& entry : *listing) {
             switch (entry.kind) {
             case platform::EntryKind::folder:
@@ -62,18 +71,20 @@ private:
                 }
                 break;
             case platform::EntryKind::link_to_folder:
+                visitor_.link(chain_, entry.name, true);
                 break;
             case platform::EntryKind::link_to_other:
-                visitor_.file(level.folder, entry.name, false);
+                visitor_.link(chain_, entry.name, false);
                 break;
             case platform::EntryKind::file:
-                visitor_.file(level.folder, entry.name, !should_skip_file_name(native_name_text(entry.name), mode_));
+                visitor_.file(chain_, entry.name, !should_skip_file_name(native_name_text(entry.name), mode_));
                 break;
             }
         }
         levels_.push_back(std::move(level));
     }
 
+    platform::FolderChain& chain_;
     CopyMode mode_;
     const ExcludedFolder& excluded_;
     TreeVisitor& visitor_;
@@ -82,8 +93,8 @@ private:
 
 }  // namespace
 
-void walk_tree(const Path& top, CopyMode mode, const ExcludedFolder& excluded, TreeVisitor& visitor) {
-    Walk(mode, excluded, visitor).run(top);
+void walk_tree(platform::FolderChain& top, CopyMode mode, const ExcludedFolder& excluded, TreeVisitor& visitor) {
+    Walk(top, mode, excluded, visitor).run();
 }
 
 }  // namespace vellmorn

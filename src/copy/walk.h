@@ -3,33 +3,43 @@
 // so they meet the same folders and files.
 
 #include "copy/copy_engine.h"
+#include "env/folder_chain.h"
 
 namespace vellmorn {
 
 class TreeVisitor {
 public:
-    // A folder whose listing succeeded, before any of its files; relative is its path
-    // below the top folder (empty for the top folder itself).
-    virtual void enter_folder(const Path& folder, const Path& relative) = 0;
+    // A folder whose listing succeeded, before any of its files; folder is open at it. The
+    // first is the top folder itself.
+    virtual void enter_folder(const platform::FolderChain& folder) = 0;
 
-    // A file entry of the folder entered last (folder), in listing order. taken is false
-    // for a symbolic link and for a file that the mode's file rule skips. The full path
-    // is left to visitors that need it: counting does not.
-    virtual void file(const Path& folder, const Path& name, bool taken) = 0;
+    // The walk is done with the folder entered last below the top, and back in the one
+    // above it.
+    virtual void leave_folder() = 0;
 
-    // A folder that the walk meets but cannot list (denied, vanished): what it holds is
-    // left out.
+    // A file entry of the folder entered last, in listing order. taken is false for a file
+    // that the mode's file rule skips. The full path is left to visitors that need it:
+    // counting does not.
+    virtual void file(const platform::FolderChain& folder, const Path& name, bool taken) = 0;
+
+    // A link in the folder entered last, never followed; to_folder when it leads to a
+    // folder.
+    virtual void link(const platform::FolderChain& folder, const Path& name, bool to_folder) = 0;
+
+    // A folder that the walk meets but cannot list (denied, vanished, a name that is not a
+    // plain name): what it holds is left out.
     virtual void unlistable_folder(const Path& folder) = 0;
 
 protected:
     ~TreeVisitor() = default;
 };
 
-// Depth first, a folder before its contents, subfolders in listing order. Folders that
-// cannot be listed are left out and told to the visitor. Subfolders that are symbolic links or that the
-// mode's folder rule names are pruned (never the top folder), and so are the excluded
-// folder and any folder already on the current path, which stops junction and bind-mount
-// loops. Only the pending subfolders of the current path are held.
-void walk_tree(const Path& top, CopyMode mode, const ExcludedFolder& excluded, TreeVisitor& visitor);
+// Depth first from the folder that top is open at, a folder before its contents,
+// subfolders in listing order, entering each relative to the open folder above it without
+// following a link. Folders that cannot be listed are left out and told to the visitor.
+// Subfolders that the mode's folder rule names are pruned, and so are the excluded folder
+// and any folder already on the current path, which stops bind-mount loops. Only the
+// pending subfolders of the current path are held. top ends where it began.
+void walk_tree(platform::FolderChain& top, CopyMode mode, const ExcludedFolder& excluded, TreeVisitor& visitor);
 
 }  // namespace vellmorn

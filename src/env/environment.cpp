@@ -1,6 +1,7 @@
 #include "env/environment.h"
 
 #include "env/errors.h"
+#include "env/folder_chain.h"
 #include "env/folder_listing.h"
 #include "env/fs_queries.h"
 #include "env/platform.h"
@@ -64,6 +65,8 @@ void open_folder(const Path& path) {
     if (ec) return;
     platform::open_in_file_manager(absolute);
 }
+
+bool runs_elevated() { return platform::is_elevated(); }
 
 bool is_admin() {
     try {

@@ -46,6 +46,11 @@ void open_folder(const Path& path);
 // Whether the program runs elevated; false on any failure and on non-Windows systems.
 bool is_admin();
 
+// Whether the program runs with powers beyond its user's: root on POSIX, an elevated
+// administrator on Windows. Unlike is_admin it holds on every system: it decides which
+// links a copy may follow.
+bool runs_elevated();
+
 // The folder that holds every profile: SystemDrive (default "C:") followed by the root
 // separator and "Users".
 Path get_users_root();

@@ -49,6 +49,16 @@ bool is_out_of_space(std::error_code code) {
 #endif
 }
 
+bool is_missing(std::error_code code) {
+#ifdef _WIN32
+    if (code.category() == std::system_category()) {
+        return code.value() == ERROR_FILE_NOT_FOUND || code.value() == ERROR_PATH_NOT_FOUND;
+    }
+#endif
+    if (code.category() != std::generic_category() && code.category() != std::system_category()) return false;
+    return code.value() == ENOENT || code.value() == ENOTDIR;
+}
+
 void throw_os_error(std::error_code code, std::string_view action, const Path& path) {
     throw OsError(code, action, path);
 }

@@ -30,6 +30,9 @@ std::error_code last_os_error();
 // EDQUOT, and on Windows ERROR_DISK_FULL and ERROR_HANDLE_DISK_FULL.
 bool is_out_of_space(std::error_code code);
 
+// Whether the system said that the path, or a folder on the way to it, does not exist.
+bool is_missing(std::error_code code);
+
 [[noreturn]] void throw_os_error(std::error_code code, std::string_view action, const Path& path);
 [[noreturn]] void throw_last_os_error(std::string_view action, const Path& path);
 

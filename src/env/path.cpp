@@ -54,6 +54,15 @@ static Path native_from_text(std::string_view text) { return Path(text_to_bytes(
 std::string native_name_text(const Path& name) { return bytes_to_text(name.native()); }
 #endif
 
+std::wstring extended_length_form(std::wstring_view full) {
+    if (full.starts_with(L"\\\\?\\") || full.starts_with(L"\\\\.\\")) return std::wstring(full);
+    if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + std::wstring(full.substr(2));
+    const bool drive = full.size() >= 3 && full[1] == L':' && full[2] == L'\\' &&
+                       ((full[0] >= L'A' && full[0] <= L'Z') || (full[0] >= L'a' && full[0] <= L'z'));
+    if (drive) return L"\\\\?\\" + std::wstring(full);
+    return std::wstring(full);
+}
+
 Path path_from_text(std::string_view text) {
     const std::string normal = normalize_path_text(text);
     if (normal.empty()) return Path(".");

@@ -37,4 +37,9 @@ std::string path_name(const Path& path);
 // The text form of a single native file name, without normalisation.
 std::string native_name_text(const Path& name);
 
+// The extended-length form of a full Windows path (drive or UNC, backslashes only):
+// "C:\a" becomes "\\?\C:\a" and "\\server\share\a" becomes "\\?\UNC\server\share\a";
+// a path already in that form, a device path and anything else stay as they are.
+std::wstring extended_length_form(std::wstring_view full);
+
 }  // namespace vellmorn

@@ -6,7 +6,6 @@
 
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace vellmorn::platform {
 
@@ -32,38 +31,5 @@ bool is_admin();
 // there is no program to ask (POSIX: no xdg-open on PATH); a failure of that program
 // itself is not seen.
 void open_in_file_manager(const Path& path);
-
-}  // namespace vellmorn::platform
-
-namespace vellmorn::platform {
-
-// What a folder listing tells about one entry. Only a link is followed, to tell a link to
-// a folder from a link to anything else (or to nothing). Windows junctions are links.
-enum class EntryKind { file, folder, link_to_folder, link_to_other };
-
-struct FolderEntry {
-    Path name;
-    EntryKind kind;
-};
-
-// The entries of a folder in the order the system lists them, without "." and "..".
-// nullopt when the folder cannot be listed completely.
-std::optional<std::vector<FolderEntry>> list_folder(const Path& folder);
-
-// Raises OsError when an existing file at path is one the system refuses to overwrite:
-// on POSIX one the user may not write, on Windows one marked read-only, hidden or system.
-void check_replaceable(const Path& path);
-
-// Copies src (links followed) into a new file named temp: the content, then on POSIX the
-// permission bits and the access and modification times, on Windows what the system's
-// file copy carries. Returns false without touching anything when temp already exists;
-// raises OsError on any other failure, after removing what it wrote.
-bool copy_to_new_file(const Path& src, const Path& temp);
-
-// Renames from to to, replacing an existing file at to in one step.
-void replace_file(const Path& from, const Path& to);
-
-// Removes a file if it can; failures are ignored.
-void remove_file_quietly(const Path& path);
 
 }  // namespace vellmorn::platform

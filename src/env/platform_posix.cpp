@@ -1,14 +1,13 @@
 #include "env/platform.h"
 
 #include "env/errors.h"
+#include "env/file_content_posix.h"
 #include "env/file_id.h"
 #include "env/text.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -109,67 +108,6 @@ void open_in_file_manager(const Path& path) {
 }
 
 namespace {
-
-class Folder {
-public:
-    explicit Folder(const Path& path) : dir_(opendir(path.c_str())) {}
-    ~Folder() {
-        if (dir_ != nullptr) closedir(dir_);
-    }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-    DIR* get() const { return dir_; }
-
-private:
-    DIR* dir_;
-};
-
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    bool valid() const { return fd_ >= 0; }
-    int get() const { return fd_; }
-    // Closes now and reports the result: a delayed write error can surface only here.
-    bool close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
-
-EntryKind kind_of_link(int dir_fd, const char* name) {
-    struct stat target {};
-    if (fstatat(dir_fd, name, &target, 0) == 0 && S_ISDIR(target.st_mode)) return EntryKind::link_to_folder;
-    return EntryKind::link_to_other;
-}
-
-// The type comes from the directory entry; only links, and file systems that leave the
-// type unknown, cost a stat.
-EntryKind kind_of(int dir_fd, const dirent& entry) {
-    switch (entry.d_type) {
-    case DT_DIR:
-        return EntryKind::folder;
-    case DT_LNK:
-        return kind_of_link(dir_fd, entry.d_name);
-    case DT_UNKNOWN:
-        break;
-    default:
-        return EntryKind::file;
-    }
-    struct stat info {};
-    if (fstatat(dir_fd, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) return EntryKind::file;
-    if (S_ISDIR(info.st_mode)) return EntryKind::folder;
-    if (S_ISLNK(info.st_mode)) return kind_of_link(dir_fd, entry.d_name);
-    return EntryKind::file;
-}
 
 // Errors after which copy_file_range cannot help but a plain read and write still may
 // (another file system, no kernel support, a file system that refuses it).
@@ -295,63 +233,19 @@ void copy_metadata(int out, const struct stat& info, const Path& dst) {
 
 }  // namespace
 
-std::optional<std::vector<FolderEntry>> list_folder(const Path& folder) {
-    const Folder dir(folder);
-    if (dir.get() == nullptr) return std::nullopt;
-    std::vector<FolderEntry> entries;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = readdir(dir.get());
-        if (entry == nullptr) {
-            if (errno != 0) return std::nullopt;
-            return entries;
-        }
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-        entries.push_back({Path(entry->d_name), kind_of(dirfd(dir.get()), *entry)});
-    }
-}
-
-void check_replaceable(const Path& path) {
-    if (access(path.c_str(), W_OK) == 0) return;
-    if (errno == ENOENT || errno == ENOTDIR) return;  // nothing there to replace
-    throw_last_os_error("Could not replace file", path);
-}
-
-bool copy_to_new_file(const Path& src, const Path& temp) {
-    // Non-blocking, so that opening a named pipe does not wait for a writer.
-    const Fd in(open(src.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!in.valid()) throw_last_os_error("Could not open file", src);
+void copy_open_file(const FileDescriptor& in, FileDescriptor& out, const Path& src, const Path& dst) {
     struct stat info {};
     if (fstat(in.get(), &info) != 0) throw_last_os_error("Could not read file", src);
     if (!S_ISREG(info.st_mode)) {
         const auto error = S_ISDIR(info.st_mode) ? std::errc::is_a_directory : std::errc::not_supported;
         throw_os_error(std::make_error_code(error), "Could not copy file", src);
     }
-
-    Fd out(open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR));
-    if (!out.valid()) {
-        if (errno == EEXIST) return false;
-        throw_last_os_error("Could not create file", temp);
+    if (!may_have_holes(info) || !copy_data_ranges(in.get(), out.get(), src, dst)) {
+        copy_content(in.get(), out.get(), info, src, dst);
     }
-    try {
-        if (!may_have_holes(info) || !copy_data_ranges(in.get(), out.get(), src, temp)) {
-            copy_content(in.get(), out.get(), info, src, temp);
-        }
-        copy_metadata(out.get(), info, temp);
-        if (!out.close()) throw_last_os_error("Could not write file", temp);
-    } catch (...) {
-        if (out.valid()) out.close();
-        unlink(temp.c_str());
-        throw;
-    }
-    return true;
+    copy_metadata(out.get(), info, dst);
+    if (!out.close()) throw_last_os_error("Could not write file", dst);
 }
-
-void replace_file(const Path& from, const Path& to) {
-    if (rename(from.c_str(), to.c_str()) != 0) throw_last_os_error("Could not replace file", to);
-}
-
-void remove_file_quietly(const Path& path) { unlink(path.c_str()); }
 
 }  // namespace vellmorn::platform
 

@@ -3,6 +3,7 @@
 #include "env/errors.h"
 #include "env/file_id.h"
 #include "env/text.h"
+#include "env/win32_files.h"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -27,25 +28,10 @@ std::optional<std::wstring> get_env_wide(const wchar_t* name) {
     return value;
 }
 
-class Handle {
-public:
-    explicit Handle(HANDLE handle) : handle_(handle) {}
-    ~Handle() {
-        if (valid()) CloseHandle(handle_);
-    }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-    HANDLE get() const { return handle_; }
-
-private:
-    HANDLE handle_;
-};
-
 Handle open_for_query(const Path& path) {
     // Backup semantics lets a folder be opened; no access right is asked for, so a file
     // in use by another program can still be queried.
-    return Handle(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    return Handle(CreateFileW(long_path(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
 }
 
@@ -105,46 +91,6 @@ void open_in_file_manager(const Path& path) {
 
 namespace {
 
-class FindHandle {
-public:
-    explicit FindHandle(HANDLE handle) : handle_(handle) {}
-    ~FindHandle() {
-        if (valid()) FindClose(handle_);
-    }
-    FindHandle(const FindHandle&) = delete;
-    FindHandle& operator=(const FindHandle&) = delete;
-    bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-    HANDLE get() const { return handle_; }
-
-private:
-    HANDLE handle_;
-};
-
-std::error_code windows_error(DWORD code) { return {static_cast<int>(code), std::system_category()}; }
-
-// Symbolic links and junctions (reparse points that name another place) count as links;
-// other reparse points (cloud files, deduplicated files) hold the data themselves and are
-// taken for what their attributes say.
-EntryKind kind_of(const Path& path, const WIN32_FIND_DATAW& data) {
-    const bool is_link =
-        (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && IsReparseTagNameSurrogate(data.dwReserved0);
-    if (is_link) {
-        const Handle target = open_for_query(path);
-        BY_HANDLE_FILE_INFORMATION info{};
-        if (target.valid() && GetFileInformationByHandle(target.get(), &info) &&
-            (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-            return EntryKind::link_to_folder;
-        }
-        return EntryKind::link_to_other;
-    }
-    return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::folder : EntryKind::file;
-}
-
-bool is_folder_attributes(const Path& path) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
 void write_all(HANDLE out, const char* data, DWORD size, const Path& dst) {
     while (size > 0) {
         DWORD written = 0;
@@ -154,20 +100,27 @@ void write_all(HANDLE out, const char* data, DWORD size, const Path& dst) {
     }
 }
 
+void remove_quietly(const std::wstring& path) {
+    // A read-only file cannot be deleted until the attribute is gone.
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(path.c_str());
+}
+
 // The copy used when the system's file copy is refused access: the content, then the
 // times and the read-only attribute of the source.
-bool copy_content_to_new_file(const Path& src, const Path& temp) {
+bool copy_content_to_new_file(const std::wstring& src, const std::wstring& temp, const Path& shown_src,
+                              const Path& shown_temp) {
     const Handle in(CreateFileW(src.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!in.valid()) throw_last_os_error("Could not open file", src);
+                                FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!in.valid()) throw_last_os_error("Could not open file", shown_src);
     BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(in.get(), &info)) throw_last_os_error("Could not read file", src);
+    if (!GetFileInformationByHandle(in.get(), &info)) throw_last_os_error("Could not read file", shown_src);
 
     const HANDLE created =
         CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (created == INVALID_HANDLE_VALUE) {
         if (GetLastError() == ERROR_FILE_EXISTS) return false;
-        throw_last_os_error("Could not create file", temp);
+        throw_last_os_error("Could not create file", shown_temp);
     }
     try {
         {
@@ -176,21 +129,21 @@ bool copy_content_to_new_file(const Path& src, const Path& temp) {
             for (;;) {
                 DWORD got = 0;
                 if (!ReadFile(in.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
-                    throw_last_os_error("Could not read file", src);
+                    throw_last_os_error("Could not read file", shown_src);
                 }
                 if (got == 0) break;
-                write_all(out.get(), buffer.data(), got, temp);
+                write_all(out.get(), buffer.data(), got, shown_temp);
             }
             if (!SetFileTime(out.get(), nullptr, &info.ftLastAccessTime, &info.ftLastWriteTime)) {
-                throw_last_os_error("Could not set times of file", temp);
+                throw_last_os_error("Could not set times of file", shown_temp);
             }
         }
         if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0 &&
             !SetFileAttributesW(temp.c_str(), FILE_ATTRIBUTE_READONLY)) {
-            throw_last_os_error("Could not set attributes of file", temp);
+            throw_last_os_error("Could not set attributes of file", shown_temp);
         }
     } catch (...) {
-        remove_file_quietly(temp);
+        remove_quietly(temp);
         throw;
     }
     return true;
@@ -198,58 +151,26 @@ bool copy_content_to_new_file(const Path& src, const Path& temp) {
 
 }  // namespace
 
-std::optional<std::vector<FolderEntry>> list_folder(const Path& folder) {
-    WIN32_FIND_DATAW data{};
-    const Path pattern = folder / L"*";
-    const FindHandle find(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
-                                           FIND_FIRST_EX_LARGE_FETCH));
-    std::vector<FolderEntry> entries;
-    if (!find.valid()) {
-        // A drive root without entries lists nothing at all, not even "." and "..".
-        if (GetLastError() == ERROR_FILE_NOT_FOUND && is_folder_attributes(folder)) return entries;
-        return std::nullopt;
-    }
-    do {
-        const std::wstring_view name = data.cFileName;
-        if (name == L"." || name == L"..") continue;
-        Path entry_name(name);
-        const EntryKind kind = kind_of(folder / entry_name, data);
-        entries.push_back({std::move(entry_name), kind});
-    } while (FindNextFileW(find.get(), &data));
-    if (GetLastError() != ERROR_NO_MORE_FILES) return std::nullopt;
-    return entries;
+std::wstring long_path(const Path& path) {
+    const std::wstring& native = path.native();
+    const DWORD needed = GetFullPathNameW(native.c_str(), 0, nullptr, nullptr);
+    if (needed == 0) return native;
+    std::wstring full(needed, L'\0');
+    const DWORD length = GetFullPathNameW(native.c_str(), needed, full.data(), nullptr);
+    if (length == 0 || length >= needed) return native;
+    full.resize(length);
+    return extended_length_form(full);
 }
 
-void check_replaceable(const Path& path) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return;
-    // The system's own copy refuses to overwrite such files; so does this program.
-    if ((attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0) {
-        throw_os_error(windows_error(ERROR_ACCESS_DENIED), "Could not replace file", path);
-    }
-}
-
-bool copy_to_new_file(const Path& src, const Path& temp) {
+bool copy_whole_file(const std::wstring& src, const std::wstring& temp, const Path& shown_src, const Path& shown_temp) {
     const DWORD flags = COPY_FILE_FAIL_IF_EXISTS | COPY_FILE_ALLOW_DECRYPTED_DESTINATION;
     if (CopyFileExW(src.c_str(), temp.c_str(), nullptr, nullptr, nullptr, flags)) return true;
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return false;
     // The name is fresh, so whatever stands there now is a leftover of this copy.
-    remove_file_quietly(temp);
-    if (error == ERROR_ACCESS_DENIED) return copy_content_to_new_file(src, temp);
-    throw_os_error(windows_error(error), "Could not copy file", src);
-}
-
-void replace_file(const Path& from, const Path& to) {
-    if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        throw_last_os_error("Could not replace file", to);
-    }
-}
-
-void remove_file_quietly(const Path& path) {
-    // A read-only file cannot be deleted until the attribute is gone.
-    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    DeleteFileW(path.c_str());
+    remove_quietly(temp);
+    if (error == ERROR_ACCESS_DENIED) return copy_content_to_new_file(src, temp, shown_src, shown_temp);
+    throw_os_error(windows_error(error), "Could not copy file", shown_src);
 }
 
 }  // namespace vellmorn::platform

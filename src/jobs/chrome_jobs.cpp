@@ -7,6 +7,7 @@
 #include "jobs/job_frame.h"
 #include "jobs/job_tally.h"
 #include "jobs/jobs.h"
+#include "jobs/profile_place.h"
 
 namespace vellmorn {
 
@@ -18,14 +19,13 @@ std::vector<std::string> texts_of(const std::array<std::string_view, N>& table) 
 }
 
 JobOutcome backup_chrome(const ChromeBackupRequest& request, JobEvents& events, JobStep& step) {
-    const Path source = request.current_user_profile / path_from_text(CHROME_RELATIVE_PATH);
-    if (!path_exists(source)) throw JobError("Chrome user data folder was not found.");
+    const CopyPlace source = profile_place(request.current_user_profile).inside(path_from_text(CHROME_RELATIVE_PATH));
+    if (!path_exists(source.path())) throw JobError("Chrome user data folder was not found.");
 
     step.set("creating the backup set folder");
     ensure_folder(request.backup_root);
     const Path set = create_backup_set(request.backup_root, CHROME_BACKUP_PREFIX, local_now());
-    const Path data = set / path_from_text(CHROME_USER_DATA_DIR);
-    ensure_folder(data);
+    ensure_folder(set / path_from_text(CHROME_USER_DATA_DIR));
     const ExcludedFolder excluded = file_id(set);
 
     step.set("counting the files to copy");
@@ -37,7 +37,8 @@ JobOutcome backup_chrome(const ChromeBackupRequest& request, JobEvents& events, 
                             .chrome_excluded_file_names = texts_of(CHROME_EXCLUDED_FILE_NAMES),
                             .chrome_excluded_file_extensions = texts_of(CHROME_EXCLUDED_FILE_EXTENSIONS)};
 
-    tally.copy_item("Chrome", "Backing up Chrome profile data...", source, data, CopyMode::chrome, excluded);
+    tally.copy_item("Chrome", "Backing up Chrome profile data...", source,
+                    set_place(set, path_from_text(CHROME_USER_DATA_DIR)), CopyMode::chrome, excluded);
 
     step.set("writing the backup manifest");
     manifest.locked_files = tally.locked_files();
@@ -46,15 +47,17 @@ JobOutcome backup_chrome(const ChromeBackupRequest& request, JobEvents& events, 
 }
 
 JobOutcome restore_chrome(const ChromeRestoreRequest& request, JobEvents& events, JobStep& step) {
-    const Path data = request.backup_set / path_from_text(CHROME_USER_DATA_DIR);
-    if (!path_exists(data)) throw JobError("Chrome backup data was not found in the selected backup.");
+    const CopyPlace data = set_place(request.backup_set, path_from_text(CHROME_USER_DATA_DIR));
+    if (!path_exists(data.path())) throw JobError("Chrome backup data was not found in the selected backup.");
 
     step.set("counting the files to restore");
     JobTally tally(events, step, count_total_chrome_restore_files(request.backup_set));
 
     // The logged-in user's Chrome folder, whoever made the backup.
-    const Path destination = request.current_user_profile / path_from_text(CHROME_RELATIVE_PATH);
-    tally.copy_item("Chrome", "Restoring Chrome profile data...", data, destination, CopyMode::chrome);
+    const CopyPlace destination =
+        profile_place(request.current_user_profile).inside(path_from_text(CHROME_RELATIVE_PATH));
+    tally.copy_item("Chrome", "Restoring Chrome profile data...", data, destination, CopyMode::chrome, std::nullopt,
+                    LinkRule::fail);
     return tally.restore_outcome();
 }
 

@@ -75,27 +75,29 @@ void JobTally::begin(std::string_view status_text) {
     update_status(status_text);
 }
 
-std::optional<bool> JobTally::copy(std::string_view status_text, const Path& src, const Path& dst, CopyMode mode,
-                                   const ExcludedFolder& excluded) {
+std::optional<bool> JobTally::copy(std::string_view status_text, const CopyPlace& src, const CopyPlace& dst,
+                                   CopyMode mode, const ExcludedFolder& excluded, LinkRule links) {
     begin(status_text);
     const std::size_t failed_before = locked_files_.size();
-    const std::optional<bool> copied = safe_copy_item(src, dst, progress_callback_, &locked_files_, mode, excluded);
+    const std::optional<bool> copied =
+        safe_copy_item(src, dst, progress_callback_, &locked_files_, mode, excluded, links);
     for (std::size_t i = failed_before; i < locked_files_.size(); ++i) {
-        failed_destinations_.push_back(destination_text(locked_files_[i], src, dst));
+        failed_destinations_.push_back(destination_text(locked_files_[i], src.path(), dst.path()));
     }
     return copied;
 }
 
-std::optional<bool> JobTally::copy_item(const std::string& item, std::string_view status_text, const Path& src,
-                                        const Path& dst, CopyMode mode, const ExcludedFolder& excluded) {
-    const std::optional<bool> copied = copy(status_text, src, dst, mode, excluded);
+std::optional<bool> JobTally::copy_item(const std::string& item, std::string_view status_text, const CopyPlace& src,
+                                        const CopyPlace& dst, CopyMode mode, const ExcludedFolder& excluded,
+                                        LinkRule links) {
+    const std::optional<bool> copied = copy(status_text, src, dst, mode, excluded, links);
     done(item, copied == false);
     return copied;
 }
 
-bool JobTally::copy_part(std::string_view status_text, const Path& src, const Path& dst, CopyMode mode,
-                         const ExcludedFolder& excluded) {
-    return copy(status_text, src, dst, mode, excluded) != false;
+bool JobTally::copy_part(std::string_view status_text, const CopyPlace& src, const CopyPlace& dst, CopyMode mode,
+                         const ExcludedFolder& excluded, LinkRule links) {
+    return copy(status_text, src, dst, mode, excluded, links) != false;
 }
 
 void JobTally::fail_part(std::string_view status_text, const Path& src, const Path& dst) {

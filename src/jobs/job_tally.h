@@ -38,12 +38,13 @@ public:
     // One item copied as a whole: names the step, posts the status line, copies and
     // records the item as done, marked " (partial)" when a file failed. Gives the copy's
     // outcome (nothing when src was not there to copy).
-    std::optional<bool> copy_item(const std::string& item, std::string_view status_text, const Path& src,
-                                  const Path& dst, CopyMode mode, const ExcludedFolder& excluded = std::nullopt);
+    std::optional<bool> copy_item(const std::string& item, std::string_view status_text, const CopyPlace& src,
+                                  const CopyPlace& dst, CopyMode mode, const ExcludedFolder& excluded = std::nullopt,
+                                  LinkRule links = LinkRule::pass_over);
     // One of several copies that make up an item (see done): names the step, posts the
     // status line and copies. True when no file failed.
-    bool copy_part(std::string_view status_text, const Path& src, const Path& dst, CopyMode mode,
-                   const ExcludedFolder& excluded = std::nullopt);
+    bool copy_part(std::string_view status_text, const CopyPlace& src, const CopyPlace& dst, CopyMode mode,
+                   const ExcludedFolder& excluded = std::nullopt, LinkRule links = LinkRule::pass_over);
     // A copy of several that cannot be made: its source is listed like a file whose copy
     // failed, with its status line and its progress step.
     void fail_part(std::string_view status_text, const Path& src, const Path& dst);
@@ -69,8 +70,8 @@ public:
 private:
     // Names the step and posts the status line of one copy.
     void begin(std::string_view status_text);
-    std::optional<bool> copy(std::string_view status_text, const Path& src, const Path& dst, CopyMode mode,
-                             const ExcludedFolder& excluded);
+    std::optional<bool> copy(std::string_view status_text, const CopyPlace& src, const CopyPlace& dst, CopyMode mode,
+                             const ExcludedFolder& excluded, LinkRule links);
 
     JobEvents& events_;
     JobStep& step_;

@@ -7,6 +7,7 @@
 #include "jobs/jobs.h"
 #include "jobs/profile_content.h"
 #include "jobs/profile_items.h"
+#include "jobs/profile_place.h"
 
 namespace vellmorn {
 
@@ -40,22 +41,24 @@ JobOutcome backup_profiles(const ProfileBackupRequest& request, JobEvents& event
 
         // Each profile's own folder, even when another profile's name sanitizes the same.
         const Path data = create_profile_data_folder(profiles_dir, profile);
-        const Path folders_dir = data / path_from_text(PROFILE_FOLDERS_DIR);
-        const Path loose_dir = data / path_from_text(LOOSE_PROFILE_FILES_DIR);
-        ensure_folder(folders_dir);
-        ensure_folder(loose_dir);
+        const Path data_in_set = path_from_text(PROFILES_DIR) / data.filename();
+        const Path folders_dir = data_in_set / path_from_text(PROFILE_FOLDERS_DIR);
+        const Path loose_dir = data_in_set / path_from_text(LOOSE_PROFILE_FILES_DIR);
+        ensure_folder(set / folders_dir);
+        ensure_folder(set / loose_dir);
 
         const ProfileItemsCopy copy{.label = label,
                                     .verb = "Backing up",
-                                    .folders_from = profile,
-                                    .folders_to = folders_dir,
+                                    .folders_from = profile_place(profile),
+                                    .folders_to = set_place(set, folders_dir),
                                     .excluded = excluded};
         ProfileRecord record{.profile_name = label,
                              .profile_path = path_text(profile),
                              .included_profile_folders = copy_profile_folders(tally, copy),
                              .included_loose_files = {},
                              .data_folder = std::nullopt};
-        record.included_loose_files = copy_loose_files(tally, copy, get_loose_profile_files(profile), loose_dir);
+        record.included_loose_files = copy_loose_files(tally, copy, get_loose_profile_files(profile),
+                                                        profile_place(profile), set_place(set, loose_dir));
         if (path_name(data) != sanitize_profile_folder_name(profile)) record.data_folder = path_name(data);
         if (record.included_profile_folders.empty() && record.included_loose_files.empty()) {
             tally.missing(label + ":No Included Content");

@@ -10,20 +10,21 @@ std::vector<std::string> copy_profile_folders(JobTally& tally, const ProfileItem
     for (const std::string_view folder_name : PROFILE_FOLDERS) {
         const std::string folder(folder_name);
         const std::string item = copy.label + ":" + folder;
-        const Path source = copy.folders_from / path_from_text(folder);
-        if (!path_exists(source)) {
+        const CopyPlace source = copy.folders_from / path_from_text(folder);
+        if (!path_exists(source.path())) {
             tally.missing(item);
             continue;
         }
         tally.copy_item(item, std::string(copy.verb) + " " + copy.label + " - " + folder + "...", source,
-                        copy.folders_to / path_from_text(folder), CopyMode::general, copy.excluded);
+                        copy.folders_to / path_from_text(folder), CopyMode::general, copy.excluded, copy.links);
         copied.push_back(folder);
     }
     return copied;
 }
 
 std::vector<std::string> copy_loose_files(JobTally& tally, const ProfileItemsCopy& copy,
-                                          const std::vector<Path>& entries, const Path& to) {
+                                          const std::vector<Path>& entries, const CopyPlace& from,
+                                          const CopyPlace& to) {
     const std::string item = copy.label + ":Loose Files";
     if (entries.empty()) {
         tally.missing(item);
@@ -36,15 +37,17 @@ std::vector<std::string> copy_loose_files(JobTally& tally, const ProfileItemsCop
         if (!is_file(entry)) continue;
         const std::string name = path_name(entry);
         const std::string status = std::string(copy.verb) + " " + copy.label + " - " + name + "...";
-        const Path destination = to / entry.filename();
+        const CopyPlace destination = to.inside(entry.filename());
         names.push_back(name);
-        if (written.holds(destination)) {
-            tally.fail_part(status, entry, destination);
+        if (written.holds(file_id(destination.path()))) {
+            tally.fail_part(status, entry, destination.path());
             partial = true;
             continue;
         }
-        partial = !tally.copy_part(status, entry, destination, CopyMode::general, copy.excluded) || partial;
-        written.add(destination);
+        partial = !tally.copy_part(status, from.inside(entry.filename()), destination, CopyMode::general,
+                                   copy.excluded, copy.links) ||
+                  partial;
+        written.add(file_id(destination.path()));
     }
     tally.done(item, partial);
     return names;

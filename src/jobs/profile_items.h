@@ -14,19 +14,22 @@ namespace vellmorn {
 struct ProfileItemsCopy {
     std::string label;      // the profile's name in status lines and items
     std::string_view verb;  // "Backing up" or "Restoring"
-    Path folders_from;      // holds the six folders to copy
-    Path folders_to;        // receives them
+    CopyPlace folders_from;  // holds the six folders to copy
+    CopyPlace folders_to;    // receives them
     ExcludedFolder excluded = std::nullopt;
+    LinkRule links = LinkRule::pass_over;
 };
 
 // Each folder of PROFILE_FOLDERS in order: one that exists is copied as the item
 // "{label}:{folder}", one that does not is missing. Gives the names of the folders copied.
 std::vector<std::string> copy_profile_folders(JobTally& tally, const ProfileItemsCopy& copy);
 
-// The files among entries, each copied into `to` under its own name, make up the item
-// "{label}:Loose Files" (partial when one failed); other entries are passed over. With
-// no entries at all the item is missing. Gives the names of the files copied or tried.
+// The files among entries (paths in the folder from), each copied from there into `to`
+// under its own name, make up the item "{label}:Loose Files" (partial when one failed);
+// other entries are passed over. With no entries at all the item is missing. Gives the
+// names of the files copied or tried.
 std::vector<std::string> copy_loose_files(JobTally& tally, const ProfileItemsCopy& copy,
-                                          const std::vector<Path>& entries, const Path& to);
+                                          const std::vector<Path>& entries, const CopyPlace& from,
+                                          const CopyPlace& to);
 
 }  // namespace vellmorn

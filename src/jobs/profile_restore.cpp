@@ -7,6 +7,7 @@
 #include "jobs/jobs.h"
 #include "jobs/profile_content.h"
 #include "jobs/profile_items.h"
+#include "jobs/profile_place.h"
 
 namespace vellmorn {
 
@@ -50,15 +51,18 @@ JobOutcome restore_profiles(const ProfileRestoreRequest& request, JobEvents& eve
         if (!record.is_object()) throw ManifestFieldError("A profile entry of the backup manifest is not an object.");
         const std::string name = manifest_text(record, "profile_name", "UnknownProfile");
         const Path target = path_from_text(manifest_text(record, "profile_path", ""));
-        const Path data = set / path_from_text(PROFILES_DIR) / path_from_text(record_data_folder(record, target));
+        const Path data = path_from_text(PROFILES_DIR) / path_from_text(record_data_folder(record, target));
 
+        // Nothing inside the set is followed: a link there was not made by a backup.
         const ProfileItemsCopy copy{.label = name,
                                     .verb = "Restoring",
-                                    .folders_from = data / path_from_text(PROFILE_FOLDERS_DIR),
-                                    .folders_to = target};
+                                    .folders_from = set_place(set, data / path_from_text(PROFILE_FOLDERS_DIR)),
+                                    .folders_to = profile_place(target),
+                                    .links = LinkRule::fail};
         copy_profile_folders(tally, copy);
         const Path loose_dir = data / path_from_text(LOOSE_PROFILE_FILES_DIR);
-        copy_loose_files(tally, copy, path_exists(loose_dir) ? list_folder(loose_dir) : std::vector<Path>{}, target);
+        copy_loose_files(tally, copy, path_exists(set / loose_dir) ? list_folder(set / loose_dir) : std::vector<Path>{},
+                         set_place(set, loose_dir), profile_place(target));
     }
     return tally.restore_outcome();
 }

@@ -1,0 +1,38 @@
+#pragma once
+// Copying one open file's content and metadata into another on POSIX; the folder chain
+// opens both ends.
+
+#include "env/path.h"
+
+#include <unistd.h>
+
+namespace vellmorn::platform {
+
+// An owned file descriptor.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    bool valid() const { return fd_ >= 0; }
+    int get() const { return fd_; }
+    // Closes now and reports the result: a delayed write error can surface only here.
+    bool close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+// Copies the regular file open as in (src names it in errors) into the new, empty file out
+// (dst): the content, keeping holes, then owner (as root), permission bits and times;
+// closes out. Raises OsError when in is not a regular file or any step fails.
+void copy_open_file(const FileDescriptor& in, FileDescriptor& out, const Path& src, const Path& dst);
+
+}  // namespace vellmorn::platform

@@ -1,0 +1,108 @@
+#pragma once
+// Working inside a folder tree relative to open folder handles. A copy opens its top as
+// the system resolves it (the caller vouches for every link on the way there) and every
+// name below it one at a time without following a link, so a folder or file that is
+// swapped for a link while the copy runs is never followed, and no path grows past what
+// the system takes in one call. Implemented per platform (folder_chain_posix.cpp,
+// folder_chain_win32.cpp).
+
+#include "env/file_id.h"
+#include "env/path.h"
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace vellmorn::platform {
+
+// What a folder listing tells about one entry. Only a link is followed, to tell a link to
+// a folder from a link to anything else (or to nothing). Windows junctions are links.
+enum class EntryKind { file, folder, link_to_folder, link_to_other };
+
+struct FolderEntry {
+    Path name;
+    EntryKind kind;
+};
+
+// What stands at a name, the name itself not followed.
+enum class EntryState { absent, file, folder, link, other };
+
+// The error of a link met where none may be followed.
+std::error_code link_error();
+
+// The open folders from a top folder down to the current one. Only the current folder and
+// a few above it stay open; a folder above them is opened again from below on the way
+// back and checked to be the one that was left, so the number of open handles stays small
+// at any depth.
+class FolderChain {
+public:
+    // Opens top as the system resolves it, links included; create makes it and its missing
+    // parents first. Raises OsError.
+    FolderChain(const Path& top, bool create);
+    ~FolderChain();
+    FolderChain(const FolderChain&) = delete;
+    FolderChain& operator=(const FolderChain&) = delete;
+
+    // Enters the subfolder name of the current folder without following a link (a link
+    // raises OsError with link_error()); create makes it first when missing. A plain name
+    // only: one holding a separator, a drive or a root raises. On failure the chain stays
+    // where it was.
+    void enter(const Path& name, bool create);
+
+    // Back to the folder above the current one (never above the top). Raises OsError when
+    // the folder found there is no longer the one that was entered from.
+    void leave();
+
+    // Folders entered below the top.
+    std::size_t depth() const { return depth_; }
+
+    // The current folder's path (for people and messages; never used to reach it).
+    const Path& path() const { return path_; }
+
+    // The current folder's entries in the order the system lists them, without "." and
+    // "..". nullopt when they cannot be listed completely.
+    std::optional<std::vector<FolderEntry>> list() const;
+
+    FileId id() const;
+
+    // What stands at name in the current folder, without following a link.
+    EntryState state_of(const Path& name) const;
+    std::optional<FileId> id_of(const Path& name) const;
+
+    struct Handles;
+    const Handles& handles() const { return *handles_; }
+
+private:
+    std::unique_ptr<Handles> handles_;
+    Path path_;
+    std::size_t depth_ = 0;
+};
+
+// Whether name is one plain name: not empty, not "." or "..", and without a separator, a
+// drive or a root (on Windows nor a stream), so that joining it to a folder stays inside it.
+bool is_plain_name(const Path& name);
+
+// Copies the file name of from, never through a link (raising OsError with link_error()),
+// into a new file temp of to: the content, then on POSIX the permission bits and the
+// access and modification times, on Windows what the system's file copy carries. Returns
+// false without touching anything when temp already exists; raises OsError on any other
+// failure, after removing what it wrote.
+bool copy_to_new_file(const FolderChain& from, const Path& name, const FolderChain& to, const Path& temp);
+
+// Raises OsError when the entry name of folder is one that this copy must not replace: a
+// link (link_error()), or a file the system refuses to overwrite (on POSIX one the user
+// may not write, on Windows one marked read-only, hidden or system).
+void check_replaceable(const FolderChain& folder, const Path& name);
+
+// Renames from to to within folder, replacing an existing file at to in one step.
+void replace_file(const FolderChain& folder, const Path& from, const Path& to);
+
+// Removes the file name of folder if it can; failures are ignored.
+void remove_file_quietly(const FolderChain& folder, const Path& name);
+
+// Whether this process runs with powers beyond its user's (root, or an administrator's
+// elevated token): then links of the profile folders themselves are not followed either.
+bool is_elevated();
+
+}  // namespace vellmorn::platform

@@ -1,0 +1,248 @@
+#include "env/folder_chain.h"
+
+#include "env/errors.h"
+#include "env/file_content_posix.h"
+#include "env/environment.h"
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace vellmorn::platform {
+
+namespace {
+
+// Folders of a chain that stay open below the top; deeper chains reopen the rest on the
+// way back, so a chain thousands of folders deep holds no more handles than this.
+constexpr std::size_t OPEN_FOLDERS = 24;
+
+constexpr int FOLDER_FLAGS = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+FileId id_of_stat(const struct stat& info) {
+    return FileId{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+FileId id_of_fd(int fd, const Path& path) {
+    struct stat info {};
+    if (fstat(fd, &info) != 0) throw_last_os_error("Could not read folder", path);
+    return id_of_stat(info);
+}
+
+EntryKind kind_of_link(int dir_fd, const char* name) {
+    struct stat target {};
+    if (fstatat(dir_fd, name, &target, 0) == 0 && S_ISDIR(target.st_mode)) return EntryKind::link_to_folder;
+    return EntryKind::link_to_other;
+}
+
+// The type comes from the directory entry; only links, and file systems that leave the
+// type unknown, cost a stat.
+EntryKind kind_of(int dir_fd, const dirent& entry) {
+    switch (entry.d_type) {
+    case DT_DIR:
+        return EntryKind::folder;
+    case DT_LNK:
+        return kind_of_link(dir_fd, entry.d_name);
+    case DT_UNKNOWN:
+        break;
+    default:
+        return EntryKind::file;
+    }
+    struct stat info {};
+    if (fstatat(dir_fd, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) return EntryKind::file;
+    if (S_ISDIR(info.st_mode)) return EntryKind::folder;
+    if (S_ISLNK(info.st_mode)) return kind_of_link(dir_fd, entry.d_name);
+    return EntryKind::file;
+}
+
+void check_plain(const Path& name, const Path& folder) {
+    if (!is_plain_name(name)) throw_os_error(std::make_error_code(std::errc::invalid_argument), "Not a plain name", folder / name);
+}
+
+}  // namespace
+
+struct FolderChain::Handles {
+    struct Level {
+        int fd;  // -1 while closed to save handles
+        FileId id;
+    };
+    std::vector<Level> levels;
+
+    ~Handles() {
+        for (const Level& level : levels) {
+            if (level.fd >= 0) ::close(level.fd);
+        }
+    }
+    int current() const { return levels.back().fd; }
+};
+
+std::error_code link_error() { return std::make_error_code(std::errc::too_many_symbolic_link_levels); }
+
+bool is_plain_name(const Path& name) {
+    const std::string& text = name.native();
+    return !text.empty() && text != "." && text != ".." && text.find('/') == std::string::npos &&
+           text.find('\0') == std::string::npos;
+}
+
+FolderChain::FolderChain(const Path& top, bool create) : handles_(std::make_unique<Handles>()), path_(top) {
+    if (create) ensure_folder(top);
+    const int fd = open(top.c_str(), FOLDER_FLAGS);
+    if (fd < 0) throw_last_os_error("Could not open folder", top);
+    handles_->levels.push_back({fd, FileId{}});
+    handles_->levels.back().id = id_of_fd(fd, top);
+}
+
+FolderChain::~FolderChain() = default;
+
+void FolderChain::enter(const Path& name, bool create) {
+    check_plain(name, path_);
+    const int parent = handles_->current();
+    if (create && mkdirat(parent, name.c_str(), 0777) != 0 && errno != EEXIST) {
+        throw_last_os_error("Could not create folder", path_ / name);
+    }
+    const int fd = openat(parent, name.c_str(), FOLDER_FLAGS | O_NOFOLLOW);
+    if (fd < 0) {
+        const int error = errno;
+        // O_NOFOLLOW makes a link fail with ELOOP; say so whatever the system chose.
+        struct stat info {};
+        if (fstatat(parent, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode)) {
+            throw_os_error(link_error(), "Will not go through the link", path_ / name);
+        }
+        throw_os_error({error, std::generic_category()}, "Could not open folder", path_ / name);
+    }
+    FileId id{};
+    try {
+        id = id_of_fd(fd, path_ / name);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    auto& levels = handles_->levels;
+    levels.push_back({fd, id});
+    // Keeps the top and the folders nearest the current one open.
+    if (levels.size() > OPEN_FOLDERS + 1) {
+        Handles::Level& far = levels[levels.size() - OPEN_FOLDERS - 1];
+        if (far.fd >= 0 && &far != &levels.front()) {
+            ::close(far.fd);
+            far.fd = -1;
+        }
+    }
+    path_ /= name;
+    ++depth_;
+}
+
+void FolderChain::leave() {
+    auto& levels = handles_->levels;
+    if (levels.size() < 2) return;
+    Handles::Level& above = levels[levels.size() - 2];
+    const Path above_path = path_.parent_path();
+    if (above.fd < 0) {
+        const int fd = openat(handles_->current(), "..", FOLDER_FLAGS | O_NOFOLLOW);
+        if (fd < 0) throw_last_os_error("Could not open folder", above_path);
+        above.fd = fd;
+        if (id_of_fd(fd, above_path) != above.id) {
+            throw_os_error(std::make_error_code(std::errc::no_such_file_or_directory),
+                           "The folder was moved while it was being copied", above_path);
+        }
+    }
+    ::close(levels.back().fd);
+    levels.pop_back();
+    path_ = above_path;
+    --depth_;
+}
+
+std::optional<std::vector<FolderEntry>> FolderChain::list() const {
+    // The listing gets a handle of its own: reading a directory moves its position.
+    const int fd = openat(handles_->current(), ".", FOLDER_FLAGS);
+    if (fd < 0) return std::nullopt;
+    DIR* dir = fdopendir(fd);
+    if (dir == nullptr) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::vector<FolderEntry> entries;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = readdir(dir);
+        if (entry == nullptr) break;
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+        entries.push_back({Path(entry->d_name), kind_of(dirfd(dir), *entry)});
+    }
+    const bool complete = errno == 0;
+    closedir(dir);
+    if (!complete) return std::nullopt;
+    return entries;
+}
+
+FileId FolderChain::id() const { return handles_->levels.back().id; }
+
+EntryState FolderChain::state_of(const Path& name) const {
+    struct stat info {};
+    if (fstatat(handles_->current(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) return EntryState::absent;
+        throw_last_os_error("Could not read", path_ / name);
+    }
+    if (S_ISLNK(info.st_mode)) return EntryState::link;
+    if (S_ISDIR(info.st_mode)) return EntryState::folder;
+    if (S_ISREG(info.st_mode)) return EntryState::file;
+    return EntryState::other;
+}
+
+std::optional<FileId> FolderChain::id_of(const Path& name) const {
+    struct stat info {};
+    if (fstatat(handles_->current(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+    return id_of_stat(info);
+}
+
+bool copy_to_new_file(const FolderChain& from, const Path& name, const FolderChain& to, const Path& temp) {
+    const Path src = from.path() / name;
+    check_plain(name, from.path());
+    // Non-blocking, so that opening a named pipe does not wait for a writer.
+    const int in_fd = openat(from.handles().current(), name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    if (in_fd < 0) {
+        if (errno == ELOOP) throw_os_error(link_error(), "Will not copy through the link", src);
+        throw_last_os_error("Could not open file", src);
+    }
+    FileDescriptor in(in_fd);
+    const Path dst = to.path() / temp;
+    const int out_fd =
+        openat(to.handles().current(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+    if (out_fd < 0) {
+        if (errno == EEXIST) return false;
+        throw_last_os_error("Could not create file", dst);
+    }
+    FileDescriptor out(out_fd);
+    try {
+        copy_open_file(in, out, src, dst);
+    } catch (...) {
+        if (out.valid()) out.close();
+        unlinkat(to.handles().current(), temp.c_str(), 0);
+        throw;
+    }
+    return true;
+}
+
+void check_replaceable(const FolderChain& folder, const Path& name) {
+    const Path path = folder.path() / name;
+    if (folder.state_of(name) == EntryState::link) throw_os_error(link_error(), "Will not replace the link", path);
+    if (faccessat(folder.handles().current(), name.c_str(), W_OK, AT_SYMLINK_NOFOLLOW) == 0) return;
+    if (errno == ENOENT) return;  // nothing there to replace
+    throw_last_os_error("Could not replace file", path);
+}
+
+void replace_file(const FolderChain& folder, const Path& from, const Path& to) {
+    const int fd = folder.handles().current();
+    if (renameat(fd, from.c_str(), fd, to.c_str()) != 0) throw_last_os_error("Could not replace file", folder.path() / to);
+}
+
+void remove_file_quietly(const FolderChain& folder, const Path& name) {
+    unlinkat(folder.handles().current(), name.c_str(), 0);
+}
+
+bool is_elevated() { return geteuid() == 0; }
+
+}  // namespace vellmorn::platform

@@ -1,0 +1,258 @@
+#include "env/folder_chain.h"
+
+#include "env/environment.h"
+#include "env/errors.h"
+#include "env/win32_files.h"
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <string_view>
+
+namespace vellmorn::platform {
+
+namespace {
+
+class FindHandle {
+public:
+    explicit FindHandle(HANDLE handle) : handle_(handle) {}
+    ~FindHandle() {
+        if (valid()) FindClose(handle_);
+    }
+    FindHandle(const FindHandle&) = delete;
+    FindHandle& operator=(const FindHandle&) = delete;
+    bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+    HANDLE get() const { return handle_; }
+
+private:
+    HANDLE handle_;
+};
+
+// Folders are held without delete sharing: while a copy is inside one, nobody can rename
+// it or put a junction in its place, so the long path that reaches the next name still
+// leads through the folders that were checked.
+constexpr DWORD FOLDER_SHARING = FILE_SHARE_READ | FILE_SHARE_WRITE;
+constexpr DWORD FOLDER_ACCESS = FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+
+// Symbolic links and junctions (reparse points that name another place) are links; other
+// reparse points (cloud files, deduplicated files) hold the data themselves.
+bool is_link_tag(DWORD attributes, DWORD tag) {
+    return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && IsReparseTagNameSurrogate(tag);
+}
+
+// Attributes and reparse tag of an open handle.
+FILE_ATTRIBUTE_TAG_INFO tag_info(HANDLE handle, const Path& shown) {
+    FILE_ATTRIBUTE_TAG_INFO info{};
+    if (!GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &info, sizeof info)) {
+        throw_last_os_error("Could not read", shown);
+    }
+    return info;
+}
+
+FileId id_of_handle(HANDLE handle, const Path& shown) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(handle, &info)) throw_last_os_error("Could not read", shown);
+    return FileId{info.dwVolumeSerialNumber,
+                  (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+std::wstring joined(const std::wstring& folder, const Path& name) {
+    std::wstring path = folder;
+    if (path.empty() || path.back() != L'\\') path.push_back(L'\\');
+    return path + name.native();
+}
+
+EntryKind kind_of(const std::wstring& path, const WIN32_FIND_DATAW& data) {
+    if (is_link_tag(data.dwFileAttributes, data.dwReserved0)) {
+        const Handle target(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (target.valid() && GetFileInformationByHandle(target.get(), &info) &&
+            (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            return EntryKind::link_to_folder;
+        }
+        return EntryKind::link_to_other;
+    }
+    return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::folder : EntryKind::file;
+}
+
+void check_plain(const Path& name, const Path& folder) {
+    if (!is_plain_name(name)) {
+        throw_os_error(windows_error(ERROR_INVALID_NAME), "Not a plain name", folder / name);
+    }
+}
+
+}  // namespace
+
+struct FolderChain::Handles {
+    struct Level {
+        HANDLE handle;
+        FileId id;
+        std::size_t length;  // of path at this level
+    };
+    std::vector<Level> levels;
+    std::wstring path;  // long form of the current folder
+
+    ~Handles() {
+        for (const Level& level : levels) CloseHandle(level.handle);
+    }
+    std::wstring child(const Path& name) const { return joined(path, name); }
+};
+
+std::error_code link_error() { return std::make_error_code(std::errc::too_many_symbolic_link_levels); }
+
+bool is_plain_name(const Path& name) {
+    const std::wstring& text = name.native();
+    return !text.empty() && text != L"." && text != L".." && text.find_first_of(L"\\/:") == std::wstring::npos &&
+           text.find(L'\0') == std::wstring::npos;
+}
+
+FolderChain::FolderChain(const Path& top, bool create) : handles_(std::make_unique<Handles>()), path_(top) {
+    if (create) ensure_folder(top);
+    std::wstring path = long_path(top);
+    const HANDLE handle = CreateFileW(path.c_str(), FOLDER_ACCESS, FOLDER_SHARING, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) throw_last_os_error("Could not open folder", top);
+    handles_->levels.push_back({handle, FileId{}, path.size()});
+    handles_->path = std::move(path);
+    handles_->levels.back().id = id_of_handle(handle, top);
+}
+
+FolderChain::~FolderChain() = default;
+
+void FolderChain::enter(const Path& name, bool create) {
+    check_plain(name, path_);
+    const Path shown = path_ / name;
+    const std::wstring child = handles_->child(name);
+    if (create && !CreateDirectoryW(child.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+        throw_last_os_error("Could not create folder", shown);
+    }
+    const HANDLE handle = CreateFileW(child.c_str(), FOLDER_ACCESS, FOLDER_SHARING, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) throw_last_os_error("Could not open folder", shown);
+    FileId id{};
+    try {
+        const FILE_ATTRIBUTE_TAG_INFO info = tag_info(handle, shown);
+        if (is_link_tag(info.FileAttributes, info.ReparseTag)) throw_os_error(link_error(), "Will not go through the link", shown);
+        if ((info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+            throw_os_error(windows_error(ERROR_DIRECTORY), "Could not open folder", shown);
+        }
+        id = id_of_handle(handle, shown);
+    } catch (...) {
+        CloseHandle(handle);
+        throw;
+    }
+    handles_->path = child;
+    handles_->levels.push_back({handle, id, child.size()});
+    path_ /= name;
+    ++depth_;
+}
+
+void FolderChain::leave() {
+    auto& levels = handles_->levels;
+    if (levels.size() < 2) return;
+    CloseHandle(levels.back().handle);
+    levels.pop_back();
+    handles_->path.resize(levels.back().length);
+    path_ = path_.parent_path();
+    --depth_;
+}
+
+std::optional<std::vector<FolderEntry>> FolderChain::list() const {
+    WIN32_FIND_DATAW data{};
+    const std::wstring pattern = handles_->child(Path(L"*"));
+    const FindHandle find(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
+                                           FIND_FIRST_EX_LARGE_FETCH));
+    std::vector<FolderEntry> entries;
+    if (!find.valid()) {
+        // A drive root without entries lists nothing at all, not even "." and "..".
+        if (GetLastError() == ERROR_FILE_NOT_FOUND) return entries;
+        return std::nullopt;
+    }
+    do {
+        const std::wstring_view name = data.cFileName;
+        if (name == L"." || name == L"..") continue;
+        Path entry_name(name);
+        const EntryKind kind = kind_of(handles_->child(entry_name), data);
+        entries.push_back({std::move(entry_name), kind});
+    } while (FindNextFileW(find.get(), &data));
+    if (GetLastError() != ERROR_NO_MORE_FILES) return std::nullopt;
+    return entries;
+}
+
+FileId FolderChain::id() const { return handles_->levels.back().id; }
+
+EntryState FolderChain::state_of(const Path& name) const {
+    const Path shown = path_ / name;
+    const Handle handle(CreateFileW(handles_->child(name).c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!handle.valid()) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return EntryState::absent;
+        throw_os_error(windows_error(error), "Could not read", shown);
+    }
+    const FILE_ATTRIBUTE_TAG_INFO info = tag_info(handle.get(), shown);
+    if (is_link_tag(info.FileAttributes, info.ReparseTag)) return EntryState::link;
+    if ((info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return EntryState::folder;
+    if ((info.FileAttributes & FILE_ATTRIBUTE_DEVICE) != 0) return EntryState::other;
+    return EntryState::file;
+}
+
+std::optional<FileId> FolderChain::id_of(const Path& name) const {
+    const Handle handle(CreateFileW(handles_->child(name).c_str(), 0,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!handle.valid()) return std::nullopt;
+    try {
+        return id_of_handle(handle.get(), path_ / name);
+    } catch (const OsError&) {
+        return std::nullopt;
+    }
+}
+
+bool copy_to_new_file(const FolderChain& from, const Path& name, const FolderChain& to, const Path& temp) {
+    const Path src = from.path() / name;
+    check_plain(name, from.path());
+    const std::wstring source = from.handles().child(name);
+    // Held without delete sharing while the system copies it, so that the file checked here
+    // is the one copied and cannot be swapped for a link meanwhile.
+    const Handle held(CreateFileW(source.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!held.valid()) throw_last_os_error("Could not open file", src);
+    const FILE_ATTRIBUTE_TAG_INFO info = tag_info(held.get(), src);
+    if (is_link_tag(info.FileAttributes, info.ReparseTag)) throw_os_error(link_error(), "Will not copy through the link", src);
+    if ((info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        throw_os_error(windows_error(ERROR_ACCESS_DENIED), "Could not copy file", src);
+    }
+    return copy_whole_file(source, to.handles().child(temp), src, to.path() / temp);
+}
+
+void check_replaceable(const FolderChain& folder, const Path& name) {
+    const Path shown = folder.path() / name;
+    if (folder.state_of(name) == EntryState::link) throw_os_error(link_error(), "Will not replace the link", shown);
+    const DWORD attributes = GetFileAttributesW(folder.handles().child(name).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return;
+    // The system's own copy refuses to overwrite such files; so does this program.
+    if ((attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0) {
+        throw_os_error(windows_error(ERROR_ACCESS_DENIED), "Could not replace file", shown);
+    }
+}
+
+void replace_file(const FolderChain& folder, const Path& from, const Path& to) {
+    if (!MoveFileExW(folder.handles().child(from).c_str(), folder.handles().child(to).c_str(),
+                     MOVEFILE_REPLACE_EXISTING)) {
+        throw_last_os_error("Could not replace file", folder.path() / to);
+    }
+}
+
+void remove_file_quietly(const FolderChain& folder, const Path& name) {
+    const std::wstring path = folder.handles().child(name);
+    // A read-only file cannot be deleted until the attribute is gone.
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(path.c_str());
+}
+
+bool is_elevated() { return IsUserAnAdmin() != FALSE; }
+
+}  // namespace vellmorn::platform

@@ -1,0 +1,41 @@
+#pragma once
+// What the Windows platform files share: an owned handle, error codes, the long form of
+// paths, and the whole-file copy.
+
+#include "env/path.h"
+
+#include <windows.h>
+
+#include <string>
+#include <system_error>
+
+namespace vellmorn::platform {
+
+class Handle {
+public:
+    explicit Handle(HANDLE handle) : handle_(handle) {}
+    ~Handle() {
+        if (valid()) CloseHandle(handle_);
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+    HANDLE get() const { return handle_; }
+
+private:
+    HANDLE handle_;
+};
+
+inline std::error_code windows_error(DWORD code) { return {static_cast<int>(code), std::system_category()}; }
+
+// The absolute, extended-length form of path (\\?\C:\..., \\?\UNC\server\share\...), which
+// the system takes past 260 characters without any system-wide setting.
+std::wstring long_path(const Path& path);
+
+// Copies the file src into the new file temp (both in long form) with the system's file
+// copy, or by content when that is refused access; shown_src and shown_temp name them in
+// errors. Returns false without touching anything when temp exists; raises OsError on any
+// other failure, after removing what it wrote.
+bool copy_whole_file(const std::wstring& src, const std::wstring& temp, const Path& shown_src, const Path& shown_temp);
+
+}  // namespace vellmorn::platform
