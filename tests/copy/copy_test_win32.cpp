@@ -287,5 +287,65 @@ TEST(WindowsCopy, SymbolicLinksInsideATreeArePassedOverButFollowedAtTheTop) {
     EXPECT_EQ(1u, count_files_in_path(dir / "src/folder-link"));
 }
 
+// A path of more than 300 characters, which Windows takes only in its long form.
+TEST(WindowsCopy, PathsPastTheOldLimitCopyThereAndBack) {
+    TempDir dir;
+    Path relative;
+    for (int i = 0; i < 7; ++i) relative /= Path(std::wstring(45, static_cast<wchar_t>(L'a' + i)));
+    const Path file = relative / L"deep.txt";
+    ASSERT_GT((dir.path() / "src" / file).native().size(), 300u);
+
+    std::wstring folder = extended_length_form((dir.path() / "src").native());
+    CreateDirectoryW(folder.c_str(), nullptr);
+    for (const Path& name : relative) {
+        folder += L"\\" + name.native();
+        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr)) << GetLastError();
+    }
+    const auto write_long = [](const std::wstring& path, const std::string& content) {
+        const HANDLE out = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD written = 0;
+        const bool ok = out != INVALID_HANDLE_VALUE &&
+                        WriteFile(out, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+        if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
+        return ok;
+    };
+    const auto read_long = [](const std::wstring& path) {
+        const HANDLE in = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (in == INVALID_HANDLE_VALUE) return std::string("(missing)");
+        char buffer[64];
+        DWORD got = 0;
+        ReadFile(in, buffer, sizeof buffer, &got, nullptr);
+        CloseHandle(in);
+        return std::string(buffer, got);
+    };
+    ASSERT_TRUE(write_long(folder + L"\\deep.txt", "far down"));
+
+    FailedFiles failed;
+    EXPECT_EQ(1u, count_files_in_path(dir / "src"));
+    EXPECT_EQ(true, safe_copy_item(dir / "src", dir / "set", {}, &failed));
+    EXPECT_EQ("far down", read_long(extended_length_form((dir.path() / "set" / file).native())));
+    EXPECT_EQ(true, safe_copy_item(CopyPlace(dir.path(), "set"), CopyPlace(dir.path(), "back"), {}, &failed));
+    EXPECT_EQ("far down", read_long(extended_length_form((dir.path() / "back" / file).native())));
+    EXPECT_TRUE(failed.empty());
+}
+
+// A junction in a restore's destination is not written through; the files for it fail.
+TEST(WindowsCopy, JunctionsInTheDestinationAreNotWrittenThrough) {
+    TempDir dir;
+    write_file(dir / "set/sub/planted.txt", "from the set");
+    write_file(dir / "set/kept.txt", "kept");
+    fs::create_directories(dir / "outside");
+    fs::create_directories(dir / "profile/sub");
+    if (!make_junction(dir / "profile/sub", dir / "outside")) {
+        GTEST_SKIP() << "junctions cannot be created here (error " << GetLastError() << ")";
+    }
+    FailedFiles failed;
+    EXPECT_EQ(false, safe_copy_item(CopyPlace(dir.path(), "set"), CopyPlace(dir.path(), "profile"), {}, &failed));
+    EXPECT_TRUE(fs::is_empty(dir / "outside"));
+    EXPECT_EQ("kept", read_file(dir / "profile/kept.txt"));
+    EXPECT_EQ(std::vector<std::string>{path_text(dir / "set/sub/planted.txt")}, failed);
+    RemoveDirectoryW((dir / "profile/sub").c_str());
+}
+
 }  // namespace
 }  // namespace vellmorn

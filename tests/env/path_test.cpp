@@ -72,5 +72,23 @@ TEST(Text, LowerCasesWithoutLocale) {
     EXPECT_EQ("zed", lower_text("Zed"));
 }
 
+TEST(PathText, ExtendedLengthFormOfFullWindowsPaths) {
+    const struct {
+        const wchar_t* full;
+        const wchar_t* extended;
+    } cases[] = {
+        {L"C:\\Users\\alice\\Documents", L"\\\\?\\C:\\Users\\alice\\Documents"},
+        {L"d:\\", L"\\\\?\\d:\\"},
+        {L"\\\\server\\share\\folder", L"\\\\?\\UNC\\server\\share\\folder"},
+        {L"\\\\?\\C:\\already", L"\\\\?\\C:\\already"},
+        {L"\\\\?\\UNC\\server\\share", L"\\\\?\\UNC\\server\\share"},
+        {L"\\\\.\\pipe\\name", L"\\\\.\\pipe\\name"},
+        {L"relative\\name", L"relative\\name"},
+        {L"C:drive-relative", L"C:drive-relative"},
+        {L"", L""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(std::wstring(c.extended), extended_length_form(c.full));
+}
+
 }  // namespace
 }  // namespace vellmorn

@@ -1,0 +1,97 @@
+// A chain of folders far deeper than any path the system takes in one call: a copy of it
+// is whole, and so is the copy back.
+
+#include "copy/copy_engine.h"
+#include "copy/count.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace vellmorn {
+namespace {
+
+using testing::TempDir;
+
+constexpr int LEVELS = 3000;
+constexpr int FOLDER_FLAGS = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+// Goes down `levels` folders named "d" from top, one open folder at a time; -1 when one
+// is missing.
+int open_bottom(const Path& top, int levels) {
+    int fd = open(top.c_str(), FOLDER_FLAGS);
+    for (int i = 0; i < levels && fd >= 0; ++i) {
+        const int child = openat(fd, "d", FOLDER_FLAGS);
+        close(fd);
+        fd = child;
+    }
+    return fd;
+}
+
+void make_chain(const Path& top, int levels, const std::string& content) {
+    std::filesystem::create_directories(top);
+    int fd = open(top.c_str(), FOLDER_FLAGS);
+    for (int i = 0; i < levels; ++i) {
+        ASSERT_EQ(0, mkdirat(fd, "d", 0755));
+        const int child = openat(fd, "d", FOLDER_FLAGS);
+        close(fd);
+        fd = child;
+    }
+    const int file = openat(fd, "bottom.txt", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_EQ(static_cast<ssize_t>(content.size()), write(file, content.data(), content.size()));
+    close(file);
+    close(fd);
+}
+
+std::string read_bottom(const Path& top, int levels) {
+    const int fd = open_bottom(top, levels);
+    if (fd < 0) return "(missing folder)";
+    const int file = openat(fd, "bottom.txt", O_RDONLY | O_CLOEXEC);
+    close(fd);
+    if (file < 0) return "(missing file)";
+    char buffer[256];
+    const ssize_t got = read(file, buffer, sizeof buffer);
+    close(file);
+    return got < 0 ? "(unreadable)" : std::string(buffer, static_cast<std::size_t>(got));
+}
+
+// Paths this long cannot be removed by path: from the bottom up, one open folder at a time.
+void remove_chain(const Path& top, int levels) {
+    int fd = open_bottom(top, levels);
+    if (fd < 0) return;
+    unlinkat(fd, "bottom.txt", 0);
+    for (int i = 0; i < levels; ++i) {
+        const int parent = openat(fd, "..", FOLDER_FLAGS);
+        close(fd);
+        fd = parent;
+        unlinkat(fd, "d", AT_REMOVEDIR);
+    }
+    close(fd);
+}
+
+TEST(Depth, ThreeThousandNestedFoldersCopyThereAndBack) {
+    TempDir dir;
+    make_chain(dir / "src", LEVELS, "at the bottom");
+    EXPECT_EQ(1u, count_files_in_path(dir / "src"));
+
+    FailedFiles failed;
+    EXPECT_EQ(true, safe_copy_item(dir / "src", dir / "set", {}, &failed));
+    EXPECT_TRUE(failed.empty());
+    EXPECT_EQ("at the bottom", read_bottom(dir / "set", LEVELS));
+
+    // Restored over a copy whose bottom file differs, as a restore onto the profile does.
+    make_chain(dir / "back", LEVELS, "changed since");
+    EXPECT_EQ(true, safe_copy_item(CopyPlace(dir.path(), "set"), CopyPlace(dir.path(), "back"), {}, &failed));
+    EXPECT_TRUE(failed.empty());
+    EXPECT_EQ("at the bottom", read_bottom(dir / "back", LEVELS));
+
+    for (const char* name : {"src", "set", "back"}) remove_chain(dir / name, LEVELS);
+}
+
+}  // namespace
+}  // namespace vellmorn

@@ -1,0 +1,159 @@
+// Links planted in a profile or in a set, and entries swapped for links while a backup
+// runs: nothing outside the profile or the set is read or written through them.
+
+#include "env/fs_queries.h"
+#include "jobs/jobs.h"
+#include "job_fixtures.h"
+#include "support/recording_events.h"
+#include "support/temp_dir.h"
+#include "support/unprivileged.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
+namespace vellmorn {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_file;
+using testing::RecordingEvents;
+using testing::TempDir;
+using testing::write_file;
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class Links : public ::testing::Test {
+protected:
+    Path backup() {
+        RecordingEvents backup_events;
+        EXPECT_TRUE(run_backup_profile({root, ProfileScope::current, profile}, backup_events));
+        return testing::only_set(root);
+    }
+    Path set_data(const Path& set) { return set / "Profiles" / profile.filename(); }
+
+    TempDir dir;
+    Path profile = dir / "alice";
+    Path root = dir / "backups";
+    Path outside = dir / "outside";
+    RecordingEvents events;
+};
+
+TEST_F(Links, RestoreNeverWritesThroughLinksInTheTargetProfile) {
+    write_file(profile / "Documents/a.txt", "from the set");
+    write_file(profile / "Documents/sub/cronjob", "planted");
+    write_file(profile / "Documents/kept.txt", "restored");
+    const Path set = backup();
+    fs::create_directories(outside / "one");
+    fs::create_directories(outside / "two");
+    fs::remove(profile / "Documents/a.txt");
+    fs::remove_all(profile / "Documents/sub");
+    fs::create_directory_symlink(outside / "one", profile / "Documents/a.txt");
+    fs::create_directory_symlink(outside / "two", profile / "Documents/sub");
+
+    EXPECT_TRUE(run_restore_profile({set, profile}, events));
+    EXPECT_TRUE(fs::is_empty(outside / "one"));
+    EXPECT_TRUE(fs::is_empty(outside / "two"));
+    EXPECT_TRUE(fs::is_symlink(profile / "Documents/a.txt"));
+    EXPECT_TRUE(fs::is_symlink(profile / "Documents/sub"));
+    EXPECT_EQ("restored", read_file(profile / "Documents/kept.txt"));
+    const std::string summary = events.last("summary").text;
+    EXPECT_TRUE(contains(summary, "alice:Documents (partial)")) << summary;
+    const std::string details = events.last("warning").details;
+    EXPECT_TRUE(contains(details, path_text(profile / "Documents/a.txt"))) << details;
+    EXPECT_TRUE(contains(details, path_text(profile / "Documents/sub/cronjob"))) << details;
+}
+
+TEST_F(Links, ACraftedSetCannotReadThroughItsLinks) {
+    write_file(profile / "Pictures/holiday.jpg", "photo");
+    write_file(profile / "notes.txt", "notes");
+    const Path set = backup();
+    write_file(outside / "secret_key", "SECRET KEY");
+    write_file(outside / "secret folder/passwords.txt", "SECRET FOLDER");
+    fs::create_symlink(outside / "secret_key", set_data(set) / "LooseProfileFiles/stolen_key");
+    fs::remove_all(set_data(set) / "ProfileFolders/Pictures");
+    fs::create_directory_symlink(outside / "secret folder", set_data(set) / "ProfileFolders/Pictures");
+    fs::create_symlink(outside / "secret_key", set_data(set) / "ProfileFolders/Documents");
+    fs::remove_all(profile);
+
+    EXPECT_TRUE(run_restore_profile({set, profile}, events));
+    EXPECT_FALSE(path_exists(profile / "stolen_key"));
+    EXPECT_FALSE(path_exists(profile / "Pictures/passwords.txt"));
+    EXPECT_FALSE(path_exists(profile / "Documents"));
+    EXPECT_EQ("notes", read_file(profile / "notes.txt"));
+    const std::string details = events.last("warning").details;
+    EXPECT_TRUE(contains(details, path_text(profile / "stolen_key"))) << details;
+    EXPECT_TRUE(contains(details, path_text(profile / "Pictures"))) << details;
+}
+
+// As root (an administrator restoring every profile) a profile folder that is a link is
+// not followed; run as the profile's own user, the folder the user moved is.
+TEST_F(Links, ProfileFolderLinksAreFollowedOnlyWithoutElevation) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to compare with an unprivileged run";
+    write_file(profile / "Documents/report.txt", "report");
+    const Path set = backup();
+    fs::remove_all(profile / "Documents");
+    fs::create_directories(dir / "D-drive/Documents");
+    fs::create_directory_symlink(dir / "D-drive/Documents", profile / "Documents");
+    for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
+        if (!entry.is_symlink()) fs::permissions(entry.path(), fs::perms::all);
+    }
+    fs::permissions(dir.path(), fs::perms::all);
+
+    EXPECT_TRUE(run_restore_profile({set, profile}, events));
+    EXPECT_FALSE(path_exists(dir / "D-drive/Documents/report.txt"));
+    EXPECT_TRUE(contains(events.last("summary").text, "alice:Documents (partial)"));
+
+    const int status = testing::run_unprivileged([&] {
+        RecordingEvents own;
+        return run_restore_profile({set, profile}, own) ? 0 : 1;
+    });
+    EXPECT_EQ(0, status);
+    EXPECT_EQ("report", read_file(dir / "D-drive/Documents/report.txt"));
+}
+
+// Entries swapped for links between the listing and the copy are never followed.
+TEST_F(Links, EntriesSwappedForLinksDuringABackupAreNotFollowed) {
+    write_file(outside / "secret.txt", "SECRET");
+    write_file(outside / "secret folder/inner.txt", "SECRET");
+    for (int i = 0; i < 40; ++i) write_file(profile / ("Documents/file" + std::to_string(i)), "mine");
+    for (int i = 0; i < 10; ++i) write_file(profile / ("Documents/folder" + std::to_string(i) + "/inner.txt"), "mine");
+
+    std::atomic<bool> stop = false;
+    std::thread swapper([&] {
+        const Path docs = profile / "Documents";
+        for (int round = 0; !stop; ++round) {
+            const std::string n = std::to_string(round % 40);
+            const std::string f = std::to_string(round % 10);
+            std::error_code ec;
+            fs::rename(docs / ("file" + n), docs / ("kept" + n), ec);
+            fs::create_symlink(outside / "secret.txt", docs / ("file" + n), ec);
+            fs::rename(docs / ("folder" + f), docs / ("keptfolder" + f), ec);
+            fs::create_directory_symlink(outside / "secret folder", docs / ("folder" + f), ec);
+            std::this_thread::yield();
+            fs::remove(docs / ("file" + n), ec);
+            fs::rename(docs / ("kept" + n), docs / ("file" + n), ec);
+            fs::remove(docs / ("folder" + f), ec);
+            fs::rename(docs / ("keptfolder" + f), docs / ("folder" + f), ec);
+        }
+    });
+    for (int run = 0; run < 25; ++run) {
+        RecordingEvents run_events;
+        run_backup_profile({root, ProfileScope::current, profile}, run_events);
+    }
+    stop = true;
+    swapper.join();
+
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        EXPECT_FALSE(entry.is_symlink()) << path_text(entry.path());
+        if (entry.is_regular_file() && entry.path().filename() != "backup_manifest.json") {
+            EXPECT_NE("SECRET", read_file(entry.path())) << path_text(entry.path());
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vellmorn
