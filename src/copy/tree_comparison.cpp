@@ -11,11 +11,15 @@ namespace vellmorn {
 
 namespace {
 
-// Whether path names an entry of this kind itself, not through a symbolic link: what a
-// walk meets as a file it takes, or as a folder it enters.
-bool is_plain(const Path& path, std::filesystem::file_type type) {
+// Whether path may name an entry of this kind itself, not through a symbolic link: what a
+// walk meets as a file it takes, or as a folder it enters. An entry that cannot be looked
+// at (a folder above it may not be searched) counts as there: reading it then tells what
+// is wrong, or its folder was already told as one that could not be listed.
+bool may_be_plain(const Path& path, std::filesystem::file_type type) {
     std::error_code ec;
-    return std::filesystem::symlink_status(path, ec).type() == type;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(path, ec);
+    if (status.type() == std::filesystem::file_type::not_found) return false;
+    return ec || status.type() == type;
 }
 
 // Walks one side of a comparison and tells, for each file taken, whether the other side
@@ -36,7 +40,7 @@ public:
         while (levels_.back().relative != relative.parent_path()) levels_.pop_back();
         const Level& parent = levels_.back();
         Path other = parent.other / relative.filename();
-        const bool present = parent.present && is_plain(other, std::filesystem::file_type::directory);
+        const bool present = parent.present && may_be_plain(other, std::filesystem::file_type::directory);
         levels_.push_back({relative, std::move(other), present});
     }
 
@@ -45,7 +49,7 @@ public:
         const Level& level = levels_.back();
         const Path counterpart = level.other / name;
         handler_(folder / name, counterpart,
-                 level.present && is_plain(counterpart, std::filesystem::file_type::regular));
+                 level.present && may_be_plain(counterpart, std::filesystem::file_type::regular));
     }
 
     void unlistable_folder(const Path& folder) override {
