@@ -27,8 +27,8 @@ std::optional<std::size_t> ask_choice_question(QWidget* parent, const std::strin
     icon->setPixmap(dialog.style()->standardIcon(QStyle::SP_MessageBoxQuestion, nullptr, &dialog).pixmap(icon_size));
     icon->setAlignment(Qt::AlignTop);
     question_row->addWidget(icon);
+    // Unwrapped, as a message box keeps the lines it is given; the paths in them stay whole.
     auto* label = new QLabel(to_qstring(text));
-    label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     question_row->addWidget(label, 1);
     rows->addLayout(question_row);

@@ -5,6 +5,7 @@
 #include "env/path.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 
 namespace vellmorn {
@@ -21,12 +22,9 @@ public:
     // end. Raises OsError when the read fails.
     std::size_t read(std::span<std::byte> buffer);
 
-    const Path& path() const { return path_; }
-
 private:
     Path path_;
-    void* handle_ = nullptr;  // a HANDLE on Windows
-    int descriptor_ = -1;     // a file descriptor elsewhere
+    std::intptr_t handle_ = -1;  // a file descriptor, or on Windows a HANDLE
 };
 
 }  // namespace vellmorn

@@ -14,15 +14,15 @@ ReadOnlyFile::ReadOnlyFile(const Path& path) : path_(path) {
     const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file == INVALID_HANDLE_VALUE) throw_last_os_error("Could not open file for reading", path);
-    handle_ = file;
+    handle_ = reinterpret_cast<std::intptr_t>(file);
 }
 
-ReadOnlyFile::~ReadOnlyFile() { CloseHandle(static_cast<HANDLE>(handle_)); }
+ReadOnlyFile::~ReadOnlyFile() { CloseHandle(reinterpret_cast<HANDLE>(handle_)); }
 
 std::size_t ReadOnlyFile::read(std::span<std::byte> buffer) {
     DWORD count = 0;
     const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), 1u << 30));
-    if (!ReadFile(static_cast<HANDLE>(handle_), buffer.data(), wanted, &count, nullptr)) {
+    if (!ReadFile(reinterpret_cast<HANDLE>(handle_), buffer.data(), wanted, &count, nullptr)) {
         throw_last_os_error("Could not read file", path_);
     }
     return count;
