@@ -48,10 +48,10 @@ tail -n 1 "$work/verify.jsonl" | tr -d '\r' |
     grep -q '^{"event":"verify","identical":[1-9][0-9]*,"differ":\[\],"not_in_set":\[\],"not_in_profile":\[\]}$' ||
     { echo "a fresh set does not verify:"; tail -n 1 "$work/verify.jsonl"; exit 1; }
 
+# Files gone from the profile are listed; the set still covers what the profile holds.
 cleanup
-status=0
-"$run" "$driver" verify --set "$set_win" --profile "$profile_win" > "$work/verify-gone.jsonl" || status=$?
-[ "$status" = 1 ] || { echo "verify of a profile without the files exited $status"; exit 1; }
+"$run" "$driver" verify --set "$set_win" --profile "$profile_win" > "$work/verify-gone.jsonl" ||
+    { echo "verify of a profile without the files failed"; exit 1; }
 tail -n 1 "$work/verify-gone.jsonl" | grep -q '"not_in_profile":\[.*vellmorn-e2e loose.txt' ||
     { echo "verify does not find the loose file gone:"; tail -n 1 "$work/verify-gone.jsonl"; exit 1; }
 
@@ -67,4 +67,12 @@ if [ "$before" != "$after" ]; then
     exit 1
 fi
 grep -q '"title":"Restore Finished"' "$work/restore.jsonl"
+
+# A file new since the backup: the set no longer covers the profile.
+printf 'new' > "$profile/Documents/vellmorn-e2e/new.txt"
+status=0
+"$run" "$driver" verify --set "$set_win" --profile "$profile_win" > "$work/verify-new.jsonl" || status=$?
+[ "$status" = 1 ] || { echo "verify of a profile with a new file exited $status"; exit 1; }
+tail -n 1 "$work/verify-new.jsonl" | grep -q '"not_in_set":\[".*vellmorn-e2e\\\\new.txt"\]' ||
+    { echo "verify does not find the new file:"; tail -n 1 "$work/verify-new.jsonl"; exit 1; }
 printf 'round trip through %s: %s files identical\n' "$profile_win" "$(printf '%s\n' "$before" | grep -c '^[0-9a-f]\{64\} ')"
