@@ -126,8 +126,9 @@ void Vellmorn::start_restore_profile() {
         const std::string lines = restore_lines(*current_restore_path_, check.created, check.profile_paths);
         if (!dialogs_.ask_yes_no("Start Profile Restore", with_lines(question, lines))) return;
     }
-    launch([request = ProfileRestoreRequest{*current_restore_path_, current_user_profile_, target}](
-               JobEvents& events) { run_restore_profile(request, events); });
+    launch([request = ProfileRestoreRequest{*current_restore_path_, current_user_profile_, target}](JobEvents& events) {
+        run_restore_profile(request, events);
+    });
 }
 
 void Vellmorn::start_backup_chrome_only() {

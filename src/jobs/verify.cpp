@@ -77,9 +77,9 @@ public:
         const Path source = request_.current_user_profile / path_from_text(CHROME_RELATIVE_PATH);
 
         step_.set("counting the files to verify");
-        JobTally tally(events_, step_,
-                       count_files_in_path(source, CopyMode::chrome, excluded_) +
-                           count_files_in_path(data, CopyMode::chrome));
+        JobTally tally(
+            events_, step_,
+            count_files_in_path(source, CopyMode::chrome, excluded_) + count_files_in_path(data, CopyMode::chrome));
         ComparisonRun run(result_, [&tally](int steps) { tally.progress_step(steps); });
         status(tally, "Chrome profile data");
         run.compare_trees(source, data, CopyMode::chrome, excluded_);

@@ -48,10 +48,11 @@ private slots:
         const ShownDialog& question = dialogs.shown[0];
         QCOMPARE(question.kind, std::string("question"));
         QCOMPARE(question.title, std::string("Start Profile Restore"));
-        const std::string head = "This will restore the selected profile folders and loose files.\n\nBackup: " +
-                                 path_name(set) + ", made ";
-        const std::string tail = "\nRestore to: the profile chosen below.\n\nChrome is not included here.\nExisting "
-                                 "files may be overwritten.\n\nContinue?";
+        const std::string head =
+            "This will restore the selected profile folders and loose files.\n\nBackup: " + path_name(set) + ", made ";
+        const std::string tail =
+            "\nRestore to: the profile chosen below.\n\nChrome is not included here.\nExisting files may be "
+            "overwritten.\n\nContinue?";
         QVERIFY2(question.text.starts_with(head) && question.text.ends_with(tail), question.text.c_str());
         QCOMPARE(question.choices, choices);
         QVERIFY(!path_exists(new_profile));

@@ -56,13 +56,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!app.is_busy(), 20000);
         const std::string summary =
             "Identical: 0 | Differ: 1 | Not in backup: 1 | Not in profile: 1 | Could not be read: 0";
-        QCOMPARE(dialogs.shown.back(),
-                 (ShownDialog{"warning", "Verify Finished", "Backup verification completed.\n\n" + summary,
-                              "Differ (1):\n" + path_text(profile / "Documents/report.txt") +
-                                  "\n\nIn the profile, not in the backup (1):\n" +
-                                  path_text(profile / "Documents/new.txt") +
-                                  "\n\nIn the backup, not in the profile (1):\n" +
-                                  path_text(profile / "Music/song.mp3")}));
+        QCOMPARE(
+            dialogs.shown.back(),
+            (ShownDialog{"warning", "Verify Finished", "Backup verification completed.\n\n" + summary,
+                         "Differ (1):\n" + path_text(profile / "Documents/report.txt") +
+                             "\n\nIn the profile, not in the backup (1):\n" + path_text(profile / "Documents/new.txt") +
+                             "\n\nIn the backup, not in the profile (1):\n" + path_text(profile / "Music/song.mp3")}));
         QCOMPARE(to_qstring(app.summary_var()), to_qstring(summary));
         QCOMPARE(to_qstring(app.status_var()), QString("Backup verification completed."));
         QCOMPARE(app.progress_var(), 100.0);

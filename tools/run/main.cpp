@@ -1,7 +1,8 @@
 // vellmorn-run: runs one job without a window and prints every event it posts as one
 // JSON object per line, in order. Exit status 0 when the job succeeded, 1 when it
 // failed, 2 for a usage error. verify ends with a line of what it found and exits 0 only
-// when the set covers the profile as it is now. A developer tool for end-to-end tests and benchmarks.
+// when the set covers the profile as it is now. A developer tool for end-to-end tests and
+// benchmarks.
 
 #include "env/path.h"
 #include "env/text.h"
