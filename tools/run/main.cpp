@@ -125,8 +125,12 @@ std::vector<std::string> arguments(int argc, char** argv) {
 
 std::string json_list(const std::vector<std::string>& items) {
     std::string out = "[";
-    for (const std::string& item : items) out += (out.size() > 1 ? "," : "") + json_string(item);
-    return out + "]";
+    for (const std::string& item : items) {
+        if (out.size() > 1) out += ',';
+        out += json_string(item);
+    }
+    out += ']';
+    return out;
 }
 
 // Runs verify and prints what it found last; 0 when the set covers the profile.
