@@ -1,5 +1,6 @@
 #include "app/message_box_dialogs.h"
 
+#include "app/choice_question.h"
 #include "app/qt_text.h"
 
 #include <QFileDialog>
@@ -10,6 +11,11 @@ namespace vellmorn {
 bool MessageBoxDialogs::ask_yes_no(const std::string& title, const std::string& text) {
     return QMessageBox::question(parent_, to_qstring(title), to_qstring(text), QMessageBox::Yes | QMessageBox::No,
                                  QMessageBox::Yes) == QMessageBox::Yes;
+}
+
+std::optional<std::size_t> MessageBoxDialogs::ask_yes_no_choosing(const std::string& title, const std::string& text,
+                                                                  const std::vector<std::string>& choices) {
+    return ask_choice_question(parent_, title, text, choices);
 }
 
 namespace {

@@ -12,6 +12,8 @@ public:
     explicit MessageBoxDialogs(QWidget* parent) : parent_(parent) {}
 
     bool ask_yes_no(const std::string& title, const std::string& text) override;
+    std::optional<std::size_t> ask_yes_no_choosing(const std::string& title, const std::string& text,
+                                                   const std::vector<std::string>& choices) override;
     void show_info(const std::string& title, const std::string& text, const std::string& details) override;
     void show_warning(const std::string& title, const std::string& text, const std::string& details) override;
     void show_error(const std::string& title, const std::string& text) override;

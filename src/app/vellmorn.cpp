@@ -90,8 +90,9 @@ void Vellmorn::set_restore_source(std::optional<Path> path) {
 
 void Vellmorn::set_busy(bool busy) {
     is_busy_ = busy;
+    // Verify Backup runs a job as well: one job at a time.
     for (QPushButton* button : {backup_profile_button_, restore_profile_button_, backup_chrome_button_,
-                                restore_chrome_button_, refresh_button_}) {
+                                restore_chrome_button_, refresh_button_, verify_button_}) {
         button->setEnabled(!busy);
     }
 }

@@ -68,6 +68,7 @@ public:
     QPushButton* backup_chrome_button() const { return backup_chrome_button_; }
     QPushButton* restore_chrome_button() const { return restore_chrome_button_; }
     QPushButton* refresh_button() const { return refresh_button_; }
+    QPushButton* verify_button() const { return verify_button_; }
     QProgressBar* progress() const { return progress_; }
 
     void set_busy(bool busy);
@@ -89,6 +90,7 @@ public:
     void start_restore_profile();
     void start_backup_chrome_only();
     void start_restore_chrome_only();
+    void start_verify_backup();
 
 private:
     void setup_styles();
@@ -132,6 +134,7 @@ private:
     QPushButton* backup_chrome_button_ = nullptr;
     QPushButton* restore_chrome_button_ = nullptr;
     QPushButton* refresh_button_ = nullptr;
+    QPushButton* verify_button_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QLabel* status_label_ = nullptr;
     QLabel* summary_label_ = nullptr;

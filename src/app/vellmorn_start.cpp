@@ -1,5 +1,5 @@
-// The four start handlers: their checks and confirmations on the UI thread, then the
-// launch of the job on a worker.
+// The start handlers: their checks and confirmations on the UI thread, then the launch of
+// the job on a worker.
 
 #include "app/vellmorn.h"
 #include "app/window_events.h"
@@ -8,7 +8,9 @@
 #include "backupset/set_layout.h"
 #include "copy/profile_folders.h"
 #include "env/environment.h"
+#include "env/file_id.h"
 #include "jobs/jobs.h"
+#include "jobs/verify.h"
 
 #include <algorithm>
 #include <memory>
@@ -35,11 +37,16 @@ std::string readable_time(std::string created) {
     return created;
 }
 
+// The set a restore question names, with the time it was made.
+std::string backup_line(const Path& set, const std::string& created) {
+    std::string line = "Backup: " + path_name(set);
+    if (!created.empty()) line += ", made " + readable_time(created);
+    return line;
+}
+
 // What a restore question names: the set, the time it was made, and where it goes.
 std::string restore_lines(const Path& set, const std::string& created, const std::vector<std::string>& targets) {
-    std::string lines = "Backup: " + path_name(set);
-    if (!created.empty()) lines += ", made " + readable_time(created);
-    lines += "\nRestore to:";
+    std::string lines = backup_line(set, created) + "\nRestore to:";
     if (targets.empty()) lines += " no profile is recorded in this backup.";
     for (const std::string& target : targets) lines += "\n" + target;
     return lines;
@@ -49,6 +56,14 @@ std::string restore_lines(const Path& set, const std::string& created, const std
 std::string with_lines(std::string_view question, const std::string& lines) {
     const std::size_t first_end = question.find("\n\n");
     return std::string(question.substr(0, first_end)) + "\n\n" + lines + std::string(question.substr(first_end));
+}
+
+// Whether the recorded profile path names the logged-in profile: the same text, or on a
+// system that ignores letter case the same folder.
+bool is_logged_in_profile(const std::string& recorded, const Path& current) {
+    if (recorded == path_text(current)) return true;
+    const auto recorded_id = file_id(path_from_text(recorded));
+    return recorded_id && recorded_id == file_id(current);
 }
 
 }  // namespace
@@ -94,9 +109,24 @@ void Vellmorn::start_restore_profile() {
                                  "overwritten.\n\nContinue?"
                                : "This will restore the selected profile folders and loose files.\n\nChrome is "
                                  "not included here.\nExisting files may be overwritten.\n\nContinue?";
-    const std::string lines = restore_lines(*current_restore_path_, check.created, check.profile_paths);
-    if (!dialogs_.ask_yes_no("Start Profile Restore", with_lines(question, lines))) return;
-    launch([request = ProfileRestoreRequest{*current_restore_path_, current_user_profile_}](JobEvents& events) {
+    RestoreTarget target = RestoreTarget::recorded;
+    if (may_restore_onto_current_profile(check.scope, check.profile_paths.size()) &&
+        !is_logged_in_profile(check.profile_paths.front(), current_user_profile_)) {
+        // Someone moving to a new machine, or to another account, restores into the profile
+        // they use now; the recorded one stays the first choice.
+        const std::string lines =
+            backup_line(*current_restore_path_, check.created) + "\nRestore to: the profile chosen below.";
+        const auto chosen =
+            dialogs_.ask_yes_no_choosing("Start Profile Restore", with_lines(question, lines),
+                                         {"The profile recorded in the backup: " + check.profile_paths.front(),
+                                          "The logged-in profile: " + path_text(current_user_profile_)});
+        if (!chosen) return;
+        if (*chosen == 1) target = RestoreTarget::current;
+    } else {
+        const std::string lines = restore_lines(*current_restore_path_, check.created, check.profile_paths);
+        if (!dialogs_.ask_yes_no("Start Profile Restore", with_lines(question, lines))) return;
+    }
+    launch([request = ProfileRestoreRequest{*current_restore_path_, current_user_profile_, target}](JobEvents& events) {
         run_restore_profile(request, events);
     });
 }
@@ -130,6 +160,19 @@ void Vellmorn::start_restore_chrome_only() {
     }
     launch([request = ChromeRestoreRequest{*current_restore_path_, current_user_profile_}](JobEvents& events) {
         run_restore_chrome_only(request, events);
+    });
+}
+
+void Vellmorn::start_verify_backup() {
+    if (is_busy_) return;
+    if (const std::string error = selected_set_error(current_restore_path_); !error.empty()) {
+        dialogs_.show_error("Error", error);
+        return;
+    }
+    // It only reads, so there is nothing to confirm.
+    launch([request = VerifyRequest{*current_restore_path_, current_user_profile_}](JobEvents& events) {
+        Comparison result;
+        run_verify_backup(request, events, result);
     });
 }
 

@@ -205,6 +205,8 @@ void Vellmorn::add_restore_row(QVBoxLayout& rows) {
     restore_entry_->setReadOnly(true);
     restore_row->addWidget(restore_entry_, 1);
     restore_row->addWidget(make_button("Select Backup", *this, &Vellmorn::select_restore_backup));
+    verify_button_ = make_button("Verify Backup", *this, &Vellmorn::start_verify_backup);
+    restore_row->addWidget(verify_button_);
     rows.addLayout(restore_row);
 }
 

@@ -58,9 +58,14 @@ std::optional<Path> refreshed_restore_source(const std::optional<Path>& selected
     return backups.front();
 }
 
+std::string selected_set_error(const std::optional<Path>& source) {
+    if (!source || !is_folder(*source)) return "Please select a valid backup folder first.";
+    if (!is_backup_set(*source)) return "Selected folder is not a valid backup.";
+    return {};
+}
+
 RestoreCheck check_restore_source(const std::optional<Path>& source, std::string_view expected_type) {
-    if (!source || !is_folder(*source)) return {"Please select a valid backup folder first."};
-    if (!is_backup_set(*source)) return {"Selected folder is not a valid backup."};
+    if (std::string error = selected_set_error(source); !error.empty()) return {std::move(error)};
     JsonValue manifest;
     try {
         manifest = read_manifest(*source);

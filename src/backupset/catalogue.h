@@ -23,6 +23,10 @@ std::optional<Path> refreshed_restore_source(const std::optional<Path>& selected
 // Whether a folder chosen by hand holds a manifest.
 bool is_backup_set(const Path& folder);
 
+// The first checks of every job on the selected set: the text of the error dialog when no
+// set is selected, its folder is gone or it holds no manifest; empty when it passes.
+std::string selected_set_error(const std::optional<Path>& source);
+
 // The outcome of the checks a restore makes: the text of the error dialog ("Error") for
 // the first check that failed, empty when all passed; and, when they passed, what the
 // confirmation names: the time the manifest records, and for a profile set the scope it

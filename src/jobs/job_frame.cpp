@@ -81,6 +81,7 @@ bool run_job_frame(const JobTexts& texts, JobEvents& events, const JobBody& body
             status += set_text;
             info += "Saved to:\n" + set_text + "\n\n";
         }
+        if (outcome->restored_to) info += "Restored to:\n" + path_text(*outcome->restored_to) + "\n\n";
         info += outcome->summary_text;
         events.set_progress(100.0);
         events.set_status(status);

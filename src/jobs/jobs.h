@@ -1,11 +1,12 @@
 #pragma once
-// The four jobs. Each runs on a worker thread with the values taken from the window at
+// The jobs. Each runs on a worker thread with the values taken from the window at
 // launch, reports only through JobEvents, and returns whether it succeeded.
 
 #include "backupset/profile_scope.h"
 #include "env/path.h"
 #include "jobs/job_events.h"
 
+#include <cstddef>
 #include <string>
 
 namespace vellmorn {
@@ -16,9 +17,19 @@ struct ProfileBackupRequest {
     Path current_user_profile;
 };
 
+// Where a profile set goes back to: the profile paths it records, or, for a set of one
+// profile, the logged-in user's profile (the same person under another account name).
+enum class RestoreTarget { recorded, current };
+
+// A set of every profile always goes back to its recorded paths.
+inline bool may_restore_onto_current_profile(ProfileScope scope, std::size_t profile_count) {
+    return scope == ProfileScope::current && profile_count == 1;
+}
+
 struct ProfileRestoreRequest {
     Path backup_set;
     Path current_user_profile;
+    RestoreTarget target = RestoreTarget::recorded;
 };
 
 struct ChromeBackupRequest {

@@ -8,36 +8,11 @@
 #include "jobs/profile_content.h"
 #include "jobs/profile_items.h"
 #include "jobs/profile_place.h"
+#include "jobs/profile_records.h"
 
 namespace vellmorn {
 
 namespace {
-
-// The profile records as the manifest gives them. An absent member or an empty array,
-// object or text means no records; any other non-array value is a broken manifest.
-const JsonArray& profile_records(const JsonValue& manifest) {
-    static const JsonArray none;
-    const JsonValue* records = manifest.find("source_profiles");
-    if (records == nullptr) return none;
-    if (records->is_array()) return records->as_array();
-    if ((records->is_object() && records->as_object().empty()) ||
-        (records->is_string() && records->as_string().empty())) {
-        return none;
-    }
-    throw ManifestFieldError("The backup manifest's \"source_profiles\" is not a list of profiles.");
-}
-
-// The folder under Profiles that holds a record's data: the one the record names, or for a
-// record that names none (every set made before names were kept apart, and every profile
-// that kept its name) the sanitized name of its path.
-std::string record_data_folder(const JsonValue& record, const Path& target) {
-    if (record.find("data_folder") == nullptr) return sanitize_profile_folder_name(target);
-    std::string name = manifest_text(record, "data_folder", "");
-    if (!is_plain_folder_name(name)) {
-        throw ManifestFieldError("The backup manifest's \"data_folder\" is not a folder name: " + name);
-    }
-    return name;
-}
 
 JobOutcome restore_profiles(const ProfileRestoreRequest& request, JobEvents& events, JobStep& step) {
     const Path& set = request.backup_set;
@@ -47,14 +22,22 @@ JobOutcome restore_profiles(const ProfileRestoreRequest& request, JobEvents& eve
     step.set("reading the backup manifest");
     const JsonValue manifest = read_manifest(set);
 
-    for (const JsonValue& record : profile_records(manifest)) {
-        if (!record.is_object()) throw ManifestFieldError("A profile entry of the backup manifest is not an object.");
-        const std::string name = manifest_text(record, "profile_name", "UnknownProfile");
-        const Path target = path_from_text(manifest_text(record, "profile_path", ""));
-        const Path data = path_from_text(PROFILES_DIR) / path_from_text(record_data_folder(record, target));
+    const JsonArray& records = profile_records(manifest);
+    const bool onto_current = request.target == RestoreTarget::current;
+    if (onto_current) {
+        const ProfileScope scope =
+            scope_from_text(manifest_text(manifest, "profile_scope", scope_text(ProfileScope::current)));
+        if (!may_restore_onto_current_profile(scope, records.size())) {
+            throw JobError("Only a backup of one profile can be restored onto the logged-in profile.");
+        }
+    }
 
+    for (const JsonValue& record : records) {
+        const ProfileRecordPlace place = record_place(set, record);
+        const Path& target = onto_current ? request.current_user_profile : place.target;
+        const Path data = path_from_text(PROFILES_DIR) / place.data.filename();
         // Nothing inside the set is followed: a link there was not made by a backup.
-        const ProfileItemsCopy copy{.label = name,
+        const ProfileItemsCopy copy{.label = place.name,
                                     .verb = "Restoring",
                                     .folders_from = set_place(set, data / path_from_text(PROFILE_FOLDERS_DIR)),
                                     .folders_to = profile_place(target),
@@ -64,7 +47,9 @@ JobOutcome restore_profiles(const ProfileRestoreRequest& request, JobEvents& eve
         copy_loose_files(tally, copy, path_exists(set / loose_dir) ? list_folder(set / loose_dir) : std::vector<Path>{},
                          set_place(set, loose_dir), profile_place(target));
     }
-    return tally.restore_outcome();
+    JobOutcome outcome = tally.restore_outcome();
+    if (onto_current) outcome.restored_to = request.current_user_profile;
+    return outcome;
 }
 
 }  // namespace

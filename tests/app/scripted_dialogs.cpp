@@ -12,6 +12,15 @@ bool ScriptedDialogs::ask_yes_no(const std::string& title, const std::string& te
     return answer;
 }
 
+std::optional<std::size_t> ScriptedDialogs::ask_yes_no_choosing(const std::string& title, const std::string& text,
+                                                                const std::vector<std::string>& choices) {
+    shown.push_back({"question", title, text, "", choices});
+    if (choice_answers.empty()) return std::nullopt;
+    const auto answer = choice_answers.front();
+    choice_answers.pop_front();
+    return answer;
+}
+
 void ScriptedDialogs::show_info(const std::string& title, const std::string& text, const std::string& details) {
     shown.push_back({"info", title, text, details});
 }
@@ -29,6 +38,7 @@ char* toString(const std::vector<ShownDialog>& dialogs) {
     for (const ShownDialog& dialog : dialogs) {
         text += "\n  " + dialog.kind + " [" + dialog.title + "] " + dialog.text;
         if (!dialog.details.empty()) text += "\n  details: " + dialog.details;
+        for (const std::string& choice : dialog.choices) text += "\n  ( ) " + choice;
     }
     // QtTest frees the message with delete[].
     char* out = new char[text.size() + 1];

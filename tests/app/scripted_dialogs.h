@@ -16,6 +16,7 @@ struct ShownDialog {
     std::string title;
     std::string text;
     std::string details = {};  // behind "Show Details..." of an information or warning dialog
+    std::vector<std::string> choices = {};  // offered below a question's text
     friend bool operator==(const ShownDialog&, const ShownDialog&) = default;
 };
 
@@ -24,12 +25,16 @@ char* toString(const std::vector<ShownDialog>& dialogs);
 
 class ScriptedDialogs : public Dialogs {
 public:
-    // A question or chooser with no answer left is answered No or cancelled.
+    // A question or chooser with no answer left is answered No or cancelled. A question
+    // with choices takes the index of the choice picked for Yes, nothing for No.
     std::deque<bool> yes_no_answers;
+    std::deque<std::optional<std::size_t>> choice_answers;
     std::deque<std::optional<std::string>> folder_answers;
     std::vector<ShownDialog> shown;
 
     bool ask_yes_no(const std::string& title, const std::string& text) override;
+    std::optional<std::size_t> ask_yes_no_choosing(const std::string& title, const std::string& text,
+                                                   const std::vector<std::string>& choices) override;
     void show_info(const std::string& title, const std::string& text, const std::string& details) override;
     void show_warning(const std::string& title, const std::string& text, const std::string& details) override;
     void show_error(const std::string& title, const std::string& text) override;

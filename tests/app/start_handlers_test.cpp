@@ -1,4 +1,4 @@
-// The four start handlers: their questions, declining them, and whole jobs run from the
+// The start handlers: their questions, declining them, and whole jobs run from the
 // buttons to their final dialogs.
 
 #include "app/qt_text.h"
@@ -142,6 +142,7 @@ private slots:
         window.app().start_restore_profile();
         window.app().start_backup_chrome_only();
         window.app().start_restore_chrome_only();
+        window.app().start_verify_backup();
         QVERIFY(window.dialogs().shown.empty());
         QVERIFY(!path_exists(dir / "new"));
     }

@@ -107,9 +107,9 @@ private slots:
         QVERIFY(window.button("Current Profile Only")->isChecked());
         QStringList button_texts;
         for (QPushButton* button : root.findChildren<QPushButton*>()) button_texts << button->text();
-        QCOMPARE(button_texts, (QStringList{"Browse", "Open Backup", "Select Backup", "Backup Profile",
-                                            "Restore Profile", "Backup Chrome Only", "Restore Chrome Only",
-                                            "Refresh"}));
+        QCOMPARE(button_texts,
+                 (QStringList{"Browse", "Open Backup", "Select Backup", "Verify Backup", "Backup Profile",
+                              "Restore Profile", "Backup Chrome Only", "Restore Chrome Only", "Refresh"}));
 
         Vellmorn& app = window.app();
         QCOMPARE(app.backup_entry()->text(), to_qstring(path_text(dir / "backups")));
@@ -210,11 +210,11 @@ private slots:
         QVERIFY(label_with_text(window.root(), current_text));
     }
 
-    void busy_disables_exactly_the_five_action_buttons() {
+    void busy_disables_exactly_the_buttons_that_start_jobs_and_refresh() {
         TempDir dir;
         TestWindow window(dir / "backups", dir / "home/tester");
         const QStringList actions{"Backup Profile", "Restore Profile", "Backup Chrome Only", "Restore Chrome Only",
-                                  "Refresh"};
+                                  "Refresh", "Verify Backup"};
         const QStringList others{"Browse", "Open Backup", "Select Backup", "Current Profile Only",
                                  "Every Profile on This Machine"};
         for (const bool busy : {true, false}) {

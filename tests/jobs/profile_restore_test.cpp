@@ -99,6 +99,50 @@ TEST_F(ProfileRestore, RoundTripKeepsAwkwardNamesBytesAndTimes) {
               events.last("info").text);
 }
 
+// Moving to a new machine where the same person logs in under another name: the data goes
+// into the profile in use, and nothing is made at the recorded path.
+TEST_F(ProfileRestore, ASetOfOneProfileGoesOntoTheLoggedInProfileUnderAnotherName) {
+    write_file(profile / "Documents/sub/report.txt", "report");
+    write_file(profile / "Pictures/photo.jpg", "photo");
+    write_file(profile / "loose.txt", "loose");
+    const Path set = backup();
+    const std::vector<std::string> backed_up = testing::files_under(profile);
+    fs::rename(profile, dir / "old machine");
+    const Path logged_in = dir / "J.Smith";
+    write_file(logged_in / "Documents/own.txt", "already there");
+
+    ASSERT_TRUE(run_restore_profile({set, logged_in, RestoreTarget::current}, events));
+    EXPECT_FALSE(path_exists(profile));
+    std::vector<std::string> expected = backed_up;
+    expected.push_back("Documents/own.txt");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, testing::files_under(logged_in));
+    EXPECT_EQ("report", read_file(logged_in / "Documents/sub/report.txt"));
+    const std::string summary = events.last("summary").text;
+    EXPECT_EQ(0u, summary.rfind("Done: Jos\xc3\xa9 Smith:Documents, Jos\xc3\xa9 Smith:Pictures, ", 0)) << summary;
+    EXPECT_EQ("Restore Finished|Profile restore completed.\n\nRestored to:\n" + path_text(logged_in) + "\n\n" + summary,
+              events.last("info").text);
+}
+
+TEST_F(ProfileRestore, OnlyASetOfOneProfileGoesOntoTheLoggedInProfile) {
+    const std::string alice = R"({"profile_path": ")" + json_text(dir / "alice") + "\"}";
+    const std::string bob = R"({"profile_path": ")" + json_text(dir / "bob") + "\"}";
+    for (const std::string& manifest :
+         {R"({"backup_type": "profile", "profile_scope": "all", "source_profiles": [)" + alice + "]}",
+          R"({"backup_type": "profile", "source_profiles": [)" + alice + ", " + bob + "]}"}) {
+        events.events.clear();
+        const Path set = set_with_manifest(manifest);
+        write_file(set / "Profiles/alice/ProfileFolders/Desktop/a.txt", "a");
+        EXPECT_FALSE(run_restore_profile({set, dir / "logged-in", RestoreTarget::current}, events)) << manifest;
+        EXPECT_EQ("Restore Failed|Profile restore failed.\n\nOnly a backup of one profile can be restored onto the "
+                  "logged-in profile.",
+                  events.last("error").text.substr(0, events.last("error").text.find("\n\nDetails:")))
+            << manifest;
+        EXPECT_FALSE(path_exists(dir / "logged-in"));
+        EXPECT_FALSE(path_exists(dir / "alice"));
+    }
+}
+
 TEST_F(ProfileRestore, OverwritesSameNamesAndLeavesEverythingElse) {
     write_file(profile / "Documents/report.txt", "from the backup");
     write_file(profile / "notes.txt", "old notes");

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Backs up the Wine user's own profile folder (C:\users\<user>) with vellmorn-run.exe,
-# removes the files it holds, restores them and checks every byte and modification time.
+# verifies the set, removes the files it holds (verify then finds them gone), restores them
+# and checks every byte and modification time.
 # Usage: driver_round_trip.sh WINE_RUN VELLMORN_RUN_EXE WORK_DIR
 set -eu
 run="$1"
@@ -40,8 +41,21 @@ before=$(snapshot)
 set_dir=$(find "$work/backups" -mindepth 1 -maxdepth 1 -type d -name 'profile_backup_*')
 [ -f "$set_dir/backup_manifest.json" ] || { echo "no manifest in $set_dir"; exit 1; }
 
+set_win=$(win winepath -w "$set_dir")
+"$run" "$driver" verify --set "$set_win" --profile "$profile_win" > "$work/verify.jsonl" ||
+    { echo "verify of a fresh set failed"; tail -n 3 "$work/verify.jsonl"; exit 1; }
+tail -n 1 "$work/verify.jsonl" | tr -d '\r' |
+    grep -q '^{"event":"verify","identical":[1-9][0-9]*,"differ":\[\],"not_in_set":\[\],"not_in_profile":\[\]}$' ||
+    { echo "a fresh set does not verify:"; tail -n 1 "$work/verify.jsonl"; exit 1; }
+
+# Files gone from the profile are listed; the set still covers what the profile holds.
 cleanup
-"$run" "$driver" restore-profile --set "$(win winepath -w "$set_dir")" --profile "$profile_win" \
+"$run" "$driver" verify --set "$set_win" --profile "$profile_win" > "$work/verify-gone.jsonl" ||
+    { echo "verify of a profile without the files failed"; exit 1; }
+tail -n 1 "$work/verify-gone.jsonl" | grep -q '"not_in_profile":\[.*vellmorn-e2e loose.txt' ||
+    { echo "verify does not find the loose file gone:"; tail -n 1 "$work/verify-gone.jsonl"; exit 1; }
+
+"$run" "$driver" restore-profile --set "$set_win" --profile "$profile_win" \
     > "$work/restore.jsonl"
 after=$(snapshot)
 
@@ -53,4 +67,12 @@ if [ "$before" != "$after" ]; then
     exit 1
 fi
 grep -q '"title":"Restore Finished"' "$work/restore.jsonl"
+
+# A file new since the backup: the set no longer covers the profile.
+printf 'new' > "$profile/Documents/vellmorn-e2e/new.txt"
+status=0
+"$run" "$driver" verify --set "$set_win" --profile "$profile_win" > "$work/verify-new.jsonl" || status=$?
+[ "$status" = 1 ] || { echo "verify of a profile with a new file exited $status"; exit 1; }
+tail -n 1 "$work/verify-new.jsonl" | grep -q '"not_in_set":\[".*vellmorn-e2e\\\\new.txt"\]' ||
+    { echo "verify does not find the new file:"; tail -n 1 "$work/verify-new.jsonl"; exit 1; }
 printf 'round trip through %s: %s files identical\n' "$profile_win" "$(printf '%s\n' "$before" | grep -c '^[0-9a-f]\{64\} ')"

@@ -1,16 +1,19 @@
 // vellmorn-run: runs one job without a window and prints every event it posts as one
 // JSON object per line, in order. Exit status 0 when the job succeeded, 1 when it
-// failed, 2 for a usage error. A developer tool for end-to-end tests and benchmarks.
+// failed, 2 for a usage error. verify ends with a line of what it found and exits 0 only
+// when the set covers the profile as it is now. A developer tool for end-to-end tests and
+// benchmarks.
 
 #include "env/path.h"
 #include "env/text.h"
 #include "jobs/job_events.h"
 #include "jobs/jobs.h"
+#include "jobs/verify.h"
 
 #include <charconv>
 #include <cstdio>
 #include <map>
-#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,6 +56,11 @@ std::string json_string(std::string_view text) {
     return out + "\"";
 }
 
+void print_line(const char* event, const std::string& values) {
+    std::string out = "{\"event\":\"" + std::string(event) + "\"," + values + "}\n";
+    std::fwrite(out.data(), 1, out.size(), stdout);
+}
+
 class PrintingEvents : public JobEvents {
 public:
     void set_busy(bool busy) override { line("busy", "\"busy\":" + std::string(busy ? "true" : "false")); }
@@ -81,20 +89,19 @@ private:
         return "\"title\":" + json_string(title) + ",\"text\":" + json_string(text) +
                ",\"details\":" + json_string(details);
     }
-    static void line(const char* event, const std::string& values) {
-        std::string out = "{\"event\":\"" + std::string(event) + "\"," + values + "}\n";
-        std::fwrite(out.data(), 1, out.size(), stdout);
-    }
+    static void line(const char* event, const std::string& values) { print_line(event, values); }
 };
 
 int usage() {
     std::fputs(
         "usage:\n"
         "  vellmorn-run backup-profile --root DIR --profile DIR [--scope current|all]\n"
-        "  vellmorn-run restore-profile --set DIR --profile DIR\n"
+        "  vellmorn-run restore-profile --set DIR --profile DIR [--target recorded|current]\n"
         "  vellmorn-run backup-chrome --root DIR --profile DIR\n"
         "  vellmorn-run restore-chrome --set DIR --profile DIR\n"
-        "--profile stands for the logged-in user's profile folder.\n",
+        "  vellmorn-run verify --set DIR --profile DIR\n"
+        "--profile stands for the logged-in user's profile folder; --target current restores a set of\n"
+        "one profile into it instead of the profile path the set records.\n",
         stderr);
     return 2;
 }
@@ -116,36 +123,74 @@ std::vector<std::string> arguments(int argc, char** argv) {
     return args;
 }
 
+std::string json_list(const std::vector<std::string>& items) {
+    std::string out = "[";
+    for (const std::string& item : items) {
+        if (out.size() > 1) out += ',';
+        out += json_string(item);
+    }
+    out += ']';
+    return out;
+}
+
+// Runs verify and prints what it found last; 0 when the set covers the profile.
+int verify(const VerifyRequest& request, JobEvents& events) {
+    Comparison result;
+    if (!run_verify_backup(request, events, result)) return 1;
+    print_line("verify", "\"identical\":" + std::to_string(result.identical) +
+                             ",\"differ\":" + json_list(result.differ) +
+                             ",\"not_in_set\":" + json_list(result.only_in_original) +
+                             ",\"not_in_profile\":" + json_list(result.only_in_copy));
+    return covers_profile(result) ? 0 : 1;
+}
+
+// The options each command takes; every one but --scope and --target is required.
+const std::map<std::string, std::set<std::string>> COMMAND_OPTIONS{
+    {"backup-profile", {"--root", "--profile", "--scope"}},
+    {"restore-profile", {"--set", "--profile", "--target"}},
+    {"backup-chrome", {"--root", "--profile"}},
+    {"restore-chrome", {"--set", "--profile"}},
+    {"verify", {"--set", "--profile"}},
+};
+
 int run(const std::vector<std::string>& args) {
     if (args.empty() || args.size() % 2 == 0) return usage();
     const std::string& command = args[0];
+    const auto known = COMMAND_OPTIONS.find(command);
+    if (known == COMMAND_OPTIONS.end()) return usage();
     std::map<std::string, std::string> options;
-    for (std::size_t i = 1; i + 1 < args.size(); i += 2) options[args[i]] = args[i + 1];
-    const auto option = [&](const char* name) -> std::optional<Path> {
-        const auto it = options.find(name);
-        if (it == options.end()) return std::nullopt;
-        return path_from_text(it->second);
+    for (std::size_t i = 1; i + 1 < args.size(); i += 2) {
+        // An option the command does not know, or one given twice, is a mistake to report,
+        // not to run past.
+        if (!known->second.contains(args[i]) || !options.emplace(args[i], args[i + 1]).second) return usage();
+    }
+    for (const std::string& name : known->second) {
+        if (name != "--scope" && name != "--target" && !options.contains(name)) return usage();
+    }
+    const auto path = [&](const char* name) { return path_from_text(options.at(name)); };
+    const auto choice = [&](const char* name, const char* fallback) {
+        return options.contains(name) ? options.at(name) : std::string(fallback);
     };
-    const auto profile = option("--profile");
-    if (!profile) return usage();
+    const std::string scope = choice("--scope", "current");
+    const std::string target = choice("--target", "recorded");
+    if ((scope != "current" && scope != "all") || (target != "recorded" && target != "current")) return usage();
 
     PrintingEvents events;
-    bool ok = false;
-    if (command == "backup-profile" && option("--root")) {
-        const std::string scope = options.count("--scope") ? options["--scope"] : "current";
-        if (scope != "current" && scope != "all") return usage();
-        ok = run_backup_profile({*option("--root"), scope_from_text(scope), *profile}, events);
-    } else if (command == "restore-profile" && option("--set")) {
-        ok = run_restore_profile({*option("--set"), *profile}, events);
-    } else if (command == "backup-chrome" && option("--root")) {
-        ok = run_backup_chrome_only({*option("--root"), *profile}, events);
-    } else if (command == "restore-chrome" && option("--set")) {
-        ok = run_restore_chrome_only({*option("--set"), *profile}, events);
+    int status = 1;
+    if (command == "backup-profile") {
+        status = run_backup_profile({path("--root"), scope_from_text(scope), path("--profile")}, events) ? 0 : 1;
+    } else if (command == "restore-profile") {
+        const RestoreTarget onto = target == "current" ? RestoreTarget::current : RestoreTarget::recorded;
+        status = run_restore_profile({path("--set"), path("--profile"), onto}, events) ? 0 : 1;
+    } else if (command == "backup-chrome") {
+        status = run_backup_chrome_only({path("--root"), path("--profile")}, events) ? 0 : 1;
+    } else if (command == "restore-chrome") {
+        status = run_restore_chrome_only({path("--set"), path("--profile")}, events) ? 0 : 1;
     } else {
-        return usage();
+        status = verify({path("--set"), path("--profile")}, events);
     }
     std::fflush(stdout);
-    return ok ? 0 : 1;
+    return status;
 }
 
 }  // namespace

@@ -1,0 +1,54 @@
+#include "app/choice_question.h"
+
+#include "app/qt_text.h"
+
+#include <QButtonGroup>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace vellmorn {
+
+std::optional<std::size_t> ask_choice_question(QWidget* parent, const std::string& title, const std::string& text,
+                                               const std::vector<std::string>& choices) {
+    QDialog dialog(parent);
+    dialog.setWindowTitle(to_qstring(title));
+    auto* rows = new QVBoxLayout(&dialog);
+
+    // The icon and the text as a question box shows them.
+    auto* question_row = new QHBoxLayout;
+    auto* icon = new QLabel;
+    const int icon_size = dialog.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &dialog);
+    icon->setPixmap(dialog.style()->standardIcon(QStyle::SP_MessageBoxQuestion, nullptr, &dialog).pixmap(icon_size));
+    icon->setAlignment(Qt::AlignTop);
+    question_row->addWidget(icon);
+    // Unwrapped, as a message box keeps the lines it is given; the paths in them stay whole.
+    auto* label = new QLabel(to_qstring(text));
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    question_row->addWidget(label, 1);
+    rows->addLayout(question_row);
+
+    auto* group = new QButtonGroup(&dialog);
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+        auto* choice = new QRadioButton(to_qstring(choices[i]));
+        choice->setChecked(i == 0);
+        group->addButton(choice, static_cast<int>(i));
+        rows->addWidget(choice);
+    }
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Yes | QDialogButtonBox::No);
+    buttons->button(QDialogButtonBox::Yes)->setDefault(true);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    rows->addWidget(buttons);
+
+    if (dialog.exec() != QDialog::Accepted || group->checkedId() < 0) return std::nullopt;
+    return static_cast<std::size_t>(group->checkedId());
+}
+
+}  // namespace vellmorn

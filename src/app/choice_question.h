@@ -1,0 +1,19 @@
+#pragma once
+// A yes/no question with a choice between options below its text, for what a message box
+// cannot ask.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace vellmorn {
+
+// Modal to parent; the first choice is picked at the start and Yes is the default button.
+// The index of the choice picked when Yes is pressed, nothing for No or a closed dialog.
+std::optional<std::size_t> ask_choice_question(QWidget* parent, const std::string& title, const std::string& text,
+                                               const std::vector<std::string>& choices);
+
+}  // namespace vellmorn

@@ -1,0 +1,60 @@
+#pragma once
+// Comparing originals with their copies, file by file and by content, under the rules a
+// copy of them follows: the files the copy would take from the originals, and the files
+// the copies hold. Reads only; writes and creates nothing.
+
+#include "copy/content_comparison.h"
+#include "copy/copy_engine.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace vellmorn {
+
+// What a comparison found. Every path is the text form of the original's place, where
+// the file is or was; a file that could not be read is listed only among the unreadable,
+// with the system's message and its path.
+struct Comparison {
+    std::size_t identical = 0;
+    std::vector<std::string> differ;
+    std::vector<std::string> only_in_original;  // never copied, or new since the copy
+    std::vector<std::string> only_in_copy;      // gone from the originals
+    std::vector<std::string> unreadable;
+};
+
+class ComparisonRun {
+public:
+    // progress_callback is called once for every file that a walk of either side takes, as a
+    // copy reports the files it meets; so the total is the count of both sides.
+    ComparisonRun(Comparison& result, ProgressCallback progress_callback);
+
+    // The folder tree at original against the one at copy under mode (a side that is not a
+    // folder holds nothing): first every file that a copy of original would take, then
+    // every file of copy that original lacks. A folder that
+    // cannot be listed is listed among the unreadable. The excluded folder is left out of
+    // the originals.
+    void compare_trees(const Path& original, const Path& copy, CopyMode mode, const ExcludedFolder& excluded);
+
+    // One file against its copy, both there.
+    void compare_files(const Path& original, const Path& copy);
+    // A file that was never copied.
+    void original_only(const Path& original);
+    // A copy read in full whose original (its place given) is gone.
+    void copy_only(const Path& original_place, const Path& copy);
+    // A copy whose original was compared with it already: only counts as met.
+    void copy_met();
+
+private:
+    // Walks the tree at top; a top that cannot be opened is listed among the unreadable.
+    void walk(const Path& top, CopyMode mode, const ExcludedFolder& excluded, class TreeVisitor& visitor);
+    // Runs a read, listing an operating-system failure among the unreadable.
+    template <typename Read>
+    void reading(const Read& read);
+
+    Comparison& result_;
+    ProgressCallback progress_callback_;
+    ContentComparer comparer_;
+};
+
+}  // namespace vellmorn

@@ -1,0 +1,30 @@
+#pragma once
+// Reading a file's bytes without writing anything: the file is opened for reading only
+// and shared with other readers, as a copy opens its source.
+
+#include "env/path.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace vellmorn {
+
+class ReadOnlyFile {
+public:
+    // Raises OsError when the file cannot be opened (missing, denied, in use).
+    explicit ReadOnlyFile(const Path& path);
+    ~ReadOnlyFile();
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+
+    // Fills buffer from the current position; gives the number of bytes read, 0 at the
+    // end. Raises OsError when the read fails.
+    std::size_t read(std::span<std::byte> buffer);
+
+private:
+    Path path_;
+    std::intptr_t handle_ = -1;  // a file descriptor, or on Windows a HANDLE
+};
+
+}  // namespace vellmorn

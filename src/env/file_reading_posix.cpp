@@ -1,0 +1,32 @@
+#include "env/file_reading.h"
+
+#include "env/errors.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace vellmorn {
+
+ReadOnlyFile::ReadOnlyFile(const Path& path) : path_(path) {
+    int descriptor = -1;
+    do {
+        descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    } while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0) throw_last_os_error("Could not open file for reading", path);
+    handle_ = descriptor;
+    // Read once from start to end: the kernel may read ahead further.
+    (void)::posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
+}
+
+ReadOnlyFile::~ReadOnlyFile() { ::close(static_cast<int>(handle_)); }
+
+std::size_t ReadOnlyFile::read(std::span<std::byte> buffer) {
+    for (;;) {
+        const ssize_t count = ::read(static_cast<int>(handle_), buffer.data(), buffer.size());
+        if (count >= 0) return static_cast<std::size_t>(count);
+        if (errno != EINTR) throw_last_os_error("Could not read file", path_);
+    }
+}
+
+}  // namespace vellmorn

@@ -1,0 +1,31 @@
+#include "env/file_reading.h"
+
+#include "env/errors.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+namespace vellmorn {
+
+ReadOnlyFile::ReadOnlyFile(const Path& path) : path_(path) {
+    // Shared as a copy shares its source: a file that someone has open for writing without
+    // sharing it fails here like a locked file.
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) throw_last_os_error("Could not open file for reading", path);
+    handle_ = reinterpret_cast<std::intptr_t>(file);
+}
+
+ReadOnlyFile::~ReadOnlyFile() { CloseHandle(reinterpret_cast<HANDLE>(handle_)); }
+
+std::size_t ReadOnlyFile::read(std::span<std::byte> buffer) {
+    DWORD count = 0;
+    const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), 1u << 30));
+    if (!ReadFile(reinterpret_cast<HANDLE>(handle_), buffer.data(), wanted, &count, nullptr)) {
+        throw_last_os_error("Could not read file", path_);
+    }
+    return count;
+}
+
+}  // namespace vellmorn

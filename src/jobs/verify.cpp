@@ -1,0 +1,182 @@
+#include "jobs/verify.h"
+
+#include "backupset/manifest.h"
+#include "backupset/set_layout.h"
+#include "copy/count.h"
+#include "copy/profile_folders.h"
+#include "env/folder_listing.h"
+#include "env/fs_queries.h"
+#include "jobs/job_frame.h"
+#include "jobs/job_tally.h"
+#include "jobs/profile_content.h"
+#include "jobs/profile_records.h"
+
+#include <algorithm>
+
+namespace vellmorn {
+
+namespace {
+
+const JobTexts VERIFY_TEXTS{"Preparing backup verification...", "Backup verification completed.", "Verify Finished",
+                            "Backup verification completed.", "Backup verification failed.", "Verify Failed"};
+
+// The files directly in a set's LooseProfileFiles folder; none when there is no such folder.
+std::vector<Path> set_loose_files(const Path& loose_dir) {
+    std::vector<Path> files;
+    if (!path_exists(loose_dir)) return files;
+    for (const Path& entry : list_folder(loose_dir)) {
+        if (is_file(entry)) files.push_back(entry);
+    }
+    return files;
+}
+
+class Verification {
+public:
+    Verification(const VerifyRequest& request, JobEvents& events, JobStep& step, Comparison& result)
+        : request_(request), events_(events), step_(step), result_(result), excluded_(file_id(request.backup_set)) {}
+
+    void profiles(const JsonValue& manifest) {
+        step_.set("reading the profile records");
+        std::vector<ProfileRecordPlace> places;
+        for (const JsonValue& record : profile_records(manifest)) {
+            ProfileRecordPlace place = record_place(set(), record);
+            // A record without a profile path names no profile to compare with (and no data
+            // folder of its own); the current folder is not it.
+            if (!path_text(place.target).empty()) places.push_back(std::move(place));
+        }
+
+        step_.set("counting the files to verify");
+        std::size_t total = 0;
+        for (const ProfileRecordPlace& place : places) {
+            total += count_profile_content_files(place.target, excluded_);
+            for (const std::string_view folder : PROFILE_FOLDERS) {
+                total += count_files_in_path(set_folders(place) / path_from_text(folder), CopyMode::general);
+            }
+            total += set_loose_files(place.data / path_from_text(LOOSE_PROFILE_FILES_DIR)).size();
+        }
+        JobTally tally(events_, step_, total);
+        ComparisonRun run(result_, [&tally](int steps) { tally.progress_step(steps); });
+
+        for (const ProfileRecordPlace& place : places) {
+            for (const std::string_view folder_name : PROFILE_FOLDERS) {
+                const Path folder = path_from_text(folder_name);
+                const Path original = place.target / folder;
+                const Path copy = set_folders(place) / folder;
+                if (!path_exists(original) && !path_exists(copy)) continue;
+                status(tally, place.name + " - " + std::string(folder_name));
+                run.compare_trees(original, copy, CopyMode::general, excluded_);
+            }
+            status(tally, place.name + " - Loose Files");
+            loose_files(run, place);
+        }
+    }
+
+    void chrome() {
+        const Path data = set() / path_from_text(CHROME_USER_DATA_DIR);
+        if (!path_exists(data)) throw JobError("Chrome backup data was not found in the selected backup.");
+        const Path source = request_.current_user_profile / path_from_text(CHROME_RELATIVE_PATH);
+
+        step_.set("counting the files to verify");
+        JobTally tally(
+            events_, step_,
+            count_files_in_path(source, CopyMode::chrome, excluded_) + count_files_in_path(data, CopyMode::chrome));
+        ComparisonRun run(result_, [&tally](int steps) { tally.progress_step(steps); });
+        status(tally, "Chrome profile data");
+        run.compare_trees(source, data, CopyMode::chrome, excluded_);
+    }
+
+private:
+    const Path& set() const { return request_.backup_set; }
+    static Path set_folders(const ProfileRecordPlace& place) {
+        return place.data / path_from_text(PROFILE_FOLDERS_DIR);
+    }
+
+    void status(JobTally& tally, const std::string& what) {
+        step_.set("verifying " + what);
+        tally.update_status("Verifying " + what + "...");
+    }
+
+    // The profile's loose files against the set's, matched by name.
+    static void loose_files(ComparisonRun& run, const ProfileRecordPlace& place) {
+        const Path loose_dir = place.data / path_from_text(LOOSE_PROFILE_FILES_DIR);
+        const std::vector<Path> originals = get_loose_profile_files(place.target);
+        for (const Path& original : originals) {
+            const Path copy = loose_dir / original.filename();
+            if (is_file(copy)) {
+                run.compare_files(original, copy);
+            } else {
+                run.original_only(original);
+            }
+        }
+        for (const Path& copy : set_loose_files(loose_dir)) {
+            const bool compared = std::any_of(originals.begin(), originals.end(), [&](const Path& original) {
+                return original.filename() == copy.filename();
+            });
+            if (compared) {
+                run.copy_met();
+            } else {
+                run.copy_only(place.target / copy.filename(), copy);
+            }
+        }
+    }
+
+    const VerifyRequest& request_;
+    JobEvents& events_;
+    JobStep& step_;
+    Comparison& result_;
+    ExcludedFolder excluded_;
+};
+
+// "{title} ({n}):" and the items, one a line.
+std::string listing(std::string_view title, const std::vector<std::string>& items) {
+    std::string text = std::string(title) + " (" + std::to_string(items.size()) + "):";
+    for (const std::string& item : items) text += "\n" + item;
+    return text;
+}
+
+JobOutcome verify_outcome(const Comparison& result) {
+    const std::string summary = "Identical: " + std::to_string(result.identical) +
+                                " | Differ: " + std::to_string(result.differ.size()) +
+                                " | Not in backup: " + std::to_string(result.only_in_original.size()) +
+                                " | Not in profile: " + std::to_string(result.only_in_copy.size()) +
+                                " | Could not be read: " + std::to_string(result.unreadable.size());
+    std::string details;
+    for (const auto& [title, items] : {std::pair{"Differ", &result.differ},
+                                       std::pair{"In the profile, not in the backup", &result.only_in_original},
+                                       std::pair{"In the backup, not in the profile", &result.only_in_copy},
+                                       std::pair{"Could not be read", &result.unreadable}}) {
+        if (items->empty()) continue;
+        details += (details.empty() ? "" : "\n\n") + listing(title, *items);
+    }
+    return {.summary_text = summary,
+            .backup_set = std::nullopt,
+            .details = std::move(details),
+            .files_failed = !covers_profile(result),
+            .nothing_copied = false};
+}
+
+}  // namespace
+
+bool covers_profile(const Comparison& comparison) {
+    return comparison.differ.empty() && comparison.only_in_original.empty() && comparison.unreadable.empty();
+}
+
+bool run_verify_backup(const VerifyRequest& request, JobEvents& events, Comparison& result) {
+    return run_job_frame(VERIFY_TEXTS, events, [&](JobStep& step) {
+        result = {};
+        step.set("reading the backup manifest");
+        const JsonValue manifest = read_manifest(request.backup_set);
+        const std::string type = manifest_text(manifest, "backup_type", "");
+        Verification verification(request, events, step, result);
+        if (type == PROFILE_BACKUP_TYPE) {
+            verification.profiles(manifest);
+        } else if (type == CHROME_BACKUP_TYPE) {
+            verification.chrome();
+        } else {
+            throw JobError("The selected backup is neither a profile backup nor a Chrome-only backup.");
+        }
+        return verify_outcome(result);
+    });
+}
+
+}  // namespace vellmorn

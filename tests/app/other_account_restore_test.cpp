@@ -1,0 +1,106 @@
+// Restore Profile of a set of one profile whose recorded path is not the logged-in
+// profile: the question offers both, and the chosen one gets the data.
+
+#include "app/qt_text.h"
+#include "env/fs_queries.h"
+#include "test_registry.h"
+#include "test_window.h"
+
+#include <QTest>
+
+#include <filesystem>
+
+namespace vellmorn::testing {
+
+namespace fs = std::filesystem;
+
+class OtherAccountRestoreTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void the_question_offers_both_profiles_and_the_chosen_one_gets_the_data() {
+        TempDir dir;
+        const Path old_profile = dir / "old/Users/john";
+        const Path new_profile = dir / "new/Users/John.Smith";
+        write_file(old_profile / "Documents/cv.txt", "cv");
+        write_file(old_profile / "notes.txt", "notes");
+        {
+            TestWindow old_machine(dir / "backups", old_profile);
+            old_machine.dialogs().yes_no_answers = {true};
+            old_machine.click("Backup Profile");
+            QTRY_VERIFY_WITH_TIMEOUT(!old_machine.app().is_busy(), 20000);
+        }
+        fs::remove_all(dir / "old");
+
+        TestWindow window(dir / "backups", new_profile);
+        Vellmorn& app = window.app();
+        ScriptedDialogs& dialogs = window.dialogs();
+        QVERIFY(app.current_restore_path());
+        const Path set = *app.current_restore_path();
+        const std::vector<std::string> choices{"The profile recorded in the backup: " + path_text(old_profile),
+                                               "The logged-in profile: " + path_text(new_profile)};
+
+        // No: nothing starts.
+        dialogs.choice_answers = {std::nullopt};
+        window.click("Restore Profile");
+        QVERIFY(!app.is_busy());
+        QCOMPARE(dialogs.shown.size(), std::size_t{1});
+        const ShownDialog& question = dialogs.shown[0];
+        QCOMPARE(question.kind, std::string("question"));
+        QCOMPARE(question.title, std::string("Start Profile Restore"));
+        const std::string head =
+            "This will restore the selected profile folders and loose files.\n\nBackup: " + path_name(set) + ", made ";
+        const std::string tail =
+            "\nRestore to: the profile chosen below.\n\nChrome is not included here.\nExisting files may be "
+            "overwritten.\n\nContinue?";
+        QVERIFY2(question.text.starts_with(head) && question.text.ends_with(tail), question.text.c_str());
+        QCOMPARE(question.choices, choices);
+        QVERIFY(!path_exists(new_profile));
+
+        // Yes with the logged-in profile picked.
+        dialogs.choice_answers = {1};
+        window.click("Restore Profile");
+        QTRY_VERIFY_WITH_TIMEOUT(!app.is_busy(), 20000);
+        QCOMPARE(read_file(new_profile / "Documents/cv.txt"), std::string("cv"));
+        QCOMPARE(read_file(new_profile / "notes.txt"), std::string("notes"));
+        QVERIFY(!path_exists(old_profile));
+        const ShownDialog& finished = dialogs.shown.back();
+        QCOMPARE(finished.title, std::string("Restore Finished"));
+        QVERIFY2(finished.text.starts_with("Profile restore completed.\n\nRestored to:\n" + path_text(new_profile) +
+                                           "\n\nDone: john:Documents, john:Loose Files | "),
+                 finished.text.c_str());
+
+        // Yes with the first choice, as it starts: the recorded path, as ever.
+        dialogs.choice_answers = {0};
+        window.click("Restore Profile");
+        QTRY_VERIFY_WITH_TIMEOUT(!app.is_busy(), 20000);
+        QCOMPARE(read_file(old_profile / "Documents/cv.txt"), std::string("cv"));
+        QVERIFY2(dialogs.shown.back().text.starts_with("Profile restore completed.\n\nDone: "),
+                 dialogs.shown.back().text.c_str());
+    }
+
+    void a_set_of_the_logged_in_profile_asks_as_before() {
+        TempDir dir;
+        const Path profile = dir / "Users/john";
+        write_file(profile / "notes.txt", "notes");
+        TestWindow window(dir / "backups", profile);
+        window.dialogs().yes_no_answers = {true};
+        window.click("Backup Profile");
+        QTRY_VERIFY_WITH_TIMEOUT(!window.app().is_busy(), 20000);
+
+        window.click("Restore Profile");
+        const ShownDialog& question = window.dialogs().shown.back();
+        QCOMPARE(question.title, std::string("Start Profile Restore"));
+        QVERIFY(question.choices.empty());
+        QVERIFY2(question.text.ends_with("\nRestore to:\n" + path_text(profile) +
+                                         "\n\nChrome is not included here.\nExisting files may be overwritten.\n\n"
+                                         "Continue?"),
+                 question.text.c_str());
+    }
+};
+
+VELLMORN_WINDOW_TEST(OtherAccountRestoreTest)
+
+}  // namespace vellmorn::testing
+
+#include "other_account_restore_test.moc"
