@@ -53,10 +53,13 @@ std::string with_lines(std::string_view question, const std::string& lines) {
 
 }  // namespace
 
-void Vellmorn::launch(std::function<void(JobEvents&)> job_body) {
+void Vellmorn::launch(JobKind kind, std::function<void(JobEvents&, const CancelFlag*)> job_body) {
     is_busy_ = true;
+    job_kind_ = kind;
+    // The worker keeps its own share: it may outlive the window.
+    job_cancel_ = std::make_shared<CancelFlag>();
     auto events = std::make_shared<WindowEvents>(*this);
-    launch_worker([events, job_body = std::move(job_body)] { job_body(*events); });
+    launch_worker([events, cancel = job_cancel_, job_body = std::move(job_body)] { job_body(*events, cancel.get()); });
 }
 
 void Vellmorn::start_backup_profile() {
@@ -80,8 +83,10 @@ void Vellmorn::start_backup_profile() {
                                  "and loose files.\n\nChrome is not included here.\nPause OneDrive sync first.\n\n"
                                  "Continue?";
     if (!dialogs_.ask_yes_no("Start Profile Backup", question)) return;
-    launch([request = ProfileBackupRequest{absolute_backup_root(), scope, current_user_profile_}](
-               JobEvents& events) { run_backup_profile(request, events); });
+    launch(JobKind::backup, [request = ProfileBackupRequest{absolute_backup_root(), scope, current_user_profile_}](
+                                JobEvents& events, const CancelFlag* cancel) {
+        run_backup_profile(request, events, cancel);
+    });
 }
 
 void Vellmorn::start_restore_profile() {
@@ -96,8 +101,9 @@ void Vellmorn::start_restore_profile() {
                                  "not included here.\nExisting files may be overwritten.\n\nContinue?";
     const std::string lines = restore_lines(*current_restore_path_, check.created, check.profile_paths);
     if (!dialogs_.ask_yes_no("Start Profile Restore", with_lines(question, lines))) return;
-    launch([request = ProfileRestoreRequest{*current_restore_path_, current_user_profile_}](JobEvents& events) {
-        run_restore_profile(request, events);
+    launch(JobKind::restore, [request = ProfileRestoreRequest{*current_restore_path_, current_user_profile_}](
+                                 JobEvents& events, const CancelFlag* cancel) {
+        run_restore_profile(request, events, cancel);
     });
 }
 
@@ -109,8 +115,9 @@ void Vellmorn::start_backup_chrome_only() {
                              "Chrome cache/temp/lock files will be skipped.\nClose Chrome first.\n\nContinue?")) {
         return;
     }
-    launch([request = ChromeBackupRequest{absolute_backup_root(), current_user_profile_}](JobEvents& events) {
-        run_backup_chrome_only(request, events);
+    launch(JobKind::backup, [request = ChromeBackupRequest{absolute_backup_root(), current_user_profile_}](
+                                JobEvents& events, const CancelFlag* cancel) {
+        run_backup_chrome_only(request, events, cancel);
     });
 }
 
@@ -128,8 +135,9 @@ void Vellmorn::start_restore_chrome_only() {
                                         lines))) {
         return;
     }
-    launch([request = ChromeRestoreRequest{*current_restore_path_, current_user_profile_}](JobEvents& events) {
-        run_restore_chrome_only(request, events);
+    launch(JobKind::restore, [request = ChromeRestoreRequest{*current_restore_path_, current_user_profile_}](
+                                 JobEvents& events, const CancelFlag* cancel) {
+        run_restore_chrome_only(request, events, cancel);
     });
 }
 

@@ -17,12 +17,12 @@ namespace {
 // from turning this into an endless loop.
 constexpr int MAX_PARTIAL_NAME_ATTEMPTS = 100;
 
-void copy_file_into_place(const Path& src, const Path& dst) {
+void copy_file_into_place(const Path& src, const Path& dst, const CopyControl& control) {
     const Path target = is_folder(dst) ? dst / src.filename() : dst;
     platform::check_replaceable(target);
     for (int attempt = 0; attempt < MAX_PARTIAL_NAME_ATTEMPTS; ++attempt) {
         const Path partial = partial_file_path(target);
-        if (!platform::copy_to_new_file(src, partial)) continue;
+        if (!platform::copy_to_new_file(src, partial, control)) continue;
         try {
             platform::replace_file(partial, target);
         } catch (...) {
@@ -35,10 +35,12 @@ void copy_file_into_place(const Path& src, const Path& dst) {
 }
 
 // Runs the copy of one file: an operating-system error records src instead of ending
-// the job (running out of space ends it); either way the file is one progress step.
+// the job (running out of space and a stop end it); either way the file is one progress
+// step. A stop asked for before the file starts it no more.
 template <typename Copy>
 bool copy_counted(const Path& src, const ProgressCallback& progress_callback, FailedFiles* locked_files,
-                  const Copy& copy) {
+                  const CopyControl& control, const Copy& copy) {
+    control.check_cancel();
     bool copied = true;
     try {
         copy();
@@ -47,20 +49,22 @@ bool copy_counted(const Path& src, const ProgressCallback& progress_callback, Fa
         if (locked_files != nullptr) locked_files->push_back(path_text(src));
         copied = false;
     }
+    control.file_ended(src, copied);
     if (progress_callback) progress_callback(1);
     return copied;
 }
 
-void copy_file_once(const Path& src, const Path& dst, WrittenFiles& written) {
+void copy_file_once(const Path& src, const Path& dst, WrittenFiles& written, const CopyControl& control) {
     if (written.holds(dst)) throw_os_error(name_collision_error(), "Another file of this copy already has the name", dst);
-    copy_file_into_place(src, dst);
+    copy_file_into_place(src, dst, control);
     written.add(dst);
 }
 
 class TreeCopy final : public TreeVisitor {
 public:
-    TreeCopy(const Path& dst, const ProgressCallback& progress_callback, FailedFiles* locked_files)
-        : dst_(dst), progress_callback_(progress_callback), locked_files_(locked_files) {}
+    TreeCopy(const Path& dst, const ProgressCallback& progress_callback, FailedFiles* locked_files,
+             const CopyControl& control)
+        : dst_(dst), progress_callback_(progress_callback), locked_files_(locked_files), control_(control) {}
 
     // Every visited folder gets its copy, empty or not; a failure here ends the tree copy.
     // What a killed copy left there goes.
@@ -85,7 +89,8 @@ public:
         // The destination folder was made on entering it.
         const Path src = folder / name;
         const Path dst = destination_ / name;
-        if (!copy_counted(src, progress_callback_, locked_files_, [&] { copy_file_once(src, dst, written_); })) {
+        if (!copy_counted(src, progress_callback_, locked_files_, control_,
+                          [&] { copy_file_once(src, dst, written_, control_); })) {
             complete = false;
         }
     }
@@ -96,6 +101,7 @@ private:
     const Path& dst_;
     const ProgressCallback& progress_callback_;
     FailedFiles* locked_files_;
+    const CopyControl& control_;
     Path destination_;
     WrittenFiles written_;  // in destination_
 };
@@ -123,26 +129,28 @@ bool is_locked_file_error(const std::exception& error) {
 }
 
 bool copy_file_with_progress(const Path& src, const Path& dst, const ProgressCallback& progress_callback,
-                             FailedFiles* locked_files) {
-    return copy_counted(src, progress_callback, locked_files, [&] {
+                             FailedFiles* locked_files, const CopyControl& control) {
+    return copy_counted(src, progress_callback, locked_files, control, [&] {
         if (dst.has_parent_path()) {
             ensure_folder(dst.parent_path());
             remove_partial_files(dst.parent_path());
         }
-        copy_file_into_place(src, dst);
+        copy_file_into_place(src, dst, control);
     });
 }
 
 bool copy_tree_with_progress(const Path& src, const Path& dst, const ProgressCallback& progress_callback,
-                             FailedFiles* locked_files, CopyMode mode, const ExcludedFolder& excluded) {
+                             FailedFiles* locked_files, CopyMode mode, const ExcludedFolder& excluded,
+                             const CopyControl& control) {
     if (!path_exists(src)) return true;
-    TreeCopy copy(dst, progress_callback, locked_files);
+    TreeCopy copy(dst, progress_callback, locked_files, control);
     walk_tree(src, mode, excluded, copy);
     return copy.complete;
 }
 
 std::optional<bool> safe_copy_item(const Path& src, const Path& dst, const ProgressCallback& progress_callback,
-                                   FailedFiles* locked_files, CopyMode mode, const ExcludedFolder& excluded) {
+                                   FailedFiles* locked_files, CopyMode mode, const ExcludedFolder& excluded,
+                                   const CopyControl& control) {
     std::error_code ec;
     const auto status = std::filesystem::status(src, ec);
     if (std::filesystem::is_regular_file(status)) {
@@ -150,10 +158,10 @@ std::optional<bool> safe_copy_item(const Path& src, const Path& dst, const Progr
             if (progress_callback) progress_callback(1);
             return true;
         }
-        return copy_file_with_progress(src, dst, progress_callback, locked_files);
+        return copy_file_with_progress(src, dst, progress_callback, locked_files, control);
     }
     if (std::filesystem::is_directory(status)) {
-        return copy_tree_with_progress(src, dst, progress_callback, locked_files, mode, excluded);
+        return copy_tree_with_progress(src, dst, progress_callback, locked_files, mode, excluded, control);
     }
     return std::nullopt;
 }

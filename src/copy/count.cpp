@@ -8,23 +8,41 @@ namespace {
 
 class FileCounter final : public TreeVisitor {
 public:
-    void enter_folder(const Path&, const Path&) override {}
-    void file(const Path&, const Path&, bool taken) override {
-        if (taken) ++count;
+    explicit FileCounter(const CancelFlag* cancel) : control_{.cancel = cancel, .observer = nullptr} {}
+
+    void enter_folder(const Path&, const Path&) override { control_.check_cancel(); }
+    void file(const Path& folder, const Path& name, bool taken) override {
+        if (!taken) return;
+        ++count.files;
+        count.bytes += counted_size(folder / name);
     }
     void unlistable_folder(const Path&) override {}
-    std::size_t count = 0;
+
+    FileCount count;
+
+private:
+    CopyControl control_;
 };
 
 }  // namespace
 
-std::size_t count_files_in_path(const Path& path, CopyMode mode, const ExcludedFolder& excluded) {
+std::uint64_t counted_size(const Path& file) {
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    return ec ? 0 : size;
+}
+
+FileCount count_files_in_path(const Path& path, CopyMode mode, const ExcludedFolder& excluded,
+                              const CancelFlag* cancel) {
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
-    if (!std::filesystem::exists(status)) return 0;
+    if (!std::filesystem::exists(status)) return {};
     // A file given directly is followed even when it is a symbolic link.
-    if (std::filesystem::is_regular_file(status)) return should_skip_file_name(path_name(path), mode) ? 0 : 1;
-    FileCounter counter;
+    if (std::filesystem::is_regular_file(status)) {
+        if (should_skip_file_name(path_name(path), mode)) return {};
+        return {.files = 1, .bytes = counted_size(path)};
+    }
+    FileCounter counter(cancel);
     walk_tree(path, mode, excluded, counter);
     return counter.count;
 }

@@ -2,6 +2,7 @@
 // The platform layer: everything that differs between POSIX and Windows. One header,
 // two implementation files (platform_posix.cpp, platform_win32.cpp) chosen by CMake.
 
+#include "env/copy_control.h"
 #include "env/path.h"
 
 #include <optional>
@@ -57,8 +58,9 @@ void check_replaceable(const Path& path);
 // Copies src (links followed) into a new file named temp: the content, then on POSIX the
 // permission bits and the access and modification times, on Windows what the system's
 // file copy carries. Returns false without touching anything when temp already exists;
-// raises OsError on any other failure, after removing what it wrote.
-bool copy_to_new_file(const Path& src, const Path& temp);
+// raises OsError on any other failure, and CopyCancelled when control asks to stop, after
+// removing what it wrote. The bytes written go to control as they are written.
+bool copy_to_new_file(const Path& src, const Path& temp, const CopyControl& control = {});
 
 // Renames from to to, replacing an existing file at to in one step.
 void replace_file(const Path& from, const Path& to);

@@ -8,7 +8,9 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cwchar>
+#include <exception>
 #include <vector>
 
 namespace vellmorn::platform {
@@ -156,7 +158,7 @@ void write_all(HANDLE out, const char* data, DWORD size, const Path& dst) {
 
 // The copy used when the system's file copy is refused access: the content, then the
 // times and the read-only attribute of the source.
-bool copy_content_to_new_file(const Path& src, const Path& temp) {
+bool copy_content_to_new_file(const Path& src, const Path& temp, const CopyControl& control) {
     const Handle in(CreateFileW(src.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!in.valid()) throw_last_os_error("Could not open file", src);
@@ -180,6 +182,7 @@ bool copy_content_to_new_file(const Path& src, const Path& temp) {
                 }
                 if (got == 0) break;
                 write_all(out.get(), buffer.data(), got, temp);
+                control.copied(got);
             }
             if (!SetFileTime(out.get(), nullptr, &info.ftLastAccessTime, &info.ftLastWriteTime)) {
                 throw_last_os_error("Could not set times of file", temp);
@@ -194,6 +197,28 @@ bool copy_content_to_new_file(const Path& src, const Path& temp) {
         throw;
     }
     return true;
+}
+
+// What the system's file copy reports to while it copies. A failure of the control (a
+// stop asked for) cannot pass through the system's code: it is kept and raised afterwards.
+struct CopyProgress {
+    const CopyControl& control;
+    LONGLONG reported = 0;
+    std::exception_ptr failure;
+};
+
+DWORD CALLBACK copy_progress_routine(LARGE_INTEGER, LARGE_INTEGER transferred, LARGE_INTEGER, LARGE_INTEGER, DWORD,
+                                     DWORD, HANDLE, HANDLE, LPVOID data) {
+    auto& progress = *static_cast<CopyProgress*>(data);
+    try {
+        const LONGLONG now = transferred.QuadPart;
+        if (now > progress.reported) progress.control.copied(static_cast<std::uint64_t>(now - progress.reported));
+        progress.reported = std::max(progress.reported, now);
+    } catch (...) {
+        progress.failure = std::current_exception();
+        return PROGRESS_CANCEL;
+    }
+    return PROGRESS_CONTINUE;
 }
 
 }  // namespace
@@ -229,14 +254,16 @@ void check_replaceable(const Path& path) {
     }
 }
 
-bool copy_to_new_file(const Path& src, const Path& temp) {
+bool copy_to_new_file(const Path& src, const Path& temp, const CopyControl& control) {
     const DWORD flags = COPY_FILE_FAIL_IF_EXISTS | COPY_FILE_ALLOW_DECRYPTED_DESTINATION;
-    if (CopyFileExW(src.c_str(), temp.c_str(), nullptr, nullptr, nullptr, flags)) return true;
+    CopyProgress progress{control};
+    if (CopyFileExW(src.c_str(), temp.c_str(), copy_progress_routine, &progress, nullptr, flags)) return true;
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return false;
     // The name is fresh, so whatever stands there now is a leftover of this copy.
     remove_file_quietly(temp);
-    if (error == ERROR_ACCESS_DENIED) return copy_content_to_new_file(src, temp);
+    if (progress.failure) std::rethrow_exception(progress.failure);
+    if (error == ERROR_ACCESS_DENIED) return copy_content_to_new_file(src, temp, control);
     throw_os_error(windows_error(error), "Could not copy file", src);
 }
 

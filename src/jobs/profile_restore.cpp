@@ -38,10 +38,12 @@ std::string record_data_folder(const JsonValue& record, const Path& target) {
     return name;
 }
 
-JobOutcome restore_profiles(const ProfileRestoreRequest& request, JobEvents& events, JobStep& step) {
+JobOutcome restore_profiles(const ProfileRestoreRequest& request, JobEvents& events, JobStep& step,
+                            const CancelFlag* cancel) {
     const Path& set = request.backup_set;
     step.set("counting the files to restore");
-    JobTally tally(events, step, count_total_profile_restore_files(set));
+    JobTally tally(events, step, cancel);
+    tally.count([&] { return count_total_profile_restore_files(set, cancel); });
 
     step.set("reading the backup manifest");
     const JsonValue manifest = read_manifest(set);
@@ -60,14 +62,16 @@ JobOutcome restore_profiles(const ProfileRestoreRequest& request, JobEvents& eve
         const Path loose_dir = data / path_from_text(LOOSE_PROFILE_FILES_DIR);
         copy_loose_files(tally, copy, path_exists(loose_dir) ? list_folder(loose_dir) : std::vector<Path>{}, target);
     }
+    // After a stop the loop above only named the items it did not begin.
+    if (tally.stopped()) return tally.cancelled_restore_outcome();
     return tally.restore_outcome();
 }
 
 }  // namespace
 
-bool run_restore_profile(const ProfileRestoreRequest& request, JobEvents& events) {
+bool run_restore_profile(const ProfileRestoreRequest& request, JobEvents& events, const CancelFlag* cancel) {
     return run_job_frame(PROFILE_RESTORE_TEXTS, events,
-                         [&](JobStep& step) { return restore_profiles(request, events, step); });
+                         [&](JobStep& step) { return restore_profiles(request, events, step, cancel); });
 }
 
 }  // namespace vellmorn
