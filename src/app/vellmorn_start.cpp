@@ -10,6 +10,8 @@
 #include "env/environment.h"
 #include "jobs/jobs.h"
 
+#include <QPushButton>
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -58,6 +60,8 @@ void Vellmorn::launch(JobKind kind, std::function<void(JobEvents&, const CancelF
     job_kind_ = kind;
     // The worker keeps its own share: it may outlive the window.
     job_cancel_ = std::make_shared<CancelFlag>();
+    // The job can be stopped from its start, before its first post arrives.
+    cancel_button_->setEnabled(true);
     auto events = std::make_shared<WindowEvents>(*this);
     launch_worker([events, cancel = job_cancel_, job_body = std::move(job_body)] { job_body(*events, cancel.get()); });
 }
