@@ -87,10 +87,9 @@ void Vellmorn::start_backup_profile() {
                                  "and loose files.\n\nChrome is not included here.\nPause OneDrive sync first.\n\n"
                                  "Continue?";
     if (!dialogs_.ask_yes_no("Start Profile Backup", question)) return;
-    launch(JobKind::backup, [request = ProfileBackupRequest{absolute_backup_root(), scope, current_user_profile_}](
-                                JobEvents& events, const CancelFlag* cancel) {
-        run_backup_profile(request, events, cancel);
-    });
+    launch(JobKind::backup,
+           [request = ProfileBackupRequest{absolute_backup_root(), scope, current_user_profile_}](
+               JobEvents& events, const CancelFlag* cancel) { run_backup_profile(request, events, cancel); });
 }
 
 void Vellmorn::start_restore_profile() {
@@ -105,10 +104,9 @@ void Vellmorn::start_restore_profile() {
                                  "not included here.\nExisting files may be overwritten.\n\nContinue?";
     const std::string lines = restore_lines(*current_restore_path_, check.created, check.profile_paths);
     if (!dialogs_.ask_yes_no("Start Profile Restore", with_lines(question, lines))) return;
-    launch(JobKind::restore, [request = ProfileRestoreRequest{*current_restore_path_, current_user_profile_}](
-                                 JobEvents& events, const CancelFlag* cancel) {
-        run_restore_profile(request, events, cancel);
-    });
+    launch(JobKind::restore,
+           [request = ProfileRestoreRequest{*current_restore_path_, current_user_profile_}](
+               JobEvents& events, const CancelFlag* cancel) { run_restore_profile(request, events, cancel); });
 }
 
 void Vellmorn::start_backup_chrome_only() {
@@ -119,10 +117,9 @@ void Vellmorn::start_backup_chrome_only() {
                              "Chrome cache/temp/lock files will be skipped.\nClose Chrome first.\n\nContinue?")) {
         return;
     }
-    launch(JobKind::backup, [request = ChromeBackupRequest{absolute_backup_root(), current_user_profile_}](
-                                JobEvents& events, const CancelFlag* cancel) {
-        run_backup_chrome_only(request, events, cancel);
-    });
+    launch(JobKind::backup,
+           [request = ChromeBackupRequest{absolute_backup_root(), current_user_profile_}](
+               JobEvents& events, const CancelFlag* cancel) { run_backup_chrome_only(request, events, cancel); });
 }
 
 void Vellmorn::start_restore_chrome_only() {
@@ -139,10 +136,9 @@ void Vellmorn::start_restore_chrome_only() {
                                         lines))) {
         return;
     }
-    launch(JobKind::restore, [request = ChromeRestoreRequest{*current_restore_path_, current_user_profile_}](
-                                 JobEvents& events, const CancelFlag* cancel) {
-        run_restore_chrome_only(request, events, cancel);
-    });
+    launch(JobKind::restore,
+           [request = ChromeRestoreRequest{*current_restore_path_, current_user_profile_}](
+               JobEvents& events, const CancelFlag* cancel) { run_restore_chrome_only(request, events, cancel); });
 }
 
 }  // namespace vellmorn

@@ -7,8 +7,8 @@ namespace vellmorn {
 
 FileCount count_total_chrome_backup_files(const Path& current_user_profile, const ExcludedFolder& excluded,
                                           const CancelFlag* cancel) {
-    return count_files_in_path(current_user_profile / path_from_text(CHROME_RELATIVE_PATH), CopyMode::chrome,
-                               excluded, cancel);
+    return count_files_in_path(current_user_profile / path_from_text(CHROME_RELATIVE_PATH), CopyMode::chrome, excluded,
+                               cancel);
 }
 
 FileCount count_total_chrome_restore_files(const Path& backup_set, const CancelFlag* cancel) {

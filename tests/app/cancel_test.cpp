@@ -46,8 +46,8 @@ std::vector<std::string> names_in(const Path& folder) {
 }
 
 bool action_buttons_enabled(Vellmorn& app) {
-    for (QPushButton* button : {app.backup_profile_button(), app.restore_profile_button(),
-                                app.backup_chrome_button(), app.restore_chrome_button(), app.refresh_button()}) {
+    for (QPushButton* button : {app.backup_profile_button(), app.restore_profile_button(), app.backup_chrome_button(),
+                                app.restore_chrome_button(), app.refresh_button()}) {
         if (!button->isEnabled()) return false;
     }
     return true;

@@ -107,9 +107,9 @@ private slots:
         QVERIFY(window.button("Current Profile Only")->isChecked());
         QStringList button_texts;
         for (QPushButton* button : root.findChildren<QPushButton*>()) button_texts << button->text();
-        QCOMPARE(button_texts, (QStringList{"Browse", "Open Backup", "Select Backup", "Backup Profile",
-                                            "Restore Profile", "Backup Chrome Only", "Restore Chrome Only",
-                                            "Refresh", "Cancel"}));
+        QCOMPARE(button_texts,
+                 (QStringList{"Browse", "Open Backup", "Select Backup", "Backup Profile", "Restore Profile",
+                              "Backup Chrome Only", "Restore Chrome Only", "Refresh", "Cancel"}));
 
         Vellmorn& app = window.app();
         QCOMPARE(app.backup_entry()->text(), to_qstring(path_text(dir / "backups")));

@@ -41,7 +41,8 @@ TEST(Count, ProfileRulesApplyAtEveryDepthButNotToTheTopFolder) {
                              "Pictures/trip/deep/OneDrive/y.txt", "Pictures/trip/deep/z.txt"}) {
         write_file(dir / file, "x");
     }
-    EXPECT_EQ(NATIVE_PATH_STYLE == PathStyle::windows ? 2u : 3u, count_files_in_path(dir / "Pictures", CopyMode::general).files);
+    EXPECT_EQ(NATIVE_PATH_STYLE == PathStyle::windows ? 2u : 3u,
+              count_files_in_path(dir / "Pictures", CopyMode::general).files);
     EXPECT_EQ(8u, count_files_in_path(dir / "Pictures", CopyMode::chrome).files);
     // A top folder whose own name the folder rule names is still walked.
     EXPECT_EQ(1u, count_files_in_path(dir / "Pictures/trip/AppData", CopyMode::general).files);

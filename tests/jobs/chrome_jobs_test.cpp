@@ -64,7 +64,8 @@ TEST_F(ChromeJobs, BackupSkipsCachesAndLocksButKeepsLevelDbLogs) {
     EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
     EXPECT_DOUBLE_EQ(100.0, percents[percents.size() - 2]);
     EXPECT_DOUBLE_EQ(100.0, percents.back());
-    EXPECT_EQ(0u, events.last("progress_text").text.rfind("6 of 6 files \u00b7 ", 0)) << events.last("progress_text").text;
+    EXPECT_EQ(0u, events.last("progress_text").text.rfind("6 of 6 files \u00b7 ", 0))
+        << events.last("progress_text").text;
 
     const JsonValue manifest = read_manifest(set);
     EXPECT_EQ("chrome_only", manifest.find("backup_type")->as_string());

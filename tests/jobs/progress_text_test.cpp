@@ -23,9 +23,9 @@ TEST(ProgressText, CountsSizesAndTimesReadCompactly) {
     for (const auto& [bytes, text] : sizes) EXPECT_EQ(text, size_text(bytes)) << bytes;
 
     const std::pair<std::chrono::seconds, const char*> times[] = {
-        {0s, "about 5 s left"},       {41s, "about 45 s left"},  {59s, "about 60 s left"},
-        {61s, "about 1 min left"},    {150s, "about 3 min left"}, {3569s, "about 59 min left"},
-        {3600s, "about 1 h left"},    {4800s, "about 1 h 20 min left"},
+        {0s, "about 5 s left"},    {41s, "about 45 s left"},         {59s, "about 60 s left"},
+        {61s, "about 1 min left"}, {150s, "about 3 min left"},       {3569s, "about 59 min left"},
+        {3600s, "about 1 h left"}, {4800s, "about 1 h 20 min left"},
     };
     for (const auto& [left, text] : times) EXPECT_EQ(text, time_left_text(left)) << left.count();
 

@@ -179,7 +179,9 @@ TEST_F(Stop, AStopBeforeCopyingCopiesNothing) {
                                   "Not restored: tester:Documents, tester:Videos, tester:Loose Files\n\n",
                                   0))
         << restore_events.last("warning").text;
-    EXPECT_TRUE(restore_events.texts("status").size() == 2);
+    // No item began: no status line names one.
+    EXPECT_EQ((std::vector<std::string>{"Preparing profile restore...", "Restore cancelled"}),
+              restore_events.texts("status"));
 }
 
 }  // namespace
