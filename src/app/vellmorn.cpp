@@ -7,6 +7,7 @@
 #include "env/errors.h"
 #include "program_identity.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -106,8 +107,18 @@ void Vellmorn::set_busy(bool busy) {
     cancel_button_->setEnabled(busy && !(job_cancel_ && job_cancel_->requested()));
     if (!busy && close_when_job_ends_) {
         close_when_job_ends_ = false;
-        root_.close();
+        close_after_final_dialog();
     }
+}
+
+void Vellmorn::close_after_final_dialog() {
+    // The job's final dialog, still open, says what the stop did: the window waits until it
+    // has been read, so that closing does not take the dialog with it.
+    if (QWidget* dialog = QApplication::activeModalWidget()) {
+        connect(dialog, &QObject::destroyed, this, [this] { root_.close(); }, Qt::QueuedConnection);
+        return;
+    }
+    root_.close();
 }
 
 void Vellmorn::cancel_job() {
@@ -129,6 +140,8 @@ bool Vellmorn::may_close() {
                                : "A restore is running.\n\nStop it and close the window? Files restored so far "
                                  "stay restored.";
     if (!dialogs_.ask_yes_no("Stop the Job?", question)) return false;
+    // The job may have ended while the question was open: nothing is left to wait for.
+    if (!is_busy_) return true;
     cancel_job();
     close_when_job_ends_ = true;
     return false;

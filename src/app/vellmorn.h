@@ -120,6 +120,8 @@ private:
     // The minimum width, and the height at which every row shows all of its text.
     QSize opening_size() const;
     void set_profile_scope_var(const std::string& scope);
+    // Closes the window once the stopped job's final dialog is gone.
+    void close_after_final_dialog();
     void set_admin_status_var(const std::string& text);
     enum class JobKind { backup, restore };
     // Marks the window busy and runs the job body on a worker with a poster to this window

@@ -1,15 +1,20 @@
 // Stopping a job from the window: the Cancel button, enabled only while a job runs, and
 // the question when the window is closed mid-job.
 
+#include "app/message_box_dialogs.h"
 #include "app/qt_text.h"
 #include "env/fs_queries.h"
 #include "test_registry.h"
 #include "test_window.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <filesystem>
 #include <fstream>
@@ -176,6 +181,37 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!window.root().isVisible(), 60000);
         QVERIFY(!app.is_busy());
         QCOMPARE(window.dialogs().shown.back().title, std::string("Backup Cancelled"));
+        QVERIFY(fs::is_empty(dir / "backups"));
+    }
+
+    // With the real message boxes, the stopped job's final dialog is shown, and read,
+    // before the window closes: closing does not take it away unseen.
+    void the_final_dialog_of_a_stop_is_read_before_the_window_closes() {
+        TempDir dir;
+        const Path profile = slow_profile(dir);
+        QWidget root;
+        MessageBoxDialogs dialogs(&root);
+        Vellmorn app(root, dialogs, fixed_environment(dir / "backups", profile, false));
+        root.show();
+        // Answers every box as a person would (Yes to the questions), noting whether the
+        // window was still open then.
+        std::vector<std::pair<QString, bool>> boxes;
+        QTimer answerer;
+        connect(&answerer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || !box->isVisible()) return;
+            boxes.emplace_back(box->windowTitle(), root.isVisible());
+            QAbstractButton* answer = box->button(QMessageBox::Yes);
+            (answer != nullptr ? answer : box->button(QMessageBox::Ok))->click();
+        });
+        answerer.start(10);
+
+        app.run_control("Backup Profile", [&] { app.start_backup_profile(); });
+        QVERIFY(app.is_busy());
+        QVERIFY(!root.close());
+        QTRY_VERIFY_WITH_TIMEOUT(!root.isVisible(), 60000);
+        QCOMPARE(boxes, (std::vector<std::pair<QString, bool>>{
+                            {"Start Profile Backup", true}, {"Stop the Job?", true}, {"Backup Cancelled", true}}));
         QVERIFY(fs::is_empty(dir / "backups"));
     }
 };
