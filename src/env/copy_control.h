@@ -51,8 +51,12 @@ struct CopyControl {
     }
     // Tells the bytes, then stops when asked to.
     void copied(std::uint64_t bytes) const {
-        if (observer != nullptr && bytes > 0) observer->bytes_copied(bytes);
+        report(bytes);
         check_cancel();
+    }
+    // Tells the bytes only: for a copy that is already complete.
+    void report(std::uint64_t bytes) const {
+        if (observer != nullptr && bytes > 0) observer->bytes_copied(bytes);
     }
     void file_ended(const Path& src, bool copied) const {
         if (observer != nullptr) observer->file_ended(src, copied);

@@ -203,13 +203,17 @@ bool copy_content_to_new_file(const Path& src, const Path& temp, const CopyContr
 // stop asked for) cannot pass through the system's code: it is kept and raised afterwards.
 struct CopyProgress {
     const CopyControl& control;
+    bool called = false;
+    LONGLONG total = 0;
     LONGLONG reported = 0;
     std::exception_ptr failure;
 };
 
-DWORD CALLBACK copy_progress_routine(LARGE_INTEGER, LARGE_INTEGER transferred, LARGE_INTEGER, LARGE_INTEGER, DWORD,
-                                     DWORD, HANDLE, HANDLE, LPVOID data) {
+DWORD CALLBACK copy_progress_routine(LARGE_INTEGER total, LARGE_INTEGER transferred, LARGE_INTEGER, LARGE_INTEGER,
+                                     DWORD, DWORD, HANDLE, HANDLE, LPVOID data) {
     auto& progress = *static_cast<CopyProgress*>(data);
+    progress.called = true;
+    progress.total = total.QuadPart;
     try {
         const LONGLONG now = transferred.QuadPart;
         if (now > progress.reported) progress.control.copied(static_cast<std::uint64_t>(now - progress.reported));
@@ -219,6 +223,22 @@ DWORD CALLBACK copy_progress_routine(LARGE_INTEGER, LARGE_INTEGER transferred, L
         return PROGRESS_CANCEL;
     }
     return PROGRESS_CONTINUE;
+}
+
+// Tells what a complete copy has not told yet. Some implementations of the system's copy
+// (Wine's) never call the progress routine: the whole size is told at the end then, and a
+// stop is heard only between files.
+void report_rest(const CopyProgress& progress, const Path& temp) {
+    if (progress.called) {
+        if (progress.total > progress.reported) {
+            progress.control.report(static_cast<std::uint64_t>(progress.total - progress.reported));
+        }
+        return;
+    }
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (GetFileAttributesExW(temp.c_str(), GetFileExInfoStandard, &data)) {
+        progress.control.report((static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+    }
 }
 
 }  // namespace
@@ -257,7 +277,10 @@ void check_replaceable(const Path& path) {
 bool copy_to_new_file(const Path& src, const Path& temp, const CopyControl& control) {
     const DWORD flags = COPY_FILE_FAIL_IF_EXISTS | COPY_FILE_ALLOW_DECRYPTED_DESTINATION;
     CopyProgress progress{control};
-    if (CopyFileExW(src.c_str(), temp.c_str(), copy_progress_routine, &progress, nullptr, flags)) return true;
+    if (CopyFileExW(src.c_str(), temp.c_str(), copy_progress_routine, &progress, nullptr, flags)) {
+        report_rest(progress, temp);
+        return true;
+    }
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return false;
     // The name is fresh, so whatever stands there now is a leftover of this copy.

@@ -7,6 +7,7 @@
 #include "job_fixtures.h"
 #include "support/recording_events.h"
 #include "support/temp_dir.h"
+#include "support/wine.h"
 
 #include <gtest/gtest.h>
 
@@ -26,14 +27,17 @@ using testing::write_file;
 // Several chunks of the content loops: the bar moves, and a stop lands, inside it.
 constexpr std::size_t FILM_SIZE = std::size_t{24} << 20;
 
-// Asks for a stop once the bar has moved inside the file whose status line is given.
+// Asks for a stop once the bar has moved inside the file whose status line is given;
+// under Wine, whose system copy tells nothing inside a file, at that status line.
 class StopInside : public RecordingEvents {
 public:
     StopInside(CancelFlag& cancel, std::string status) : cancel_(cancel), status_(std::move(status)) {}
 
     void set_status(const std::string& text) override {
         RecordingEvents::set_status(text);
-        if (text == status_) at_status_ = true;
+        if (text != status_) return;
+        at_status_ = true;
+        if (testing::running_under_wine()) cancel_.request();
     }
     void set_progress(double percent) override {
         RecordingEvents::set_progress(percent);
@@ -69,6 +73,7 @@ protected:
 };
 
 TEST_F(Stop, ALargeFileMovesTheBarWhileItCopies) {
+    if (testing::running_under_wine()) GTEST_SKIP() << "Wine's CopyFileExW tells nothing inside a file";
     make_profile();
     RecordingEvents events;
     ASSERT_TRUE(run_backup_profile({root, ProfileScope::current, profile}, events));
@@ -94,6 +99,7 @@ TEST_F(Stop, ALargeFileMovesTheBarWhileItCopies) {
 }
 
 TEST_F(Stop, AStoppedBackupEndsInsideTheFileAndLeavesNothing) {
+    if (testing::running_under_wine()) GTEST_SKIP() << "Wine's CopyFileExW hears no stop inside a file";
     make_profile();
     StopInside events(cancel, "Backing up tester - Videos...");
     EXPECT_FALSE(run_backup_profile({root, ProfileScope::current, profile}, events, &cancel));
