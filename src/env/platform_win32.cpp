@@ -276,7 +276,7 @@ void check_replaceable(const Path& path) {
 
 bool copy_to_new_file(const Path& src, const Path& temp, const CopyControl& control) {
     const DWORD flags = COPY_FILE_FAIL_IF_EXISTS | COPY_FILE_ALLOW_DECRYPTED_DESTINATION;
-    CopyProgress progress{control};
+    CopyProgress progress{.control = control, .called = false, .total = 0, .reported = 0, .failure = nullptr};
     if (CopyFileExW(src.c_str(), temp.c_str(), copy_progress_routine, &progress, nullptr, flags)) {
         report_rest(progress, temp);
         return true;
