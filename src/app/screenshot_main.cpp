@@ -1,6 +1,6 @@
 // Renders the real window offscreen and saves it as a PNG, for the documentation; with
 // --warning-dialog, the final dialog of a restore that could not write every file, its
-// details shown.
+// details shown; with --job-in-progress, the window during a backup, the bar with its text.
 
 #include "app/message_box_dialogs.h"
 #include "app/vellmorn.h"
@@ -36,6 +36,15 @@ void show_warning_dialog(QWidget& box_parent, QMessageBox& box) {
     }
 }
 
+// A profile backup part-way through, as the job posts it.
+void show_job_in_progress(vellmorn::Vellmorn& app) {
+    app.set_busy(true);
+    app.set_progress_var(37.4);
+    app.set_progress_text_var("1,204 of 20,000 files \u00b7 1.2 GB of 3.4 GB \u00b7 about 2 min left");
+    app.set_status_var("Backing up alice - Documents...");
+    app.set_summary_var("Last result: Working...");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -43,9 +52,11 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList arguments = QApplication::arguments();
-    const bool warning_dialog = arguments.size() == 3 && arguments[1] == QStringLiteral("--warning-dialog");
-    if (arguments.size() != 2 && !warning_dialog) {
-        std::cerr << "usage: vellmorn-screenshot [--warning-dialog] OUTPUT.png" << std::endl;
+    const QString option = arguments.size() == 3 ? arguments[1] : QString();
+    const bool warning_dialog = option == QStringLiteral("--warning-dialog");
+    const bool job_in_progress = option == QStringLiteral("--job-in-progress");
+    if (arguments.size() != 2 && !warning_dialog && !job_in_progress) {
+        std::cerr << "usage: vellmorn-screenshot [--warning-dialog | --job-in-progress] OUTPUT.png" << std::endl;
         return 2;
     }
     QWidget window;
@@ -55,6 +66,7 @@ int main(int argc, char** argv) {
         window.show();
         QMessageBox box;
         if (warning_dialog) show_warning_dialog(window, box);
+        if (job_in_progress) show_job_in_progress(vellmorn);
         QApplication::processEvents();
         QWidget& shown = warning_dialog ? static_cast<QWidget&>(box) : window;
         if (!shown.grab().save(arguments.last(), "PNG")) {

@@ -7,6 +7,8 @@
 #include "env/errors.h"
 #include "program_identity.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -52,6 +54,7 @@ Vellmorn::Vellmorn(QWidget& root, Dialogs& dialogs, EnvironmentSources environme
     // selected then.
     run_reporting_failures("Could not list the backups", [this] { refresh_latest_backup_label(); });
     update_admin_status_label();
+    root_.installEventFilter(this);
 }
 
 void Vellmorn::set_backup_location_var(const std::string& text) {
@@ -75,6 +78,13 @@ void Vellmorn::set_progress_var(double percent) {
     progress_->setValue(static_cast<int>(std::clamp(std::round(percent), 0.0, 100.0)));
 }
 
+void Vellmorn::set_progress_text_var(const std::string& text) {
+    progress_text_var_ = text;
+    // The bar's format would take "%" for the start of a placeholder.
+    progress_->setFormat(to_qstring(text).replace(QLatin1Char('%'), QStringLiteral("%%")));
+    progress_->setTextVisible(!text.empty());
+}
+
 void Vellmorn::set_profile_scope_var(const std::string& scope) { profile_scope_var_ = scope; }
 
 void Vellmorn::set_admin_status_var(const std::string& text) {
@@ -95,6 +105,57 @@ void Vellmorn::set_busy(bool busy) {
                                 restore_chrome_button_, refresh_button_, verify_button_}) {
         button->setEnabled(!busy);
     }
+    cancel_button_->setEnabled(busy && job_kind_ != JobKind::verify && !(job_cancel_ && job_cancel_->requested()));
+    if (!busy && close_when_job_ends_) {
+        close_when_job_ends_ = false;
+        close_after_final_dialog();
+    }
+}
+
+void Vellmorn::close_after_final_dialog() {
+    // The job's final dialog, still open, says what the stop did: the window waits until it
+    // has been read, so that closing does not take the dialog with it.
+    if (QWidget* dialog = QApplication::activeModalWidget()) {
+        connect(dialog, &QObject::destroyed, this, [this] { root_.close(); }, Qt::QueuedConnection);
+        return;
+    }
+    root_.close();
+}
+
+void Vellmorn::cancel_job() {
+    if (!is_busy_ || !job_cancel_) return;
+    job_cancel_->request();
+    cancel_button_->setEnabled(false);
+}
+
+bool Vellmorn::may_close() {
+    if (!is_busy_) return true;
+    // Stopping already: the window goes when the job has ended.
+    if (close_when_job_ends_ || (job_cancel_ && job_cancel_->requested())) {
+        close_when_job_ends_ = true;
+        return false;
+    }
+    const char* question =
+        job_kind_ == JobKind::backup    ? "A backup is running.\n\nStop it and close the window? The incomplete "
+                                          "backup will be removed."
+        : job_kind_ == JobKind::restore ? "A restore is running.\n\nStop it and close the window? Files restored so "
+                                          "far stay restored."
+                                        : "A verification is running. It writes nothing.\n\nClose the window when it "
+                                          "has ended?";
+    if (!dialogs_.ask_yes_no("Stop the Job?", question)) return false;
+    // The job may have ended while the question was open: nothing is left to wait for.
+    if (!is_busy_) return true;
+    cancel_job();
+    close_when_job_ends_ = true;
+    return false;
+}
+
+bool Vellmorn::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &root_ && event->type() == QEvent::Close && !may_close()) {
+        event->ignore();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void Vellmorn::browse_backup_location() {

@@ -3,12 +3,14 @@
 // busy state and the restore source, and runs every control's operation.
 
 #include "app/dialogs.h"
+#include "env/copy_control.h"
 #include "env/path.h"
 #include "jobs/job_events.h"
 
 #include <QObject>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +18,7 @@
 class QLabel;
 class QLineEdit;
 class QProgressBar;
+class QEvent;
 class QPushButton;
 class QRadioButton;
 class QScrollArea;
@@ -52,6 +55,9 @@ public:
     void set_summary_var(const std::string& text);
     double progress_var() const { return progress_var_; }
     void set_progress_var(double percent);
+    // The bar's own text; empty shows none.
+    const std::string& progress_text_var() const { return progress_text_var_; }
+    void set_progress_text_var(const std::string& text);
     const std::string& current_backup_var() const { return current_backup_var_; }
     const std::string& profile_scope_var() const { return profile_scope_var_; }
     const std::string& admin_status_var() const { return admin_status_var_; }
@@ -69,6 +75,7 @@ public:
     QPushButton* restore_chrome_button() const { return restore_chrome_button_; }
     QPushButton* refresh_button() const { return refresh_button_; }
     QPushButton* verify_button() const { return verify_button_; }
+    QPushButton* cancel_button() const { return cancel_button_; }
     QProgressBar* progress() const { return progress_; }
 
     void set_busy(bool busy);
@@ -91,6 +98,14 @@ public:
     void start_backup_chrome_only();
     void start_restore_chrome_only();
     void start_verify_backup();
+    // Asks the running job to stop; its final dialog says what happened.
+    void cancel_job();
+    // Whether the window may close now. While a job runs, asks whether to stop it: on Yes
+    // the job stops and the window closes once the job has ended; on No it keeps running.
+    bool may_close();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void setup_styles();
@@ -107,9 +122,13 @@ private:
     // The minimum width, and the height at which every row shows all of its text.
     QSize opening_size() const;
     void set_profile_scope_var(const std::string& scope);
+    // Closes the window once the stopped job's final dialog is gone.
+    void close_after_final_dialog();
     void set_admin_status_var(const std::string& text);
-    // Marks the window busy and runs the job body on a worker with a poster to this window.
-    void launch(std::function<void(JobEvents&)> job_body);
+    enum class JobKind { backup, restore, verify };
+    // Marks the window busy and runs the job body on a worker with a poster to this window
+    // and the job's stop request.
+    void launch(JobKind kind, std::function<void(JobEvents&, const CancelFlag*)> job_body);
 
     QWidget& root_;
     Dialogs& dialogs_;
@@ -121,11 +140,16 @@ private:
     std::string status_var_;
     std::string summary_var_;
     double progress_var_ = 0;
+    std::string progress_text_var_;
     std::string current_backup_var_;
     std::string profile_scope_var_;
     std::string admin_status_var_;
     bool is_busy_ = false;
     std::optional<Path> current_restore_path_;
+    // The running (or last) job: its kind and its stop request, shared with its worker.
+    JobKind job_kind_ = JobKind::backup;
+    std::shared_ptr<CancelFlag> job_cancel_;
+    bool close_when_job_ends_ = false;
 
     QLineEdit* backup_entry_ = nullptr;
     QLineEdit* restore_entry_ = nullptr;
@@ -135,6 +159,7 @@ private:
     QPushButton* restore_chrome_button_ = nullptr;
     QPushButton* refresh_button_ = nullptr;
     QPushButton* verify_button_ = nullptr;
+    QPushButton* cancel_button_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QLabel* status_label_ = nullptr;
     QLabel* summary_label_ = nullptr;

@@ -12,6 +12,8 @@
 #include "jobs/jobs.h"
 #include "jobs/verify.h"
 
+#include <QPushButton>
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -68,10 +70,16 @@ bool is_logged_in_profile(const std::string& recorded, const Path& current) {
 
 }  // namespace
 
-void Vellmorn::launch(std::function<void(JobEvents&)> job_body) {
+void Vellmorn::launch(JobKind kind, std::function<void(JobEvents&, const CancelFlag*)> job_body) {
     is_busy_ = true;
+    job_kind_ = kind;
+    // The worker keeps its own share: it may outlive the window.
+    job_cancel_ = std::make_shared<CancelFlag>();
+    // The job can be stopped from its start, before its first post arrives. A verification
+    // writes nothing and runs to its end.
+    cancel_button_->setEnabled(kind != JobKind::verify);
     auto events = std::make_shared<WindowEvents>(*this);
-    launch_worker([events, job_body = std::move(job_body)] { job_body(*events); });
+    launch_worker([events, cancel = job_cancel_, job_body = std::move(job_body)] { job_body(*events, cancel.get()); });
 }
 
 void Vellmorn::start_backup_profile() {
@@ -95,8 +103,9 @@ void Vellmorn::start_backup_profile() {
                                  "and loose files.\n\nChrome is not included here.\nPause OneDrive sync first.\n\n"
                                  "Continue?";
     if (!dialogs_.ask_yes_no("Start Profile Backup", question)) return;
-    launch([request = ProfileBackupRequest{absolute_backup_root(), scope, current_user_profile_}](
-               JobEvents& events) { run_backup_profile(request, events); });
+    launch(JobKind::backup,
+           [request = ProfileBackupRequest{absolute_backup_root(), scope, current_user_profile_}](
+               JobEvents& events, const CancelFlag* cancel) { run_backup_profile(request, events, cancel); });
 }
 
 void Vellmorn::start_restore_profile() {
@@ -126,9 +135,9 @@ void Vellmorn::start_restore_profile() {
         const std::string lines = restore_lines(*current_restore_path_, check.created, check.profile_paths);
         if (!dialogs_.ask_yes_no("Start Profile Restore", with_lines(question, lines))) return;
     }
-    launch([request = ProfileRestoreRequest{*current_restore_path_, current_user_profile_, target}](JobEvents& events) {
-        run_restore_profile(request, events);
-    });
+    launch(JobKind::restore,
+           [request = ProfileRestoreRequest{*current_restore_path_, current_user_profile_, target}](
+               JobEvents& events, const CancelFlag* cancel) { run_restore_profile(request, events, cancel); });
 }
 
 void Vellmorn::start_backup_chrome_only() {
@@ -139,9 +148,9 @@ void Vellmorn::start_backup_chrome_only() {
                              "Chrome cache/temp/lock files will be skipped.\nClose Chrome first.\n\nContinue?")) {
         return;
     }
-    launch([request = ChromeBackupRequest{absolute_backup_root(), current_user_profile_}](JobEvents& events) {
-        run_backup_chrome_only(request, events);
-    });
+    launch(JobKind::backup,
+           [request = ChromeBackupRequest{absolute_backup_root(), current_user_profile_}](
+               JobEvents& events, const CancelFlag* cancel) { run_backup_chrome_only(request, events, cancel); });
 }
 
 void Vellmorn::start_restore_chrome_only() {
@@ -158,9 +167,9 @@ void Vellmorn::start_restore_chrome_only() {
                                         lines))) {
         return;
     }
-    launch([request = ChromeRestoreRequest{*current_restore_path_, current_user_profile_}](JobEvents& events) {
-        run_restore_chrome_only(request, events);
-    });
+    launch(JobKind::restore,
+           [request = ChromeRestoreRequest{*current_restore_path_, current_user_profile_}](
+               JobEvents& events, const CancelFlag* cancel) { run_restore_chrome_only(request, events, cancel); });
 }
 
 void Vellmorn::start_verify_backup() {
@@ -170,10 +179,11 @@ void Vellmorn::start_verify_backup() {
         return;
     }
     // It only reads, so there is nothing to confirm.
-    launch([request = VerifyRequest{*current_restore_path_, current_user_profile_}](JobEvents& events) {
-        Comparison result;
-        run_verify_backup(request, events, result);
-    });
+    launch(JobKind::verify,
+           [request = VerifyRequest{*current_restore_path_, current_user_profile_}](JobEvents& events, const CancelFlag*) {
+               Comparison result;
+               run_verify_backup(request, events, result);
+           });
 }
 
 }  // namespace vellmorn

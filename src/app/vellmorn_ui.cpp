@@ -225,8 +225,16 @@ void Vellmorn::add_progress(QVBoxLayout& rows) {
     progress_ = new QProgressBar;
     progress_->setRange(0, 100);
     progress_->setValue(0);
+    progress_->setAlignment(Qt::AlignCenter);
     progress_->setTextVisible(false);
-    rows.addWidget(progress_);
+    // Beside the bar it stops: enabled only while a job runs.
+    cancel_button_ = make_button("Cancel", *this, &Vellmorn::cancel_job);
+    cancel_button_->setEnabled(false);
+    auto* bar_row = new QHBoxLayout;
+    bar_row->setSpacing(ROW_SPACING);
+    bar_row->addWidget(progress_, 1);
+    bar_row->addWidget(cancel_button_);
+    rows.addLayout(bar_row);
     rows.addSpacing(5);
     status_label_ = make_wrapping_label(status_var_);
     rows.addWidget(status_label_);

@@ -24,6 +24,10 @@ void WindowEvents::set_progress(double percent) {
     post([percent](Vellmorn& window) { window.set_progress_var(percent); });
 }
 
+void WindowEvents::set_progress_text(const std::string& text) {
+    post([text](Vellmorn& window) { window.set_progress_text_var(text); });
+}
+
 void WindowEvents::set_status(const std::string& text) {
     post([text](Vellmorn& window) { window.set_status_var(text); });
 }

@@ -19,6 +19,7 @@ public:
 
     void set_busy(bool busy) override;
     void set_progress(double percent) override;
+    void set_progress_text(const std::string& text) override;
     void set_status(const std::string& text) override;
     void set_summary(const std::string& text) override;
     void set_restore_source(const Path& backup_set) override;

@@ -23,12 +23,12 @@ constexpr int MAX_PARTIAL_NAME_ATTEMPTS = 100;
 // through a temporary file; never through a link at either end. A folder at to_name gets
 // the file inside under its own name (once: a folder there again fails the file).
 void copy_file_into_place(const FolderChain& from, const Path& name, FolderChain& to, const Path& to_name,
-                          WrittenFiles& written, bool into_folder = true) {
+                          WrittenFiles& written, const CopyControl& control, bool into_folder = true) {
     if (into_folder && to.state_of(to_name) == EntryState::folder) {
         to.enter(to_name, false);
         WrittenFiles inside;
         try {
-            copy_file_into_place(from, name, to, name, inside, false);
+            copy_file_into_place(from, name, to, name, inside, control, false);
         } catch (...) {
             to.leave();
             throw;
@@ -42,7 +42,7 @@ void copy_file_into_place(const FolderChain& from, const Path& name, FolderChain
     platform::check_replaceable(to, to_name);
     for (int attempt = 0; attempt < MAX_PARTIAL_NAME_ATTEMPTS; ++attempt) {
         const Path partial = partial_file_name(to_name);
-        if (!platform::copy_to_new_file(from, name, to, partial)) continue;
+        if (!platform::copy_to_new_file(from, name, to, partial, control)) continue;
         try {
             platform::replace_file(to, partial, to_name);
         } catch (...) {
@@ -57,10 +57,12 @@ void copy_file_into_place(const FolderChain& from, const Path& name, FolderChain
 }
 
 // Runs the copy of one file: an operating-system error records src instead of ending
-// the job (running out of space ends it); either way the file is one progress step.
+// the job (running out of space and a stop end it); either way the file is one progress
+// step. A stop asked for before the file starts it no more.
 template <typename Copy>
 bool copy_counted(const Path& src, const ProgressCallback& progress_callback, FailedFiles* locked_files,
-                  const Copy& copy) {
+                  const CopyControl& control, const Copy& copy) {
+    control.check_cancel();
     bool copied = true;
     try {
         copy();
@@ -69,6 +71,7 @@ bool copy_counted(const Path& src, const ProgressCallback& progress_callback, Fa
         if (locked_files != nullptr) locked_files->push_back(path_text(src));
         copied = false;
     }
+    control.file_ended(src, copied);
     if (progress_callback) progress_callback(1);
     return copied;
 }
@@ -108,17 +111,19 @@ FileAt open_file_place(const CopyPlace& place, bool source, bool create) {
 class TreeCopy final : public TreeVisitor {
 public:
     TreeCopy(std::unique_ptr<FolderChain> destination, const std::optional<OsError>& blocked, LinkRule links,
-             const ProgressCallback& progress_callback, FailedFiles* locked_files)
+             const ProgressCallback& progress_callback, FailedFiles* locked_files, const CopyControl& control)
         : destination_(std::move(destination)),
           links_(links),
           progress_callback_(progress_callback),
-          locked_files_(locked_files) {
+          locked_files_(locked_files),
+          control_(control) {
         if (blocked) blocked_ = Blocked{0, *blocked};
     }
 
     // Every visited folder gets its copy, empty or not; a failure here ends the tree copy,
     // but a link in the way only fails the files for it. What a killed copy left there goes.
     void enter_folder(const FolderChain& folder) override {
+        control_.check_cancel();
         // The first folder entered is the top, which the destination already stands for.
         if (entered_top_) ++depth_;
         entered_top_ = true;
@@ -181,9 +186,9 @@ private:
     }
 
     void copy(const FolderChain& folder, const Path& name) {
-        const bool copied = copy_counted(folder.path() / name, progress_callback_, locked_files_, [&] {
+        const bool copied = copy_counted(folder.path() / name, progress_callback_, locked_files_, control_, [&] {
             if (blocked_) throw blocked_->error;
-            copy_file_into_place(folder, name, *destination_, name, written_);
+            copy_file_into_place(folder, name, *destination_, name, written_, control_);
         });
         if (!copied) complete = false;
     }
@@ -192,6 +197,7 @@ private:
     LinkRule links_;
     const ProgressCallback& progress_callback_;
     FailedFiles* locked_files_;
+    const CopyControl& control_;
     bool entered_top_ = false;
     std::size_t depth_ = 0;  // below the top
     // Set while the walk is in a folder whose copy would go through a link.
@@ -231,18 +237,19 @@ bool is_locked_file_error(const std::exception& error) {
 }
 
 bool copy_file_with_progress(const CopyPlace& src, const CopyPlace& dst, const ProgressCallback& progress_callback,
-                             FailedFiles* locked_files) {
-    return copy_counted(src.path(), progress_callback, locked_files, [&] {
+                             FailedFiles* locked_files, const CopyControl& control) {
+    return copy_counted(src.path(), progress_callback, locked_files, control, [&] {
         const FileAt from = open_file_place(src, true, false);
         FileAt to = open_file_place(dst, false, true);
         remove_partial_files(*to.folder);
         WrittenFiles written;
-        copy_file_into_place(*from.folder, from.name, *to.folder, to.name, written);
+        copy_file_into_place(*from.folder, from.name, *to.folder, to.name, written, control);
     });
 }
 
 bool copy_tree_with_progress(const CopyPlace& src, const CopyPlace& dst, const ProgressCallback& progress_callback,
-                             FailedFiles* locked_files, CopyMode mode, const ExcludedFolder& excluded, LinkRule links) {
+                             FailedFiles* locked_files, CopyMode mode, const ExcludedFolder& excluded, LinkRule links,
+                             const CopyControl& control) {
     std::unique_ptr<FolderChain> source;
     try {
         source = open_place(src, false);
@@ -261,25 +268,25 @@ bool copy_tree_with_progress(const CopyPlace& src, const CopyPlace& dst, const P
         if (error.code() != platform::link_error()) throw;
         blocked = error;
     }
-    TreeCopy copy(std::move(destination), blocked, links, progress_callback, locked_files);
+    TreeCopy copy(std::move(destination), blocked, links, progress_callback, locked_files, control);
     walk_tree(*source, mode, excluded, copy);
     return copy.complete;
 }
 
 std::optional<bool> safe_copy_item(const CopyPlace& src, const CopyPlace& dst, const ProgressCallback& progress_callback,
                                    FailedFiles* locked_files, CopyMode mode, const ExcludedFolder& excluded,
-                                   LinkRule links) {
+                                   LinkRule links, const CopyControl& control) {
     switch (state_of_place(src)) {
     case EntryState::file:
         if (should_skip_file_name(path_name(src.path()), mode)) {
             if (progress_callback) progress_callback(1);
             return true;
         }
-        return copy_file_with_progress(src, dst, progress_callback, locked_files);
+        return copy_file_with_progress(src, dst, progress_callback, locked_files, control);
     case EntryState::folder:
-        return copy_tree_with_progress(src, dst, progress_callback, locked_files, mode, excluded, links);
+        return copy_tree_with_progress(src, dst, progress_callback, locked_files, mode, excluded, links, control);
     case EntryState::link:
-        return copy_counted(src.path(), progress_callback, locked_files,
+        return copy_counted(src.path(), progress_callback, locked_files, control,
                             [&] { throw_link("Will not copy through the link", src.path()); });
     case EntryState::absent:
     case EntryState::other:

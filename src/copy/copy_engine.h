@@ -4,6 +4,7 @@
 // recorded in the caller's list and the copy goes on.
 
 #include "copy/rules.h"
+#include "env/copy_control.h"
 #include "env/file_id.h"
 #include "env/path.h"
 
@@ -79,16 +80,20 @@ bool is_locked_file_error(const std::exception& error);
 
 // Copies one file, replacing dst atomically. Returns false (after recording src and
 // reporting one step) when an operating-system error stopped it; raises anything else,
-// running out of space included, leaving no temporary file behind.
+// running out of space and a stop asked for through control included, leaving no
+// temporary file behind. control hears of the bytes and of the file's end. The file's own
+// name at dst is never followed: a link there is not written through.
 bool copy_file_with_progress(const CopyPlace& src, const CopyPlace& dst, const ProgressCallback& progress_callback = {},
-                             FailedFiles* locked_files = nullptr);
+                             FailedFiles* locked_files = nullptr, const CopyControl& control = {});
 
 // Copies a folder tree under mode. Returns false when at least one file failed. A
 // destination folder that cannot be created raises OsError; one that is a link (or lies
-// below one) is not written through: the files for it fail.
+// below one) is not written through: the files for it fail. A stop raises CopyCancelled
+// before the next file, or within the file being copied.
 bool copy_tree_with_progress(const CopyPlace& src, const CopyPlace& dst, const ProgressCallback& progress_callback = {},
                              FailedFiles* locked_files = nullptr, CopyMode mode = CopyMode::general,
-                             const ExcludedFolder& excluded = std::nullopt, LinkRule links = LinkRule::pass_over);
+                             const ExcludedFolder& excluded = std::nullopt, LinkRule links = LinkRule::pass_over,
+                             const CopyControl& control = {});
 
 // Copies whatever src is: a file (under the mode's file rule) or a folder tree. nullopt
 // when src does not exist or is neither a file nor a folder; a link below src's followed
@@ -96,6 +101,6 @@ bool copy_tree_with_progress(const CopyPlace& src, const CopyPlace& dst, const P
 std::optional<bool> safe_copy_item(const CopyPlace& src, const CopyPlace& dst,
                                    const ProgressCallback& progress_callback = {}, FailedFiles* locked_files = nullptr,
                                    CopyMode mode = CopyMode::general, const ExcludedFolder& excluded = std::nullopt,
-                                   LinkRule links = LinkRule::pass_over);
+                                   LinkRule links = LinkRule::pass_over, const CopyControl& control = {});
 
 }  // namespace vellmorn

@@ -2,6 +2,7 @@
 // Copying one open file's content and metadata into another on POSIX; the folder chain
 // opens both ends.
 
+#include "env/copy_control.h"
 #include "env/path.h"
 
 #include <unistd.h>
@@ -32,7 +33,9 @@ private:
 
 // Copies the regular file open as in (src names it in errors) into the new, empty file out
 // (dst): the content, keeping holes, then owner (as root), permission bits and times;
-// closes out. Raises OsError when in is not a regular file or any step fails.
-void copy_open_file(const FileDescriptor& in, FileDescriptor& out, const Path& src, const Path& dst);
+// closes out. Raises OsError when in is not a regular file or any step fails, and
+// CopyCancelled when control asks to stop; tells control the bytes as they are written.
+void copy_open_file(const FileDescriptor& in, FileDescriptor& out, const Path& src, const Path& dst,
+                    const CopyControl& control);
 
 }  // namespace vellmorn::platform

@@ -6,6 +6,7 @@
 // the system takes in one call. Implemented per platform (folder_chain_posix.cpp,
 // folder_chain_win32.cpp).
 
+#include "env/copy_control.h"
 #include "env/file_id.h"
 #include "env/path.h"
 
@@ -69,6 +70,8 @@ public:
     // What stands at name in the current folder, without following a link.
     EntryState state_of(const Path& name) const;
     std::optional<FileId> id_of(const Path& name) const;
+    // The size of the file name, not followed; nullopt when it cannot be read.
+    std::optional<std::uint64_t> size_of(const Path& name) const;
 
     struct Handles;
     const Handles& handles() const { return *handles_; }
@@ -87,8 +90,10 @@ bool is_plain_name(const Path& name);
 // into a new file temp of to: the content, then on POSIX the permission bits and the
 // access and modification times, on Windows what the system's file copy carries. Returns
 // false without touching anything when temp already exists; raises OsError on any other
-// failure, after removing what it wrote.
-bool copy_to_new_file(const FolderChain& from, const Path& name, const FolderChain& to, const Path& temp);
+// failure, and CopyCancelled when control asks to stop, after removing what it wrote. The
+// bytes written go to control as they are written.
+bool copy_to_new_file(const FolderChain& from, const Path& name, const FolderChain& to, const Path& temp,
+                      const CopyControl& control = {});
 
 // Raises OsError when the entry name of folder is one that this copy must not replace: a
 // link (link_error()), or a file the system refuses to overwrite (on POSIX one the user

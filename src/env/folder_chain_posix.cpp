@@ -198,7 +198,14 @@ std::optional<FileId> FolderChain::id_of(const Path& name) const {
     return id_of_stat(info);
 }
 
-bool copy_to_new_file(const FolderChain& from, const Path& name, const FolderChain& to, const Path& temp) {
+std::optional<std::uint64_t> FolderChain::size_of(const Path& name) const {
+    struct stat info {};
+    if (fstatat(handles_->current(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
+bool copy_to_new_file(const FolderChain& from, const Path& name, const FolderChain& to, const Path& temp,
+                      const CopyControl& control) {
     const Path src = from.path() / name;
     check_plain(name, from.path());
     // Non-blocking, so that opening a named pipe does not wait for a writer.
@@ -217,7 +224,7 @@ bool copy_to_new_file(const FolderChain& from, const Path& name, const FolderCha
     }
     FileDescriptor out(out_fd);
     try {
-        copy_open_file(in, out, src, dst);
+        copy_open_file(in, out, src, dst, control);
     } catch (...) {
         if (out.valid()) out.close();
         unlinkat(to.handles().current(), temp.c_str(), 0);

@@ -211,7 +211,14 @@ std::optional<FileId> FolderChain::id_of(const Path& name) const {
     }
 }
 
-bool copy_to_new_file(const FolderChain& from, const Path& name, const FolderChain& to, const Path& temp) {
+std::optional<std::uint64_t> FolderChain::size_of(const Path& name) const {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(handles_->child(name).c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+    return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+bool copy_to_new_file(const FolderChain& from, const Path& name, const FolderChain& to, const Path& temp,
+                      const CopyControl& control) {
     const Path src = from.path() / name;
     check_plain(name, from.path());
     const std::wstring source = from.handles().child(name);
@@ -225,7 +232,7 @@ bool copy_to_new_file(const FolderChain& from, const Path& name, const FolderCha
     if ((info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         throw_os_error(windows_error(ERROR_ACCESS_DENIED), "Could not copy file", src);
     }
-    return copy_whole_file(source, to.handles().child(temp), src, to.path() / temp);
+    return copy_whole_file(source, to.handles().child(temp), src, to.path() / temp, control);
 }
 
 void check_replaceable(const FolderChain& folder, const Path& name) {

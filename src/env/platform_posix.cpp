@@ -109,6 +109,10 @@ void open_in_file_manager(const Path& path) {
 
 namespace {
 
+// What one kernel copy call is asked for: small enough that a large file reports its
+// progress and hears a stop several times a second, large enough to cost nothing.
+constexpr std::size_t KERNEL_CHUNK = std::size_t{8} << 20;
+
 // Errors after which copy_file_range cannot help but a plain read and write still may
 // (another file system, no kernel support, a file system that refuses it).
 bool needs_plain_copy(int error) {
@@ -128,7 +132,7 @@ void write_all(int out, const char* data, std::size_t size, const Path& dst) {
     }
 }
 
-void copy_by_reading(int in, int out, const Path& src, const Path& dst) {
+void copy_by_reading(int in, int out, const Path& src, const Path& dst, const CopyControl& control) {
     std::vector<char> buffer(std::size_t{1} << 17);
     for (;;) {
         const ssize_t got = read(in, buffer.data(), buffer.size());
@@ -138,16 +142,19 @@ void copy_by_reading(int in, int out, const Path& src, const Path& dst) {
             throw_last_os_error("Could not read file", src);
         }
         write_all(out, buffer.data(), static_cast<std::size_t>(got), dst);
+        control.copied(static_cast<std::uint64_t>(got));
     }
 }
 
 // Copies from the current offsets of both files, in the kernel where it can.
-void copy_content(int in, int out, const struct stat& info, const Path& src, const Path& dst) {
+void copy_content(int in, int out, const struct stat& info, const Path& src, const Path& dst,
+                  const CopyControl& control) {
     off_t copied = 0;
     for (;;) {
-        const ssize_t done = copy_file_range(in, nullptr, out, nullptr, std::size_t{1} << 30, 0);
+        const ssize_t done = copy_file_range(in, nullptr, out, nullptr, KERNEL_CHUNK, 0);
         if (done > 0) {
             copied += done;
+            control.copied(static_cast<std::uint64_t>(done));
             continue;
         }
         if (done == 0) {
@@ -160,18 +167,22 @@ void copy_content(int in, int out, const struct stat& info, const Path& src, con
         if (needs_plain_copy(errno)) break;
         throw_last_os_error("Could not copy file", src);
     }
-    copy_by_reading(in, out, src, dst);
+    copy_by_reading(in, out, src, dst, control);
 }
 
 // Copies the bytes from offset up to end from in to the same place in out, in the kernel
 // where it can; stops early when in ends sooner.
-void copy_range(int in, int out, off_t offset, off_t end, const Path& src, const Path& dst) {
+void copy_range(int in, int out, off_t offset, off_t end, const Path& src, const Path& dst,
+                const CopyControl& control) {
     off_t in_offset = offset;
     off_t out_offset = offset;
     while (in_offset < end) {
-        const ssize_t done =
-            copy_file_range(in, &in_offset, out, &out_offset, static_cast<std::size_t>(end - in_offset), 0);
-        if (done > 0) continue;
+        const auto wanted = static_cast<std::size_t>(std::min<off_t>(end - in_offset, KERNEL_CHUNK));
+        const ssize_t done = copy_file_range(in, &in_offset, out, &out_offset, wanted, 0);
+        if (done > 0) {
+            control.copied(static_cast<std::uint64_t>(done));
+            continue;
+        }
         if (done == 0) return;
         if (errno == EINTR) continue;
         if (needs_plain_copy(errno)) break;
@@ -188,6 +199,7 @@ void copy_range(int in, int out, off_t offset, off_t end, const Path& src, const
             throw_last_os_error("Could not read file", src);
         }
         write_all(out, buffer.data(), static_cast<std::size_t>(got), dst);
+        control.copied(static_cast<std::uint64_t>(got));
         in_offset += got;
     }
 }
@@ -195,7 +207,7 @@ void copy_range(int in, int out, off_t offset, off_t end, const Path& src, const
 // Copies only the data ranges of a file with holes and gives the copy the same length, so
 // that the holes stay holes. False, having written nothing, when the file system cannot
 // tell data from holes.
-bool copy_data_ranges(int in, int out, const Path& src, const Path& dst) {
+bool copy_data_ranges(int in, int out, const Path& src, const Path& dst, const CopyControl& control) {
     off_t offset = 0;
     for (;;) {
         const off_t data = lseek(in, offset, SEEK_DATA);
@@ -206,11 +218,14 @@ bool copy_data_ranges(int in, int out, const Path& src, const Path& dst) {
         }
         const off_t hole = lseek(in, data, SEEK_HOLE);
         if (hole < 0) throw_last_os_error("Could not read file", src);
-        copy_range(in, out, data, hole, src, dst);
+        // A hole passed over is work done as much as bytes copied: the file's length was counted.
+        control.copied(static_cast<std::uint64_t>(data - offset));
+        copy_range(in, out, data, hole, src, dst, control);
         offset = hole;
     }
     const off_t length = lseek(in, 0, SEEK_END);
     if (length < 0) throw_last_os_error("Could not read file", src);
+    if (length > offset) control.copied(static_cast<std::uint64_t>(length - offset));
     if (ftruncate(out, length) != 0) throw_last_os_error("Could not write file", dst);
     return true;
 }
@@ -233,15 +248,16 @@ void copy_metadata(int out, const struct stat& info, const Path& dst) {
 
 }  // namespace
 
-void copy_open_file(const FileDescriptor& in, FileDescriptor& out, const Path& src, const Path& dst) {
+void copy_open_file(const FileDescriptor& in, FileDescriptor& out, const Path& src, const Path& dst,
+                    const CopyControl& control) {
     struct stat info {};
     if (fstat(in.get(), &info) != 0) throw_last_os_error("Could not read file", src);
     if (!S_ISREG(info.st_mode)) {
         const auto error = S_ISDIR(info.st_mode) ? std::errc::is_a_directory : std::errc::not_supported;
         throw_os_error(std::make_error_code(error), "Could not copy file", src);
     }
-    if (!may_have_holes(info) || !copy_data_ranges(in.get(), out.get(), src, dst)) {
-        copy_content(in.get(), out.get(), info, src, dst);
+    if (!may_have_holes(info) || !copy_data_ranges(in.get(), out.get(), src, dst, control)) {
+        copy_content(in.get(), out.get(), info, src, dst, control);
     }
     copy_metadata(out.get(), info, dst);
     if (!out.close()) throw_last_os_error("Could not write file", dst);

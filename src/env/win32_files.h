@@ -2,6 +2,7 @@
 // What the Windows platform files share: an owned handle, error codes, the long form of
 // paths, and the whole-file copy.
 
+#include "env/copy_control.h"
 #include "env/path.h"
 
 #include <windows.h>
@@ -35,7 +36,8 @@ std::wstring long_path(const Path& path);
 // Copies the file src into the new file temp (both in long form) with the system's file
 // copy, or by content when that is refused access; shown_src and shown_temp name them in
 // errors. Returns false without touching anything when temp exists; raises OsError on any
-// other failure, after removing what it wrote.
-bool copy_whole_file(const std::wstring& src, const std::wstring& temp, const Path& shown_src, const Path& shown_temp);
+// other failure, and CopyCancelled when control asks to stop, after removing what it wrote.
+bool copy_whole_file(const std::wstring& src, const std::wstring& temp, const Path& shown_src, const Path& shown_temp,
+                     const CopyControl& control);
 
 }  // namespace vellmorn::platform

@@ -1,15 +1,14 @@
 #pragma once
-// The totals that size the progress bar of the two Chrome-only jobs (at least 1).
+// The totals that size the progress bar of the two Chrome-only jobs.
 
-#include "copy/copy_engine.h"
+#include "copy/count.h"
 #include "env/path.h"
-
-#include <cstddef>
 
 namespace vellmorn {
 
-std::size_t count_total_chrome_backup_files(const Path& current_user_profile,
-                                             const ExcludedFolder& excluded = std::nullopt);
-std::size_t count_total_chrome_restore_files(const Path& backup_set);
+FileCount count_total_chrome_backup_files(const Path& current_user_profile,
+                                          const ExcludedFolder& excluded = std::nullopt,
+                                          const CancelFlag* cancel = nullptr);
+FileCount count_total_chrome_restore_files(const Path& backup_set, const CancelFlag* cancel = nullptr);
 
 }  // namespace vellmorn

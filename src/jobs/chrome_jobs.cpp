@@ -8,6 +8,7 @@
 #include "jobs/job_tally.h"
 #include "jobs/jobs.h"
 #include "jobs/profile_place.h"
+#include "jobs/stopped_backup.h"
 
 namespace vellmorn {
 
@@ -18,7 +19,8 @@ std::vector<std::string> texts_of(const std::array<std::string_view, N>& table) 
     return {table.begin(), table.end()};
 }
 
-JobOutcome backup_chrome(const ChromeBackupRequest& request, JobEvents& events, JobStep& step) {
+JobOutcome backup_chrome(const ChromeBackupRequest& request, JobEvents& events, JobStep& step,
+                         const CancelFlag* cancel) {
     const CopyPlace source = profile_place(request.current_user_profile).inside(path_from_text(CHROME_RELATIVE_PATH));
     if (!path_exists(source.path())) throw JobError("Chrome user data folder was not found.");
 
@@ -29,7 +31,8 @@ JobOutcome backup_chrome(const ChromeBackupRequest& request, JobEvents& events, 
     const ExcludedFolder excluded = file_id(set);
 
     step.set("counting the files to copy");
-    JobTally tally(events, step, count_total_chrome_backup_files(request.current_user_profile, excluded));
+    JobTally tally(events, step, cancel);
+    tally.count([&] { return count_total_chrome_backup_files(request.current_user_profile, excluded, cancel); });
     ChromeManifest manifest{.created = local_now(),
                             .user_profile = path_text(request.current_user_profile),
                             .locked_files = {},
@@ -39,6 +42,7 @@ JobOutcome backup_chrome(const ChromeBackupRequest& request, JobEvents& events, 
 
     tally.copy_item("Chrome", "Backing up Chrome profile data...", source,
                     set_place(set, path_from_text(CHROME_USER_DATA_DIR)), CopyMode::chrome, excluded);
+    if (tally.check_stop()) return stopped_backup_outcome(tally, set);
 
     step.set("writing the backup manifest");
     manifest.locked_files = tally.locked_files();
@@ -46,31 +50,34 @@ JobOutcome backup_chrome(const ChromeBackupRequest& request, JobEvents& events, 
     return tally.backup_outcome(set);
 }
 
-JobOutcome restore_chrome(const ChromeRestoreRequest& request, JobEvents& events, JobStep& step) {
+JobOutcome restore_chrome(const ChromeRestoreRequest& request, JobEvents& events, JobStep& step,
+                          const CancelFlag* cancel) {
     const CopyPlace data = set_place(request.backup_set, path_from_text(CHROME_USER_DATA_DIR));
     if (!path_exists(data.path())) throw JobError("Chrome backup data was not found in the selected backup.");
 
     step.set("counting the files to restore");
-    JobTally tally(events, step, count_total_chrome_restore_files(request.backup_set));
+    JobTally tally(events, step, cancel);
+    tally.count([&] { return count_total_chrome_restore_files(request.backup_set, cancel); });
 
     // The logged-in user's Chrome folder, whoever made the backup.
     const CopyPlace destination =
         profile_place(request.current_user_profile).inside(path_from_text(CHROME_RELATIVE_PATH));
     tally.copy_item("Chrome", "Restoring Chrome profile data...", data, destination, CopyMode::chrome, std::nullopt,
                     LinkRule::fail);
+    if (tally.stopped()) return tally.cancelled_restore_outcome();
     return tally.restore_outcome();
 }
 
 }  // namespace
 
-bool run_backup_chrome_only(const ChromeBackupRequest& request, JobEvents& events) {
+bool run_backup_chrome_only(const ChromeBackupRequest& request, JobEvents& events, const CancelFlag* cancel) {
     return run_job_frame(CHROME_BACKUP_TEXTS, events,
-                         [&](JobStep& step) { return backup_chrome(request, events, step); });
+                         [&](JobStep& step) { return backup_chrome(request, events, step, cancel); });
 }
 
-bool run_restore_chrome_only(const ChromeRestoreRequest& request, JobEvents& events) {
+bool run_restore_chrome_only(const ChromeRestoreRequest& request, JobEvents& events, const CancelFlag* cancel) {
     return run_job_frame(CHROME_RESTORE_TEXTS, events,
-                         [&](JobStep& step) { return restore_chrome(request, events, step); });
+                         [&](JobStep& step) { return restore_chrome(request, events, step, cancel); });
 }
 
 }  // namespace vellmorn

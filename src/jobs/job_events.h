@@ -13,6 +13,9 @@ public:
     virtual ~JobEvents() = default;
     virtual void set_busy(bool busy) = 0;
     virtual void set_progress(double percent) = 0;
+    // The bar's own text ("1,204 of 20,000 files · 1.2 GB of 3.4 GB · about 2 min left");
+    // empty for none.
+    virtual void set_progress_text(const std::string& text) = 0;
     virtual void set_status(const std::string& text) = 0;
     virtual void set_summary(const std::string& text) = 0;
     // Makes the new backup set the restore source.

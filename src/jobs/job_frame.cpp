@@ -10,16 +10,17 @@
 namespace vellmorn {
 
 const JobTexts PROFILE_BACKUP_TEXTS{"Preparing profile backup...", "Profile backup completed: ", "Backup Finished",
-                                    "Profile backup completed.", "Profile backup failed.", "Backup Failed"};
+                                    "Profile backup completed.", "Profile backup failed.", "Backup Failed",
+                                    "Backup cancelled", "Backup Cancelled"};
 const JobTexts PROFILE_RESTORE_TEXTS{"Preparing profile restore...", "Profile restore completed successfully.",
                                      "Restore Finished", "Profile restore completed.", "Profile restore failed.",
-                                     "Restore Failed"};
+                                     "Restore Failed", "Restore cancelled", "Restore Cancelled"};
 const JobTexts CHROME_BACKUP_TEXTS{"Preparing Chrome-only backup...", "Chrome-only backup completed: ",
                                    "Backup Finished", "Chrome-only backup completed.", "Chrome-only backup failed.",
-                                   "Backup Failed"};
+                                   "Backup Failed", "Backup cancelled", "Backup Cancelled"};
 const JobTexts CHROME_RESTORE_TEXTS{"Preparing Chrome-only restore...", "Chrome-only restore completed successfully.",
                                     "Restore Finished", "Chrome-only restore completed.", "Chrome-only restore failed.",
-                                    "Restore Failed"};
+                                    "Restore Failed", "Restore cancelled", "Restore Cancelled"};
 
 namespace {
 
@@ -57,6 +58,7 @@ std::string failure_text(std::string_view failure_head, const std::exception* er
 bool run_job_frame(const JobTexts& texts, JobEvents& events, const JobBody& body) {
     events.set_busy(true);
     events.set_progress(0.0);
+    events.set_progress_text("");
     events.set_status(std::string(texts.preparing_status));
     events.set_summary("Last result: Working...");
 
@@ -71,7 +73,14 @@ bool run_job_frame(const JobTexts& texts, JobEvents& events, const JobBody& body
         error_text = failure_text(texts.failure_head, nullptr, step.get());
     }
 
-    if (outcome) {
+    if (outcome && outcome->cancelled) {
+        // The bar keeps what was reached and the restore source does not change.
+        const std::string status(texts.cancelled_status);
+        events.set_status(status);
+        events.set_summary("Last result: Cancelled");
+        events.show_warning(std::string(texts.cancelled_title), status + "\n\n" + outcome->stop_report,
+                            outcome->details);
+    } else if (outcome) {
         std::string status(texts.success_status);
         std::string info = std::string(texts.info_head) + "\n\n";
         if (outcome->backup_set) {
@@ -97,7 +106,7 @@ bool run_job_frame(const JobTexts& texts, JobEvents& events, const JobBody& body
         events.show_error(std::string(texts.error_title), error_text);
     }
     events.set_busy(false);
-    return outcome.has_value();
+    return outcome.has_value() && !outcome->cancelled;
 }
 
 }  // namespace vellmorn

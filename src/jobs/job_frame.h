@@ -20,6 +20,8 @@ struct JobTexts {
     std::string_view info_head;
     std::string_view failure_head;
     std::string_view error_title;
+    std::string_view cancelled_status;  // also the first line of the dialog
+    std::string_view cancelled_title;
 };
 
 extern const JobTexts PROFILE_BACKUP_TEXTS;
@@ -42,6 +44,8 @@ struct JobOutcome {
     std::string details = {};        // every failed and missing item, for the final dialog
     bool files_failed = false;       // a file could not be copied
     bool nothing_copied = false;     // no item was done: such a set is no restore source
+    std::string stop_report = {};    // of a stopped job: what was and was not done
+    bool cancelled = false;          // stopped on request: never reported as a success
 };
 
 // Names the step a job is in, for the diagnostic report of a failure.
@@ -56,7 +60,7 @@ private:
 
 using JobBody = std::function<JobOutcome(JobStep& step)>;
 
-// Runs body inside the frame; returns whether it finished without a failure.
+// Runs body inside the frame; returns whether it finished, neither failed nor stopped.
 bool run_job_frame(const JobTexts& texts, JobEvents& events, const JobBody& body);
 
 // Said first in the error dialog when the job stopped because the disk it wrote to is full.

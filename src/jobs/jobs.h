@@ -1,8 +1,11 @@
 #pragma once
 // The jobs. Each runs on a worker thread with the values taken from the window at
-// launch, reports only through JobEvents, and returns whether it succeeded.
+// launch, reports only through JobEvents, and returns whether it succeeded. cancel, when
+// given, stops the job: after the file being copied (a large one within a second), with
+// no manifest, and a backup's incomplete set removed.
 
 #include "backupset/profile_scope.h"
+#include "env/copy_control.h"
 #include "env/path.h"
 #include "jobs/job_events.h"
 
@@ -42,9 +45,10 @@ struct ChromeRestoreRequest {
     Path current_user_profile;
 };
 
-bool run_backup_profile(const ProfileBackupRequest& request, JobEvents& events);
-bool run_restore_profile(const ProfileRestoreRequest& request, JobEvents& events);
-bool run_backup_chrome_only(const ChromeBackupRequest& request, JobEvents& events);
-bool run_restore_chrome_only(const ChromeRestoreRequest& request, JobEvents& events);
+bool run_backup_profile(const ProfileBackupRequest& request, JobEvents& events, const CancelFlag* cancel = nullptr);
+bool run_restore_profile(const ProfileRestoreRequest& request, JobEvents& events, const CancelFlag* cancel = nullptr);
+bool run_backup_chrome_only(const ChromeBackupRequest& request, JobEvents& events, const CancelFlag* cancel = nullptr);
+bool run_restore_chrome_only(const ChromeRestoreRequest& request, JobEvents& events,
+                             const CancelFlag* cancel = nullptr);
 
 }  // namespace vellmorn

@@ -8,12 +8,14 @@
 #include "jobs/profile_content.h"
 #include "jobs/profile_items.h"
 #include "jobs/profile_place.h"
+#include "jobs/stopped_backup.h"
 
 namespace vellmorn {
 
 namespace {
 
-JobOutcome backup_profiles(const ProfileBackupRequest& request, JobEvents& events, JobStep& step) {
+JobOutcome backup_profiles(const ProfileBackupRequest& request, JobEvents& events, JobStep& step,
+                           const CancelFlag* cancel) {
     step.set("creating the backup location");
     ensure_folder(request.backup_root);
 
@@ -30,11 +32,13 @@ JobOutcome backup_profiles(const ProfileBackupRequest& request, JobEvents& event
     ensure_folder(profiles_dir);
 
     step.set("counting the files to copy");
-    JobTally tally(events, step, count_total_profile_backup_files(profiles, excluded));
+    JobTally tally(events, step, cancel);
+    tally.count([&] { return count_total_profile_backup_files(profiles, excluded, cancel); });
     ProfileManifest manifest{
         .profile_scope = request.scope, .created = local_now(), .source_profiles = {}, .locked_files = {}};
 
     for (const Path& profile : profiles) {
+        if (tally.stopped()) break;
         const std::string label = path_name(profile);
         step.set("backing up profile " + label);
         tally.update_status("Scanning profile: " + label + "...");
@@ -66,6 +70,8 @@ JobOutcome backup_profiles(const ProfileBackupRequest& request, JobEvents& event
         manifest.source_profiles.push_back(std::move(record));
     }
 
+    if (tally.check_stop()) return stopped_backup_outcome(tally, set);
+
     step.set("writing the backup manifest");
     manifest.locked_files = tally.locked_files();
     write_manifest(set, manifest_json(manifest));
@@ -74,9 +80,9 @@ JobOutcome backup_profiles(const ProfileBackupRequest& request, JobEvents& event
 
 }  // namespace
 
-bool run_backup_profile(const ProfileBackupRequest& request, JobEvents& events) {
+bool run_backup_profile(const ProfileBackupRequest& request, JobEvents& events, const CancelFlag* cancel) {
     return run_job_frame(PROFILE_BACKUP_TEXTS, events,
-                         [&](JobStep& step) { return backup_profiles(request, events, step); });
+                         [&](JobStep& step) { return backup_profiles(request, events, step, cancel); });
 }
 
 }  // namespace vellmorn

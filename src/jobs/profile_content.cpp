@@ -1,14 +1,12 @@
 #include "jobs/profile_content.h"
 
 #include "backupset/set_layout.h"
-#include "copy/count.h"
 #include "copy/profile_folders.h"
 #include "copy/rules.h"
 #include "env/environment.h"
 #include "env/errors.h"
 #include "env/folder_listing.h"
 #include "env/fs_queries.h"
-#include "jobs/job_tally.h"
 
 namespace vellmorn {
 
@@ -29,37 +27,44 @@ std::vector<Path> get_loose_profile_files(const Path& profile_path) {
     return loose;
 }
 
-std::size_t count_profile_content_files(const Path& profile_path, const ExcludedFolder& excluded) {
-    std::size_t count = 0;
+FileCount count_profile_content_files(const Path& profile_path, const ExcludedFolder& excluded,
+                                      const CancelFlag* cancel) {
+    FileCount count;
     for (const std::string_view folder : PROFILE_FOLDERS) {
-        count += count_files_in_path(profile_path / path_from_text(folder), CopyMode::general, excluded);
+        count += count_files_in_path(profile_path / path_from_text(folder), CopyMode::general, excluded, cancel);
     }
-    return count + get_loose_profile_files(profile_path).size();
+    for (const Path& loose : get_loose_profile_files(profile_path)) count += {.files = 1, .bytes = counted_size(loose)};
+    return count;
 }
 
-std::size_t count_total_profile_backup_files(const std::vector<Path>& profiles, const ExcludedFolder& excluded) {
-    std::size_t total = 0;
-    for (const Path& profile : profiles) total += count_profile_content_files(profile, excluded);
-    return at_least_one(total);
+FileCount count_total_profile_backup_files(const std::vector<Path>& profiles, const ExcludedFolder& excluded,
+                                           const CancelFlag* cancel) {
+    FileCount total;
+    for (const Path& profile : profiles) total += count_profile_content_files(profile, excluded, cancel);
+    return total;
 }
 
-std::size_t count_total_profile_restore_files(const Path& backup_set) {
-    std::size_t total = 0;
+FileCount count_total_profile_restore_files(const Path& backup_set, const CancelFlag* cancel) {
+    FileCount total;
     const Path profiles = backup_set / path_from_text(PROFILES_DIR);
     if (path_exists(profiles)) {
         for (const Path& profile : list_folder(profiles)) {
             if (!is_folder(profile)) continue;
             const Path folders = profile / path_from_text(PROFILE_FOLDERS_DIR);
             if (path_exists(folders)) {
-                for (const Path& child : list_folder(folders)) total += count_files_in_path(child, CopyMode::general);
+                for (const Path& child : list_folder(folders)) {
+                    total += count_files_in_path(child, CopyMode::general, std::nullopt, cancel);
+                }
             }
             const Path loose = profile / path_from_text(LOOSE_PROFILE_FILES_DIR);
             if (path_exists(loose)) {
-                for (const Path& entry : list_folder(loose)) total += is_file(entry) ? 1 : 0;
+                for (const Path& entry : list_folder(loose)) {
+                    if (is_file(entry)) total += {.files = 1, .bytes = counted_size(entry)};
+                }
             }
         }
     }
-    return at_least_one(total);
+    return total;
 }
 
 }  // namespace vellmorn

@@ -3,9 +3,9 @@
 
 #include "backupset/profile_scope.h"
 #include "copy/copy_engine.h"
+#include "copy/count.h"
 #include "env/path.h"
 
-#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -18,15 +18,17 @@ std::vector<Path> get_target_profiles_for_backup(ProfileScope scope, const Path&
 // order; empty when the folder cannot be listed.
 std::vector<Path> get_loose_profile_files(const Path& profile_path);
 
-// The files of the six standard folders plus the loose files.
-std::size_t count_profile_content_files(const Path& profile_path, const ExcludedFolder& excluded = std::nullopt);
+// The files of the six standard folders plus the loose files, with their sizes.
+FileCount count_profile_content_files(const Path& profile_path, const ExcludedFolder& excluded = std::nullopt,
+                                      const CancelFlag* cancel = nullptr);
 
-// The sum over the profiles, at least 1.
-std::size_t count_total_profile_backup_files(const std::vector<Path>& profiles,
-                                             const ExcludedFolder& excluded = std::nullopt);
+// The sum over the profiles.
+FileCount count_total_profile_backup_files(const std::vector<Path>& profiles,
+                                           const ExcludedFolder& excluded = std::nullopt,
+                                           const CancelFlag* cancel = nullptr);
 
-// Counted from the set's folders (not from its manifest), at least 1. Raises OsError when
-// the set's Profiles, ProfileFolders or LooseProfileFiles folder exists but cannot be listed.
-std::size_t count_total_profile_restore_files(const Path& backup_set);
+// Counted from the set's folders (not from its manifest). Raises OsError when the set's
+// Profiles, ProfileFolders or LooseProfileFiles folder exists but cannot be listed.
+FileCount count_total_profile_restore_files(const Path& backup_set, const CancelFlag* cancel = nullptr);
 
 }  // namespace vellmorn

@@ -14,10 +14,12 @@ namespace vellmorn {
 
 namespace {
 
-JobOutcome restore_profiles(const ProfileRestoreRequest& request, JobEvents& events, JobStep& step) {
+JobOutcome restore_profiles(const ProfileRestoreRequest& request, JobEvents& events, JobStep& step,
+                            const CancelFlag* cancel) {
     const Path& set = request.backup_set;
     step.set("counting the files to restore");
-    JobTally tally(events, step, count_total_profile_restore_files(set));
+    JobTally tally(events, step, cancel);
+    tally.count([&] { return count_total_profile_restore_files(set, cancel); });
 
     step.set("reading the backup manifest");
     const JsonValue manifest = read_manifest(set);
@@ -47,6 +49,8 @@ JobOutcome restore_profiles(const ProfileRestoreRequest& request, JobEvents& eve
         copy_loose_files(tally, copy, path_exists(set / loose_dir) ? list_folder(set / loose_dir) : std::vector<Path>{},
                          set_place(set, loose_dir), profile_place(target));
     }
+    // After a stop the loop above only named the items it did not begin.
+    if (tally.stopped()) return tally.cancelled_restore_outcome();
     JobOutcome outcome = tally.restore_outcome();
     if (onto_current) outcome.restored_to = request.current_user_profile;
     return outcome;
@@ -54,9 +58,9 @@ JobOutcome restore_profiles(const ProfileRestoreRequest& request, JobEvents& eve
 
 }  // namespace
 
-bool run_restore_profile(const ProfileRestoreRequest& request, JobEvents& events) {
+bool run_restore_profile(const ProfileRestoreRequest& request, JobEvents& events, const CancelFlag* cancel) {
     return run_job_frame(PROFILE_RESTORE_TEXTS, events,
-                         [&](JobStep& step) { return restore_profiles(request, events, step); });
+                         [&](JobStep& step) { return restore_profiles(request, events, step, cancel); });
 }
 
 }  // namespace vellmorn

@@ -46,16 +46,21 @@ public:
         }
 
         step_.set("counting the files to verify");
-        std::size_t total = 0;
+        FileCount total;
         for (const ProfileRecordPlace& place : places) {
             total += count_profile_content_files(place.target, excluded_);
             for (const std::string_view folder : PROFILE_FOLDERS) {
                 total += count_files_in_path(set_folders(place) / path_from_text(folder), CopyMode::general);
             }
-            total += set_loose_files(place.data / path_from_text(LOOSE_PROFILE_FILES_DIR)).size();
+            for (const Path& file : set_loose_files(place.data / path_from_text(LOOSE_PROFILE_FILES_DIR))) {
+                total += FileCount{.files = 1, .bytes = counted_size(file)};
+            }
         }
-        JobTally tally(events_, step_, total);
-        ComparisonRun run(result_, [&tally](int steps) { tally.progress_step(steps); });
+        // Reading is counted by files alone.
+        total.bytes = 0;
+        JobTally tally(events_, step_);
+        tally.count([&] { return total; });
+        ComparisonRun run(result_, [&tally](int steps) { for (int i = 0; i < steps; ++i) tally.file_checked(); });
 
         for (const ProfileRecordPlace& place : places) {
             for (const std::string_view folder_name : PROFILE_FOLDERS) {
@@ -77,10 +82,14 @@ public:
         const Path source = request_.current_user_profile / path_from_text(CHROME_RELATIVE_PATH);
 
         step_.set("counting the files to verify");
-        JobTally tally(
-            events_, step_,
-            count_files_in_path(source, CopyMode::chrome, excluded_) + count_files_in_path(data, CopyMode::chrome));
-        ComparisonRun run(result_, [&tally](int steps) { tally.progress_step(steps); });
+        JobTally tally(events_, step_);
+        tally.count([&] {
+            FileCount total = count_files_in_path(source, CopyMode::chrome, excluded_);
+            total += count_files_in_path(data, CopyMode::chrome);
+            total.bytes = 0;  // reading is counted by files alone
+            return total;
+        });
+        ComparisonRun run(result_, [&tally](int steps) { for (int i = 0; i < steps; ++i) tally.file_checked(); });
         status(tally, "Chrome profile data");
         run.compare_trees(source, data, CopyMode::chrome, excluded_);
     }

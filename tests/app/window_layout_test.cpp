@@ -109,7 +109,7 @@ private slots:
         for (QPushButton* button : root.findChildren<QPushButton*>()) button_texts << button->text();
         QCOMPARE(button_texts,
                  (QStringList{"Browse", "Open Backup", "Select Backup", "Verify Backup", "Backup Profile",
-                              "Restore Profile", "Backup Chrome Only", "Restore Chrome Only", "Refresh"}));
+                              "Restore Profile", "Backup Chrome Only", "Restore Chrome Only", "Refresh", "Cancel"}));
 
         Vellmorn& app = window.app();
         QCOMPARE(app.backup_entry()->text(), to_qstring(path_text(dir / "backups")));
@@ -119,6 +119,12 @@ private slots:
         QVERIFY(!app.current_restore_path());
         QCOMPARE(app.progress()->value(), 0);
         QCOMPARE(app.progress()->height(), 16);
+        // Cancel sits beside the bar, level with it, and stops nothing while nothing runs.
+        QVERIFY(!app.cancel_button()->isEnabled());
+        const QRect bar = app.progress()->geometry();
+        const QRect cancel = app.cancel_button()->geometry();
+        QVERIFY(cancel.left() > bar.right());
+        QVERIFY(cancel.top() <= bar.center().y() && bar.center().y() <= cancel.bottom());
     }
 
     void the_window_opens_with_nothing_cut_and_scrolls_below_that() {

@@ -89,9 +89,9 @@ TEST(PosixCopy, UnreadableFoldersFailLikeFiles) {
         write_file(dir / file, file);
     }
     fs::permissions(dir / "src/hidden", fs::perms::none);
-    ASSERT_EQ(4u, count_files_in_path(dir / "src"));  // root still reads everything
+    ASSERT_EQ(4u, count_files_in_path(dir / "src").files);  // root still reads everything
 
-    EXPECT_EQ("2", as_nobody(dir, [&] { return std::to_string(count_files_in_path(dir / "src")); }));
+    EXPECT_EQ("2", as_nobody(dir, [&] { return std::to_string(count_files_in_path(dir / "src").files); }));
     const ChildCopy copied = copy_as_nobody(dir, tree_copy(dir / "src", dir / "dst"));
     EXPECT_EQ("false", copied.result);
     EXPECT_EQ(2, copied.steps);
@@ -100,7 +100,7 @@ TEST(PosixCopy, UnreadableFoldersFailLikeFiles) {
 
     // The top folder itself unreadable: nothing created, the folder reported.
     fs::permissions(dir / "src", fs::perms::none);
-    EXPECT_EQ("0", as_nobody(dir, [&] { return std::to_string(count_files_in_path(dir / "src")); }));
+    EXPECT_EQ("0", as_nobody(dir, [&] { return std::to_string(count_files_in_path(dir / "src").files); }));
     const ChildCopy top = copy_as_nobody(dir, tree_copy(dir / "src", dir / "dst-top"));
     EXPECT_EQ("false", top.result);
     EXPECT_EQ(0, top.steps);
@@ -122,7 +122,7 @@ TEST(PosixCopy, OneUnreadableFileAmongManyIsLocked) {
               tree_listing(dir / "dst"));
     EXPECT_EQ("src/sub/e.txt", read_file(dir / "dst/sub/e.txt"));
     // The counting pass sizes exactly the attempts: five copied and one locked.
-    EXPECT_EQ(6u, count_files_in_path(dir / "src"));
+    EXPECT_EQ(6u, count_files_in_path(dir / "src").files);
 }
 
 TEST(PosixCopy, DestinationsTheUserMayNotWriteFailLikeLockedFiles) {
@@ -197,7 +197,7 @@ TEST(PosixCopy, LinksInsideATreeArePassedOverButFollowedAtTheTop) {
     fs::create_symlink("missing.txt", dir / "src/dangling");
     fs::create_directory_symlink(dir / "elsewhere", dir / "src/folder-link");
 
-    EXPECT_EQ(2u, count_files_in_path(dir / "src"));
+    EXPECT_EQ(2u, count_files_in_path(dir / "src").files);
     StepRecorder steps;
     FailedFiles locked;
     EXPECT_TRUE(copy_tree_with_progress(dir / "src", dir / "dst", steps.callback(), &locked));
@@ -205,15 +205,15 @@ TEST(PosixCopy, LinksInsideATreeArePassedOverButFollowedAtTheTop) {
     EXPECT_EQ(4, steps.count);  // both files and the two links to no folder
     EXPECT_TRUE(locked.empty());
 
-    EXPECT_EQ(1u, count_files_in_path(dir / "src/file-link"));
+    EXPECT_EQ(1u, count_files_in_path(dir / "src/file-link").files);
     EXPECT_EQ(true, safe_copy_item(dir / "src/file-link", dir / "single/linked.txt"));
     EXPECT_FALSE(fs::is_symlink(dir / "single/linked.txt"));
     EXPECT_EQ("real", read_file(dir / "single/linked.txt"));
 
-    EXPECT_EQ(1u, count_files_in_path(dir / "src/folder-link"));
+    EXPECT_EQ(1u, count_files_in_path(dir / "src/folder-link").files);
     EXPECT_EQ(true, safe_copy_item(dir / "src/folder-link", dir / "through-link"));
     EXPECT_EQ(std::set<std::string>{"e.txt"}, tree_listing(dir / "through-link"));
-    EXPECT_EQ(0u, count_files_in_path(dir / "src/dangling"));
+    EXPECT_EQ(0u, count_files_in_path(dir / "src/dangling").files);
     EXPECT_EQ(std::nullopt, safe_copy_item(dir / "src/dangling", dir / "nothing"));
 }
 
@@ -221,7 +221,7 @@ TEST(PosixCopy, NamedPipeIsALockedFileAndDoesNotBlock) {
     TempDir dir;
     write_file(dir / "src/a.txt", "a");
     ASSERT_EQ(0, mkfifo((dir / "src/pipe").c_str(), 0644));
-    EXPECT_EQ(2u, count_files_in_path(dir / "src"));
+    EXPECT_EQ(2u, count_files_in_path(dir / "src").files);
     StepRecorder steps;
     FailedFiles locked;
     EXPECT_FALSE(copy_tree_with_progress(dir / "src", dir / "dst", steps.callback(), &locked));
@@ -291,7 +291,7 @@ TEST(PosixCopy, BindMountLoopIsNotEnteredAgain) {
         ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
     } unmount{loop};
 
-    EXPECT_EQ(1u, count_files_in_path(dir / "top"));
+    EXPECT_EQ(1u, count_files_in_path(dir / "top").files);
     StepRecorder steps;
     EXPECT_TRUE(copy_tree_with_progress(dir / "top", dir / "out", steps.callback()));
     EXPECT_EQ((std::set<std::string>{"a/", "a/file.txt"}), tree_listing(dir / "out"));

@@ -118,7 +118,7 @@ TEST(WindowsCopy, FileInUseIsLockedAndTheRestIsCopied) {
     EXPECT_EQ(5, steps.count);
     EXPECT_EQ((std::set<std::string>{"a.txt", "b.txt", "sub/", "sub/c.txt", "sub/d.txt"}), tree_listing(dir / "dst"));
     EXPECT_EQ("src/sub/d.txt", read_file(dir / "dst/sub/d.txt"));
-    EXPECT_EQ(5u, count_files_in_path(dir / "src"));
+    EXPECT_EQ(5u, count_files_in_path(dir / "src").files);
 }
 
 TEST(WindowsCopy, DestinationsTheSystemWouldNotOverwriteFailLikeLockedFiles) {
@@ -253,7 +253,7 @@ TEST(WindowsCopy, JunctionLoopIsNotEnteredAgain) {
     if (!make_junction(dir / "top/a/loop", dir / "top")) {
         GTEST_SKIP() << "junctions cannot be created here (error " << GetLastError() << ")";
     }
-    EXPECT_EQ(1u, count_files_in_path(dir / "top"));
+    EXPECT_EQ(1u, count_files_in_path(dir / "top").files);
     StepRecorder steps;
     EXPECT_TRUE(copy_tree_with_progress(dir / "top", dir / "out", steps.callback()));
     EXPECT_EQ((std::set<std::string>{"a/", "a/file.txt"}), tree_listing(dir / "out"));
@@ -275,16 +275,16 @@ TEST(WindowsCopy, SymbolicLinksInsideATreeArePassedOverButFollowedAtTheTop) {
         GetFileAttributesW((dir / "src/folder-link").c_str()) == INVALID_FILE_ATTRIBUTES) {
         GTEST_SKIP() << "symbolic links cannot be created here";
     }
-    EXPECT_EQ(2u, count_files_in_path(dir / "src"));
+    EXPECT_EQ(2u, count_files_in_path(dir / "src").files);
     StepRecorder steps;
     EXPECT_TRUE(copy_tree_with_progress(dir / "src", dir / "dst", steps.callback()));
     EXPECT_EQ((std::set<std::string>{"real.txt", "sub/", "sub/x.txt"}), tree_listing(dir / "dst"));
     EXPECT_EQ(3, steps.count);
 
-    EXPECT_EQ(1u, count_files_in_path(dir / "src/file-link"));
+    EXPECT_EQ(1u, count_files_in_path(dir / "src/file-link").files);
     EXPECT_EQ(true, safe_copy_item(dir / "src/file-link", dir / "single/linked.txt"));
     EXPECT_EQ("real", read_file(dir / "single/linked.txt"));
-    EXPECT_EQ(1u, count_files_in_path(dir / "src/folder-link"));
+    EXPECT_EQ(1u, count_files_in_path(dir / "src/folder-link").files);
 }
 
 // A path of more than 300 characters, which Windows takes only in its long form.
@@ -321,7 +321,7 @@ TEST(WindowsCopy, PathsPastTheOldLimitCopyThereAndBack) {
     ASSERT_TRUE(write_long(folder + L"\\deep.txt", "far down"));
 
     FailedFiles failed;
-    EXPECT_EQ(1u, count_files_in_path(dir / "src"));
+    EXPECT_EQ(1u, count_files_in_path(dir / "src").files);
     EXPECT_EQ(true, safe_copy_item(dir / "src", dir / "set", {}, &failed));
     EXPECT_EQ("far down", read_long(extended_length_form((dir.path() / "set" / file).native())));
     EXPECT_EQ(true, safe_copy_item(CopyPlace(dir.path(), "set"), CopyPlace(dir.path(), "back"), {}, &failed));

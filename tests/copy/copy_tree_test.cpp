@@ -52,7 +52,7 @@ TEST(CopyTree, MixedTreeUnderEachMode) {
         EXPECT_TRUE(locked.empty());
         // Nine file entries lie in the folders that each mode visits.
         EXPECT_EQ(9, steps.count);
-        EXPECT_EQ(files_in(out), count_files_in_path(dir / "top", c.mode));
+        EXPECT_EQ(files_in(out), count_files_in_path(dir / "top", c.mode).files);
         EXPECT_EQ("sub/photo.jpg", read_file(out / "sub/photo.jpg"));
     }
 }
@@ -83,7 +83,7 @@ TEST(CopyTree, ChromeProfileKeepsLevelDbDataButNotItsLock) {
                                          "Default/Local Storage/leveldb/000003.log"};
     EXPECT_EQ(expected, tree_listing(dir / "set/ChromeUserData"));
     EXPECT_EQ(10, steps.count);
-    EXPECT_EQ(7u, count_files_in_path(dir / "User Data", CopyMode::chrome));
+    EXPECT_EQ(7u, count_files_in_path(dir / "User Data", CopyMode::chrome).files);
     EXPECT_EQ("Default/Local Storage/leveldb/000003.log",
               read_file(dir / "set/ChromeUserData/Default/Local Storage/leveldb/000003.log"));
 }
@@ -143,7 +143,7 @@ TEST(CopyTree, LeftoversOfAKilledCopyAreNeitherCopiedNorKept) {
                              "dst/a.txt.vellmorn-partial-zz11aa", "dst/.a.txt.vellmorn-partial-zz11a"}) {
         write_file(dir / file, "x");
     }
-    EXPECT_EQ(1u, count_files_in_path(dir / "src"));
+    EXPECT_EQ(1u, count_files_in_path(dir / "src").files);
     StepRecorder steps;
     FailedFiles locked;
     EXPECT_TRUE(copy_tree_with_progress(dir / "src", dir / "dst", steps.callback(), &locked));
@@ -184,15 +184,15 @@ TEST(CopyTree, ExcludedFolderIsNeverEntered) {
     const auto set_id = file_id(dir / "Documents/Backups/set");
     ASSERT_TRUE(set_id.has_value());
 
-    EXPECT_EQ(2u, count_files_in_path(dir / "Documents", CopyMode::general, set_id));
+    EXPECT_EQ(2u, count_files_in_path(dir / "Documents", CopyMode::general, set_id).files);
     StepRecorder steps;
     const Path copy = dir / "Documents/Backups/set/Profiles/Documents";
     EXPECT_EQ(true, safe_copy_item(dir / "Documents", copy, steps.callback(), nullptr, CopyMode::general, set_id));
     const std::set<std::string> expected{"report.txt", "Backups/", "Backups/other.txt"};
     EXPECT_EQ(expected, tree_listing(copy));
     EXPECT_EQ(2, steps.count);
-    EXPECT_EQ(2u, count_files_in_path(dir / "Documents", CopyMode::general, set_id));
-    EXPECT_EQ(5u, count_files_in_path(dir / "Documents", CopyMode::general));
+    EXPECT_EQ(2u, count_files_in_path(dir / "Documents", CopyMode::general, set_id).files);
+    EXPECT_EQ(5u, count_files_in_path(dir / "Documents", CopyMode::general).files);
 }
 
 }  // namespace

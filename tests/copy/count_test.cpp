@@ -13,8 +13,8 @@ using testing::write_file;
 
 TEST(Count, MissingPathCountsNothing) {
     TempDir dir;
-    EXPECT_EQ(0u, count_files_in_path(dir / "not-there"));
-    EXPECT_EQ(0u, count_files_in_path(dir / "not-there", CopyMode::chrome));
+    EXPECT_EQ(0u, count_files_in_path(dir / "not-there").files);
+    EXPECT_EQ(0u, count_files_in_path(dir / "not-there", CopyMode::chrome).files);
 }
 
 TEST(Count, SingleFileFollowsTheModesFileRule) {
@@ -27,8 +27,8 @@ TEST(Count, SingleFileFollowsTheModesFileRule) {
     const Case cases[] = {{"desktop.ini", 0, 1}, {"LOCK", 1, 0}, {"notes.txt", 1, 1}, {"000003.log", 1, 1}};
     for (const auto& c : cases) {
         write_file(dir / c.name, "x");
-        EXPECT_EQ(c.general, count_files_in_path(dir / c.name, CopyMode::general)) << c.name;
-        EXPECT_EQ(c.chrome, count_files_in_path(dir / c.name, CopyMode::chrome)) << c.name;
+        EXPECT_EQ(c.general, count_files_in_path(dir / c.name, CopyMode::general).files) << c.name;
+        EXPECT_EQ(c.chrome, count_files_in_path(dir / c.name, CopyMode::chrome).files) << c.name;
     }
 }
 
@@ -41,10 +41,11 @@ TEST(Count, ProfileRulesApplyAtEveryDepthButNotToTheTopFolder) {
                              "Pictures/trip/deep/OneDrive/y.txt", "Pictures/trip/deep/z.txt"}) {
         write_file(dir / file, "x");
     }
-    EXPECT_EQ(NATIVE_PATH_STYLE == PathStyle::windows ? 2u : 3u, count_files_in_path(dir / "Pictures", CopyMode::general));
-    EXPECT_EQ(8u, count_files_in_path(dir / "Pictures", CopyMode::chrome));
+    EXPECT_EQ(NATIVE_PATH_STYLE == PathStyle::windows ? 2u : 3u,
+              count_files_in_path(dir / "Pictures", CopyMode::general).files);
+    EXPECT_EQ(8u, count_files_in_path(dir / "Pictures", CopyMode::chrome).files);
     // A top folder whose own name the folder rule names is still walked.
-    EXPECT_EQ(1u, count_files_in_path(dir / "Pictures/trip/AppData", CopyMode::general));
+    EXPECT_EQ(1u, count_files_in_path(dir / "Pictures/trip/AppData", CopyMode::general).files);
 }
 
 TEST(Count, ChromeRulesApplyAtEveryDepth) {
@@ -57,9 +58,9 @@ TEST(Count, ChromeRulesApplyAtEveryDepth) {
           "User Data/Default/Extensions/abc/1.0/Cache/y", "User Data/Default/Extensions/abc/1.0/manifest.json"}) {
         write_file(dir / file, "x");
     }
-    EXPECT_EQ(7u, count_files_in_path(dir / "User Data", CopyMode::chrome));
-    EXPECT_EQ(13u, count_files_in_path(dir / "User Data", CopyMode::general));
-    EXPECT_EQ(1u, count_files_in_path(dir / "User Data/Default/Cache", CopyMode::chrome));
+    EXPECT_EQ(7u, count_files_in_path(dir / "User Data", CopyMode::chrome).files);
+    EXPECT_EQ(13u, count_files_in_path(dir / "User Data", CopyMode::general).files);
+    EXPECT_EQ(1u, count_files_in_path(dir / "User Data/Default/Cache", CopyMode::chrome).files);
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ void remove_chain(const Path& top, int levels) {
 TEST(Depth, ThreeThousandNestedFoldersCopyThereAndBack) {
     TempDir dir;
     make_chain(dir / "src", LEVELS, "at the bottom");
-    EXPECT_EQ(1u, count_files_in_path(dir / "src"));
+    EXPECT_EQ(1u, count_files_in_path(dir / "src").files);
 
     FailedFiles failed;
     EXPECT_EQ(true, safe_copy_item(dir / "src", dir / "set", {}, &failed));

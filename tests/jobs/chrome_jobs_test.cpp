@@ -54,15 +54,18 @@ TEST_F(ChromeJobs, BackupSkipsCachesAndLocksButKeepsLevelDbLogs) {
     EXPECT_FALSE(path_exists(set / "ChromeUserData/Default/Cache"));
     EXPECT_EQ("Done: Chrome | Missing: None | Locked/In Use: None", events.last("summary").text);
 
-    // Six files counted, nine met (two LOCKs and a debug log skipped): the bar passes 100
-    // before the end, and the last value posted is 100.
+    // Six files counted, nine met (two LOCKs and a debug log skipped): the skipped ones
+    // weigh nothing, so the bar reaches 100 with the last file copied, not before.
     std::vector<double> percents;
     for (const auto& event : events.events) {
         if (event.name == "progress") percents.push_back(event.number);
     }
-    ASSERT_GE(percents.size(), 2u);
-    EXPECT_DOUBLE_EQ(150.0, *std::max_element(percents.begin(), percents.end() - 1));
+    ASSERT_GE(percents.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+    EXPECT_DOUBLE_EQ(100.0, percents[percents.size() - 2]);
     EXPECT_DOUBLE_EQ(100.0, percents.back());
+    EXPECT_EQ(0u, events.last("progress_text").text.rfind("6 of 6 files \u00b7 ", 0))
+        << events.last("progress_text").text;
 
     const JsonValue manifest = read_manifest(set);
     EXPECT_EQ("chrome_only", manifest.find("backup_type")->as_string());

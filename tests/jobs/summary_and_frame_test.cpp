@@ -34,23 +34,19 @@ TEST(Summary, CutsMissingAtTenAndLockedAtFive) {
     EXPECT_EQ(std::string::npos, format_summary(items("d", 30), {}, {}).find("more"));
 }
 
-TEST(Progress, PercentageIsNotClampedAndZeroTotalIsZero) {
-    EXPECT_DOUBLE_EQ(12.5, progress_percent(1, 8));
-    EXPECT_DOUBLE_EQ(150.0, progress_percent(3, 2));
-    EXPECT_DOUBLE_EQ(0.0, progress_percent(3, 0));
+TEST(Progress, StatusLinesPostTheProgressFirstAndStepsPostOnlyWhenItMoves) {
     RecordingEvents events;
     JobStep step;
-    JobTally tally(events, step, 4);
-    tally.progress_step();
+    JobTally tally(events, step);
+    tally.count([] { return FileCount{.files = 4, .bytes = 0}; });
     tally.update_status("Working on it...");
-    update_progress(events, tally.completed(), tally.total_files(), "");
-    EXPECT_EQ((std::vector<RecordedEvent>{{"progress", "", 25.0},
-                                          {"progress", "", 25.0},
-                                          {"status", "Working on it...", 0},
-                                          {"progress", "", 25.0}}),
+    // A step of a file that was never attempted (a link, a skipped name) moves nothing.
+    tally.progress_step();
+    EXPECT_EQ(1u, tally.completed());
+    EXPECT_EQ((std::vector<RecordedEvent>{{"progress", "", 0.0},
+                                          {"progress_text", "0 of 4 files \u00b7 0 bytes of 0 bytes", 0},
+                                          {"status", "Working on it...", 0}}),
               events.events);
-    // A counted total of 0 still sizes the bar.
-    EXPECT_EQ(1u, JobTally(events, step, 0).total_files());
 }
 
 TEST(JobFrame, PostsSuccessInOrderAndBusyLast) {
@@ -66,6 +62,7 @@ TEST(JobFrame, PostsSuccessInOrderAndBusyLast) {
     EXPECT_EQ((std::vector<RecordedEvent>{
                   {"busy", "", 1},
                   {"progress", "", 0},
+                  {"progress_text", "", 0},
                   {"status", "Preparing profile backup...", 0},
                   {"summary", "Last result: Working...", 0},
                   {"status", "Backing up alice - Documents...", 0},
@@ -119,7 +116,8 @@ TEST(JobTally, OutcomesListFailedSourcesForABackupAndDestinationsForARestore) {
     std::filesystem::create_directories(dir / "dst/sub/blocked.txt/blocked.txt/in the way");
     RecordingEvents events;
     JobStep step;
-    JobTally tally(events, step, 2);
+    JobTally tally(events, step);
+    tally.count([] { return FileCount{.files = 2, .bytes = 0}; });
     tally.copy_item("Documents", "Copying...", dir / "src", dir / "dst", CopyMode::general);
     tally.missing("Videos");
 
@@ -135,7 +133,7 @@ TEST(JobTally, OutcomesListFailedSourcesForABackupAndDestinationsForARestore) {
     EXPECT_EQ(tally.summary(), restore.summary_text);
     EXPECT_FALSE(restore.backup_set);
 
-    JobTally empty(events, step, 0);
+    JobTally empty(events, step);
     EXPECT_EQ("Nothing was copied.", empty.backup_outcome(dir / "set").details);
     EXPECT_TRUE(empty.restore_outcome().nothing_copied);
 }
@@ -152,10 +150,10 @@ TEST(JobFrame, FailureAfterCopyingKeepsTheFilesAndReportsTheCause) {
     });
     EXPECT_FALSE(ok);
     EXPECT_EQ("kept", testing::read_file(dir / "dst/a.txt"));
-    ASSERT_EQ(9u, events.events.size());
-    EXPECT_EQ((RecordedEvent{"progress", "", 50.0}), events.events[4]);
-    EXPECT_EQ((RecordedEvent{"status", "Profile restore failed.", 0}), events.events[5]);
-    EXPECT_EQ((RecordedEvent{"summary", "Last result: Failed", 0}), events.events[6]);
+    ASSERT_EQ(10u, events.events.size());
+    EXPECT_EQ((RecordedEvent{"progress", "", 50.0}), events.events[5]);
+    EXPECT_EQ((RecordedEvent{"status", "Profile restore failed.", 0}), events.events[6]);
+    EXPECT_EQ((RecordedEvent{"summary", "Last result: Failed", 0}), events.events[7]);
     const RecordedEvent error = events.last("error");
     EXPECT_EQ(0u, error.text.rfind("Restore Failed|Profile restore failed.\n\nCould not create folder: ", 0)) << error.text;
     EXPECT_NE(std::string::npos, error.text.find(path_text(dir / "dst/x")));

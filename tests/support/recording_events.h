@@ -9,7 +9,7 @@
 namespace vellmorn::testing {
 
 struct RecordedEvent {
-    std::string name;  // busy, progress, status, summary, restore_source, info, warning, error
+    std::string name;  // busy, progress, progress_text, status, summary, restore_source, info, warning, error
     std::string text;  // the text, title + "|" + text for dialogs, the path's text form
     double number = 0;  // progress percentage, or 1/0 for busy
     std::string details = {};  // of an information or warning dialog
@@ -20,6 +20,7 @@ class RecordingEvents : public JobEvents {
 public:
     void set_busy(bool busy) override { events.push_back({"busy", "", busy ? 1.0 : 0.0}); }
     void set_progress(double percent) override { events.push_back({"progress", "", percent}); }
+    void set_progress_text(const std::string& text) override { events.push_back({"progress_text", text, 0}); }
     void set_status(const std::string& text) override { events.push_back({"status", text, 0}); }
     void set_summary(const std::string& text) override { events.push_back({"summary", text, 0}); }
     void set_restore_source(const Path& set) override {

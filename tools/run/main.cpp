@@ -69,6 +69,7 @@ public:
         const auto end = std::to_chars(buffer, buffer + sizeof buffer, percent).ptr;
         line("progress", "\"percent\":" + std::string(buffer, end));
     }
+    void set_progress_text(const std::string& text) override { line("progress_text", "\"text\":" + json_string(text)); }
     void set_status(const std::string& text) override { line("status", "\"text\":" + json_string(text)); }
     void set_summary(const std::string& text) override { line("summary", "\"text\":" + json_string(text)); }
     void set_restore_source(const Path& set) override {

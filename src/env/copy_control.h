@@ -1,0 +1,66 @@
+#pragma once
+// What a running file copy hears from whoever started it: a request to stop, and where
+// to tell how many bytes it has written, so that a large file moves the progress bar and
+// stops within a second.
+
+#include "env/path.h"
+
+#include <atomic>
+#include <cstdint>
+#include <stdexcept>
+
+namespace vellmorn {
+
+// A copy that stopped because a stop was asked for. Deliberately no std::system_error:
+// the copy engine lists operating-system failures as failed files, never a stop.
+class CopyCancelled : public std::runtime_error {
+public:
+    CopyCancelled() : std::runtime_error("The copy was cancelled.") {}
+};
+
+// Set from any thread (the window's Cancel button); read by the copy between chunks.
+class CancelFlag {
+public:
+    void request() noexcept { requested_.store(true, std::memory_order_relaxed); }
+    bool requested() const noexcept { return requested_.load(std::memory_order_relaxed); }
+
+private:
+    std::atomic<bool> requested_{false};
+};
+
+// Hears of a copy's bytes and of the end of each file it attempted.
+class CopyObserver {
+public:
+    // Bytes of the file being copied now written (or passed over as a hole).
+    virtual void bytes_copied(std::uint64_t bytes) = 0;
+    // A file's copy ended: copied, or failed with an operating-system error.
+    virtual void file_ended(const Path& src, bool copied) = 0;
+
+protected:
+    ~CopyObserver() = default;
+};
+
+// Handed down to the content loops; either part may be absent.
+struct CopyControl {
+    const CancelFlag* cancel = nullptr;
+    CopyObserver* observer = nullptr;
+
+    // Raises CopyCancelled when a stop was asked for.
+    void check_cancel() const {
+        if (cancel != nullptr && cancel->requested()) throw CopyCancelled();
+    }
+    // Tells the bytes, then stops when asked to.
+    void copied(std::uint64_t bytes) const {
+        report(bytes);
+        check_cancel();
+    }
+    // Tells the bytes only: for a copy that is already complete.
+    void report(std::uint64_t bytes) const {
+        if (observer != nullptr && bytes > 0) observer->bytes_copied(bytes);
+    }
+    void file_ended(const Path& src, bool copied) const {
+        if (observer != nullptr) observer->file_ended(src, copied);
+    }
+};
+
+}  // namespace vellmorn
