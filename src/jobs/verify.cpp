@@ -20,7 +20,7 @@ namespace {
 // A verification is never stopped: it writes nothing and runs to its end.
 const JobTexts VERIFY_TEXTS{"Preparing backup verification...", "Backup verification completed.", "Verify Finished",
                             "Backup verification completed.", "Backup verification failed.", "Verify Failed",
-                            "",                                 ""};
+                            "", ""};
 
 // The files directly in a set's LooseProfileFiles folder; none when there is no such folder.
 std::vector<Path> set_loose_files(const Path& loose_dir) {
