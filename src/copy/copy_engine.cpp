@@ -19,12 +19,18 @@ using platform::FolderChain;
 // from turning this into an endless loop.
 constexpr int MAX_PARTIAL_NAME_ATTEMPTS = 100;
 
+[[noreturn]] void throw_link(std::string_view action, const Path& path) {
+    throw_os_error(platform::link_error(), action, path);
+}
+
 // Copies the file name of from into to under to_name, replacing what is there atomically
-// through a temporary file; never through a link at either end. A folder at to_name gets
-// the file inside under its own name (once: a folder there again fails the file).
+// through a temporary file; never through a link at either end, and a link at to_name
+// stays as it is. A folder at to_name gets the file inside under its own name (once: a
+// folder there again fails the file).
 void copy_file_into_place(const FolderChain& from, const Path& name, FolderChain& to, const Path& to_name,
                           WrittenFiles& written, const CopyControl& control, bool into_folder = true) {
-    if (into_folder && to.state_of(to_name) == EntryState::folder) {
+    const platform::Entry existing = to.entry(to_name);
+    if (into_folder && existing.state == EntryState::folder) {
         to.enter(to_name, false);
         WrittenFiles inside;
         try {
@@ -36,10 +42,14 @@ void copy_file_into_place(const FolderChain& from, const Path& name, FolderChain
         to.leave();
         return;
     }
-    if (written.holds(to.id_of(to_name))) {
-        throw_os_error(name_collision_error(), "Another file of this copy already has the name", to.path() / to_name);
+    if (existing.state == EntryState::link) throw_link("Will not replace the link", to.path() / to_name);
+    if (existing.state != EntryState::absent) {
+        if (written.holds(existing.id)) {
+            throw_os_error(name_collision_error(), "Another file of this copy already has the name",
+                           to.path() / to_name);
+        }
+        platform::check_replaceable(to, to_name);
     }
-    platform::check_replaceable(to, to_name);
     for (int attempt = 0; attempt < MAX_PARTIAL_NAME_ATTEMPTS; ++attempt) {
         const Path partial = partial_file_name(to_name);
         if (!platform::copy_to_new_file(from, name, to, partial, control)) continue;
@@ -49,7 +59,7 @@ void copy_file_into_place(const FolderChain& from, const Path& name, FolderChain
             platform::remove_file_quietly(to, partial);
             throw;
         }
-        written.add(to.id_of(to_name));
+        written.add(to.entry(to_name).id);
         return;
     }
     throw_os_error(std::make_error_code(std::errc::file_exists), "Could not create a temporary file for",
@@ -102,10 +112,6 @@ FileAt open_file_place(const CopyPlace& place, bool source, bool create) {
     }
     const Path parent = path.has_parent_path() ? path.parent_path() : Path(".");
     return {std::make_unique<FolderChain>(parent, create), path.filename()};
-}
-
-[[noreturn]] void throw_link(std::string_view action, const Path& path) {
-    throw_os_error(platform::link_error(), action, path);
 }
 
 class TreeCopy final : public TreeVisitor {
@@ -216,7 +222,7 @@ EntryState state_of_place(const CopyPlace& place) {
     }
     try {
         const FileAt at = open_file_place(place, true, false);
-        return at.folder->state_of(at.name);
+        return at.folder->entry(at.name).state;
     } catch (const OsError& error) {
         if (error.code() == platform::link_error()) return EntryState::link;
         if (is_missing(error.code())) return EntryState::absent;

@@ -29,6 +29,12 @@ struct FolderEntry {
 // What stands at a name, the name itself not followed.
 enum class EntryState { absent, file, folder, link, other };
 
+// What stands at a name and, when something does, its identity.
+struct Entry {
+    EntryState state = EntryState::absent;
+    std::optional<FileId> id;
+};
+
 // The error of a link met where none may be followed.
 std::error_code link_error();
 
@@ -67,9 +73,8 @@ public:
 
     FileId id() const;
 
-    // What stands at name in the current folder, without following a link.
-    EntryState state_of(const Path& name) const;
-    std::optional<FileId> id_of(const Path& name) const;
+    // What stands at name in the current folder, without following a link: one look.
+    Entry entry(const Path& name) const;
     // The size of the file name, not followed; nullopt when it cannot be read.
     std::optional<std::uint64_t> size_of(const Path& name) const;
 
@@ -95,9 +100,9 @@ bool is_plain_name(const Path& name);
 bool copy_to_new_file(const FolderChain& from, const Path& name, const FolderChain& to, const Path& temp,
                       const CopyControl& control = {});
 
-// Raises OsError when the entry name of folder is one that this copy must not replace: a
-// link (link_error()), or a file the system refuses to overwrite (on POSIX one the user
-// may not write, on Windows one marked read-only, hidden or system).
+// Raises OsError when the existing file name of folder is one the system refuses to
+// overwrite: on POSIX one the user may not write, on Windows one marked read-only, hidden
+// or system.
 void check_replaceable(const FolderChain& folder, const Path& name);
 
 // Renames from to to within folder, replacing an existing file at to in one step.

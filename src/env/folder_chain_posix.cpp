@@ -180,22 +180,17 @@ std::optional<std::vector<FolderEntry>> FolderChain::list() const {
 
 FileId FolderChain::id() const { return handles_->levels.back().id; }
 
-EntryState FolderChain::state_of(const Path& name) const {
+Entry FolderChain::entry(const Path& name) const {
     struct stat info {};
     if (fstatat(handles_->current(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-        if (errno == ENOENT) return EntryState::absent;
+        if (errno == ENOENT) return {};
         throw_last_os_error("Could not read", path_ / name);
     }
-    if (S_ISLNK(info.st_mode)) return EntryState::link;
-    if (S_ISDIR(info.st_mode)) return EntryState::folder;
-    if (S_ISREG(info.st_mode)) return EntryState::file;
-    return EntryState::other;
-}
-
-std::optional<FileId> FolderChain::id_of(const Path& name) const {
-    struct stat info {};
-    if (fstatat(handles_->current(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
-    return id_of_stat(info);
+    const EntryState state = S_ISLNK(info.st_mode)   ? EntryState::link
+                             : S_ISDIR(info.st_mode) ? EntryState::folder
+                             : S_ISREG(info.st_mode) ? EntryState::file
+                                                     : EntryState::other;
+    return {state, id_of_stat(info)};
 }
 
 std::optional<std::uint64_t> FolderChain::size_of(const Path& name) const {
@@ -234,11 +229,9 @@ bool copy_to_new_file(const FolderChain& from, const Path& name, const FolderCha
 }
 
 void check_replaceable(const FolderChain& folder, const Path& name) {
-    const Path path = folder.path() / name;
-    if (folder.state_of(name) == EntryState::link) throw_os_error(link_error(), "Will not replace the link", path);
     if (faccessat(folder.handles().current(), name.c_str(), W_OK, AT_SYMLINK_NOFOLLOW) == 0) return;
     if (errno == ENOENT) return;  // nothing there to replace
-    throw_last_os_error("Could not replace file", path);
+    throw_last_os_error("Could not replace file", folder.path() / name);
 }
 
 void replace_file(const FolderChain& folder, const Path& from, const Path& to) {

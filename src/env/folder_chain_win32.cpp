@@ -182,33 +182,22 @@ std::optional<std::vector<FolderEntry>> FolderChain::list() const {
 
 FileId FolderChain::id() const { return handles_->levels.back().id; }
 
-EntryState FolderChain::state_of(const Path& name) const {
+Entry FolderChain::entry(const Path& name) const {
     const Path shown = path_ / name;
     const Handle handle(CreateFileW(handles_->child(name).c_str(), FILE_READ_ATTRIBUTES,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!handle.valid()) {
         const DWORD error = GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return EntryState::absent;
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return {};
         throw_os_error(windows_error(error), "Could not read", shown);
     }
     const FILE_ATTRIBUTE_TAG_INFO info = tag_info(handle.get(), shown);
-    if (is_link_tag(info.FileAttributes, info.ReparseTag)) return EntryState::link;
-    if ((info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return EntryState::folder;
-    if ((info.FileAttributes & FILE_ATTRIBUTE_DEVICE) != 0) return EntryState::other;
-    return EntryState::file;
-}
-
-std::optional<FileId> FolderChain::id_of(const Path& name) const {
-    const Handle handle(CreateFileW(handles_->child(name).c_str(), 0,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!handle.valid()) return std::nullopt;
-    try {
-        return id_of_handle(handle.get(), path_ / name);
-    } catch (const OsError&) {
-        return std::nullopt;
-    }
+    const EntryState state = is_link_tag(info.FileAttributes, info.ReparseTag)        ? EntryState::link
+                             : (info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryState::folder
+                             : (info.FileAttributes & FILE_ATTRIBUTE_DEVICE) != 0    ? EntryState::other
+                                                                                     : EntryState::file;
+    return {state, id_of_handle(handle.get(), shown)};
 }
 
 std::optional<std::uint64_t> FolderChain::size_of(const Path& name) const {
@@ -237,7 +226,6 @@ bool copy_to_new_file(const FolderChain& from, const Path& name, const FolderCha
 
 void check_replaceable(const FolderChain& folder, const Path& name) {
     const Path shown = folder.path() / name;
-    if (folder.state_of(name) == EntryState::link) throw_os_error(link_error(), "Will not replace the link", shown);
     const DWORD attributes = GetFileAttributesW(folder.handles().child(name).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return;
     // The system's own copy refuses to overwrite such files; so does this program.
