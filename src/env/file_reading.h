@@ -12,7 +12,8 @@ namespace vellmorn {
 
 class ReadOnlyFile {
 public:
-    // Raises OsError when the file cannot be opened (missing, denied, in use).
+    // Raises OsError when the file cannot be opened (missing, denied, in use) or is no
+    // regular file: a link is not followed, and a named pipe is not waited on.
     explicit ReadOnlyFile(const Path& path);
     ~ReadOnlyFile();
     ReadOnlyFile(const ReadOnlyFile&) = delete;

@@ -4,16 +4,25 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vellmorn {
 
 ReadOnlyFile::ReadOnlyFile(const Path& path) : path_(path) {
     int descriptor = -1;
+    // Non-blocking, so that a named pipe does not wait for a writer; never through a link.
     do {
-        descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
     } while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0) throw_last_os_error("Could not open file for reading", path);
+    struct stat info {};
+    const bool read = fstat(descriptor, &info) == 0;
+    if (!read || !S_ISREG(info.st_mode)) {
+        const std::error_code error = read ? std::make_error_code(std::errc::not_supported) : last_os_error();
+        ::close(descriptor);
+        throw_os_error(error, "Could not read file", path);
+    }
     handle_ = descriptor;
     // Read once from start to end: the kernel may read ahead further.
     (void)::posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);

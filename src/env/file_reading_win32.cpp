@@ -1,6 +1,7 @@
 #include "env/file_reading.h"
 
 #include "env/errors.h"
+#include "env/win32_files.h"
 
 #include <windows.h>
 
@@ -11,9 +12,19 @@ namespace vellmorn {
 ReadOnlyFile::ReadOnlyFile(const Path& path) : path_(path) {
     // Shared as a copy shares its source: a file that someone has open for writing without
     // sharing it fails here like a locked file.
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    // Never through a symbolic link or junction.
+    const HANDLE file =
+        CreateFileW(platform::long_path(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) throw_last_os_error("Could not open file for reading", path);
+    FILE_ATTRIBUTE_TAG_INFO info{};
+    const bool read = GetFileInformationByHandleEx(file, FileAttributeTagInfo, &info, sizeof info) != FALSE;
+    if (!read || (info.FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0 ||
+        ((info.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && IsReparseTagNameSurrogate(info.ReparseTag))) {
+        const std::error_code error = read ? platform::windows_error(ERROR_ACCESS_DENIED) : last_os_error();
+        CloseHandle(file);
+        throw_os_error(error, "Could not read file", path);
+    }
     handle_ = reinterpret_cast<std::intptr_t>(file);
 }
 

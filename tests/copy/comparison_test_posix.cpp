@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <sstream>
 
 namespace vellmorn {
@@ -81,6 +83,30 @@ TEST(PosixComparison, SymbolicLinksInTheOriginalAreNotTaken) {
     ComparisonRun(result, steps.callback()).compare_trees(original, copy, CopyMode::general, std::nullopt);
     EXPECT_EQ("identical 1\n", findings(result));
     EXPECT_EQ(2, steps.count);
+}
+
+// A named pipe where a file is expected is not read (that would wait for a writer for
+// ever), and a link in the copy's place of a file is not read through.
+TEST(PosixComparison, PipesAndLinksAreNotReadThrough) {
+    TempDir dir;
+    const Path original = dir / "original";
+    const Path copy = dir / "copy";
+    write_file(original / "pipe", "was a file");
+    write_file(copy / "pipe", "was a file");
+    write_file(original / "linked.txt", "SECRET");
+    write_file(dir / "outside.txt", "SECRET");
+    fs::create_directories(copy);
+    fs::create_symlink(dir / "outside.txt", copy / "linked.txt");
+    fs::remove(original / "pipe");
+    ASSERT_EQ(0, mkfifo((original / "pipe").c_str(), 0600));
+    ASSERT_EQ(0, mkfifo((copy / "copy only pipe").c_str(), 0600));
+
+    Comparison result;
+    ComparisonRun(result, {}).compare_trees(original, copy, CopyMode::general, std::nullopt);
+    EXPECT_EQ(0u, result.identical);
+    EXPECT_EQ(std::vector<std::string>{path_text(original / "linked.txt")}, result.only_in_original);
+    ASSERT_EQ(2u, result.unreadable.size()) << findings(result);
+    for (const std::string& line : result.unreadable) EXPECT_NE(std::string::npos, line.find("pipe")) << line;
 }
 
 }  // namespace
