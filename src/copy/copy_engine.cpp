@@ -24,8 +24,8 @@ constexpr int MAX_PARTIAL_NAME_ATTEMPTS = 100;
 }
 
 // Copies the file name of from into to under to_name, replacing what is there atomically
-// through a temporary file; never through a link at either end, and a link at to_name
-// stays as it is. A folder at to_name gets the file inside under its own name (once: a
+// through a temporary file unless it already holds the same bytes; never through a link
+// at either end, and a link at to_name stays as it is. A folder at to_name gets the file inside under its own name (once: a
 // folder there again fails the file).
 void copy_file_into_place(const FolderChain& from, const Path& name, FolderChain& to, const Path& to_name,
                           WrittenFiles& written, const CopyControl& control, bool into_folder = true) {
@@ -49,6 +49,11 @@ void copy_file_into_place(const FolderChain& from, const Path& name, FolderChain
                            to.path() / to_name);
         }
         platform::check_replaceable(to, to_name);
+        // A file that already holds these bytes keeps them: no data is written again.
+        if (existing.state == EntryState::file && platform::keep_if_identical(from, name, to, to_name, control)) {
+            written.add(existing.id);
+            return;
+        }
     }
     for (int attempt = 0; attempt < MAX_PARTIAL_NAME_ATTEMPTS; ++attempt) {
         const Path partial = partial_file_name(to_name);

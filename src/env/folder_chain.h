@@ -100,6 +100,15 @@ bool is_plain_name(const Path& name);
 bool copy_to_new_file(const FolderChain& from, const Path& name, const FolderChain& to, const Path& temp,
                       const CopyControl& control = {});
 
+// Whether the existing file to_name of to already holds the bytes of the file name of
+// from (same size, then read side by side up to the first difference). When it does, it
+// stays in place and takes only what differs of the times and permissions (on Windows the
+// modification time and attributes) that a copy would give it, so that the result is the
+// same as a full copy's, without writing the data again. Never through a link. Raises
+// OsError when the source cannot be read, CopyCancelled when control asks to stop.
+bool keep_if_identical(const FolderChain& from, const Path& name, const FolderChain& to, const Path& to_name,
+                       const CopyControl& control = {});
+
 // Raises OsError when the existing file name of folder is one the system refuses to
 // overwrite: on POSIX one the user may not write, on Windows one marked read-only, hidden
 // or system.

@@ -199,17 +199,37 @@ std::optional<std::uint64_t> FolderChain::size_of(const Path& name) const {
     return static_cast<std::uint64_t>(info.st_size);
 }
 
-bool copy_to_new_file(const FolderChain& from, const Path& name, const FolderChain& to, const Path& temp,
-                      const CopyControl& control) {
-    const Path src = from.path() / name;
-    check_plain(name, from.path());
-    // Non-blocking, so that opening a named pipe does not wait for a writer.
-    const int in_fd = openat(from.handles().current(), name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
-    if (in_fd < 0) {
+namespace {
+
+// Opens the file name of folder for reading, never through a link. Non-blocking, so that
+// opening a named pipe does not wait for a writer.
+FileDescriptor open_source(const FolderChain& folder, const Path& name) {
+    const Path src = folder.path() / name;
+    check_plain(name, folder.path());
+    const int fd = openat(folder.handles().current(), name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0) {
         if (errno == ELOOP) throw_os_error(link_error(), "Will not copy through the link", src);
         throw_last_os_error("Could not open file", src);
     }
-    FileDescriptor in(in_fd);
+    return FileDescriptor(fd);
+}
+
+}  // namespace
+
+bool keep_if_identical(const FolderChain& from, const Path& name, const FolderChain& to, const Path& to_name,
+                       const CopyControl& control) {
+    const FileDescriptor in = open_source(from, name);
+    const int fd = openat(to.handles().current(), to_name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    // What cannot be read here is replaced as usual, which says what is wrong.
+    if (fd < 0) return false;
+    const FileDescriptor existing(fd);
+    return keep_identical_open_file(in, existing, from.path() / name, to.path() / to_name, control);
+}
+
+bool copy_to_new_file(const FolderChain& from, const Path& name, const FolderChain& to, const Path& temp,
+                      const CopyControl& control) {
+    const Path src = from.path() / name;
+    const FileDescriptor in = open_source(from, name);
     const Path dst = to.path() / temp;
     const int out_fd =
         openat(to.handles().current(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);

@@ -7,7 +7,9 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <cstring>
 #include <string_view>
+#include <vector>
 
 namespace vellmorn::platform {
 
@@ -206,21 +208,105 @@ std::optional<std::uint64_t> FolderChain::size_of(const Path& name) const {
     return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
+namespace {
+
+// Opens the file name of folder for reading, never through a link. Held without delete
+// sharing, so that the file checked here is the one read or copied and cannot be swapped
+// for a link meanwhile.
+HANDLE open_source(const FolderChain& folder, const Path& name) {
+    const Path src = folder.path() / name;
+    check_plain(name, folder.path());
+    const HANDLE handle =
+        CreateFileW(folder.handles().child(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) throw_last_os_error("Could not open file", src);
+    try {
+        const FILE_ATTRIBUTE_TAG_INFO info = tag_info(handle, src);
+        if (is_link_tag(info.FileAttributes, info.ReparseTag)) {
+            throw_os_error(link_error(), "Will not copy through the link", src);
+        }
+        if ((info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            throw_os_error(windows_error(ERROR_ACCESS_DENIED), "Could not copy file", src);
+        }
+    } catch (...) {
+        CloseHandle(handle);
+        throw;
+    }
+    return handle;
+}
+
+// Reads until size bytes are in buffer or the file ends; gives the bytes read.
+DWORD read_full(HANDLE file, char* buffer, DWORD size, const Path& shown) {
+    DWORD filled = 0;
+    while (filled < size) {
+        DWORD got = 0;
+        if (!ReadFile(file, buffer + filled, size - filled, &got, nullptr)) throw_last_os_error("Could not read file", shown);
+        if (got == 0) break;
+        filled += got;
+    }
+    return filled;
+}
+
+// The attributes that the system's file copy carries over.
+constexpr DWORD COPIED_ATTRIBUTES = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                    FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+}  // namespace
+
+bool keep_if_identical(const FolderChain& from, const Path& name, const FolderChain& to, const Path& to_name,
+                       const CopyControl& control) {
+    const Path src = from.path() / name;
+    const Path dst = to.path() / to_name;
+    const Handle in(open_source(from, name));
+    const Handle existing(CreateFileW(to.handles().child(to_name).c_str(), GENERIC_READ | FILE_WRITE_ATTRIBUTES,
+                                      FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    // What cannot be opened here is replaced as usual, which says what is wrong.
+    if (!existing.valid()) return false;
+    BY_HANDLE_FILE_INFORMATION source{};
+    BY_HANDLE_FILE_INFORMATION current{};
+    if (!GetFileInformationByHandle(in.get(), &source)) throw_last_os_error("Could not read file", src);
+    const DWORD not_plain = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+    if (!GetFileInformationByHandle(existing.get(), &current) || (current.dwFileAttributes & not_plain) != 0 ||
+        source.nFileSizeHigh != current.nFileSizeHigh || source.nFileSizeLow != current.nFileSizeLow) {
+        return false;
+    }
+    constexpr DWORD CHUNK = 1 << 17;
+    std::vector<char> a(CHUNK);
+    std::vector<char> b(CHUNK);
+    for (;;) {
+        control.check_cancel();
+        const DWORD a_got = read_full(in.get(), a.data(), CHUNK, src);
+        const DWORD b_got = read_full(existing.get(), b.data(), CHUNK, dst);
+        if (a_got != b_got || std::memcmp(a.data(), b.data(), a_got) != 0) return false;
+        if (a_got < CHUNK) break;
+    }
+    control.report((static_cast<std::uint64_t>(source.nFileSizeHigh) << 32) | source.nFileSizeLow);
+
+    const DWORD attributes = source.dwFileAttributes & COPIED_ATTRIBUTES;
+    const bool new_time = CompareFileTime(&source.ftLastWriteTime, &current.ftLastWriteTime) != 0;
+    const bool new_attributes = (current.dwFileAttributes & COPIED_ATTRIBUTES) != attributes;
+    if (!new_time && !new_attributes) return true;
+    // Zero leaves a time or the attributes as they are.
+    FILE_BASIC_INFO update{};
+    if (new_time) {
+        update.LastWriteTime.LowPart = source.ftLastWriteTime.dwLowDateTime;
+        update.LastWriteTime.HighPart = static_cast<LONG>(source.ftLastWriteTime.dwHighDateTime);
+    }
+    if (new_attributes) {
+        update.FileAttributes = attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL;
+    }
+    if (!SetFileInformationByHandle(existing.get(), FileBasicInfo, &update, sizeof update)) {
+        throw_last_os_error("Could not set times of file", dst);
+    }
+    return true;
+}
+
 bool copy_to_new_file(const FolderChain& from, const Path& name, const FolderChain& to, const Path& temp,
                       const CopyControl& control) {
     const Path src = from.path() / name;
-    check_plain(name, from.path());
     const std::wstring source = from.handles().child(name);
-    // Held without delete sharing while the system copies it, so that the file checked here
-    // is the one copied and cannot be swapped for a link meanwhile.
-    const Handle held(CreateFileW(source.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!held.valid()) throw_last_os_error("Could not open file", src);
-    const FILE_ATTRIBUTE_TAG_INFO info = tag_info(held.get(), src);
-    if (is_link_tag(info.FileAttributes, info.ReparseTag)) throw_os_error(link_error(), "Will not copy through the link", src);
-    if ((info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        throw_os_error(windows_error(ERROR_ACCESS_DENIED), "Could not copy file", src);
-    }
+    const Handle held(open_source(from, name));
     return copy_whole_file(source, to.handles().child(temp), src, to.path() / temp, control);
 }
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -246,7 +247,74 @@ void copy_metadata(int out, const struct stat& info, const Path& dst) {
     if (futimens(out, times) != 0) throw_last_os_error("Could not set times of file", dst);
 }
 
+// Reads from offset until buffer is full or the file ends; gives the bytes read.
+std::size_t read_at(int fd, char* buffer, std::size_t size, off_t offset, const Path& path) {
+    std::size_t filled = 0;
+    while (filled < size) {
+        const ssize_t got = pread(fd, buffer + filled, size - filled, offset + static_cast<off_t>(filled));
+        if (got == 0) break;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throw_last_os_error("Could not read file", path);
+        }
+        filled += static_cast<std::size_t>(got);
+    }
+    return filled;
+}
+
+// Whether both files hold the same bytes, read side by side up to the first difference.
+bool same_bytes(int a, int b, const Path& a_path, const Path& b_path, const CopyControl& control) {
+    constexpr std::size_t CHUNK = std::size_t{1} << 17;
+    std::vector<char> a_buffer(CHUNK);
+    std::vector<char> b_buffer(CHUNK);
+    for (off_t offset = 0;; offset += static_cast<off_t>(CHUNK)) {
+        control.check_cancel();
+        const std::size_t a_got = read_at(a, a_buffer.data(), CHUNK, offset, a_path);
+        const std::size_t b_got = read_at(b, b_buffer.data(), CHUNK, offset, b_path);
+        if (a_got != b_got || std::memcmp(a_buffer.data(), b_buffer.data(), a_got) != 0) return false;
+        if (a_got < CHUNK) return true;
+    }
+}
+
+bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// Gives the file open as fd the owner (as root), permission bits and times of source
+// where they differ from current's.
+void update_metadata(int fd, const struct stat& source, const struct stat& current, const Path& dst) {
+    const bool new_owner =
+        geteuid() == 0 && (source.st_uid != current.st_uid || source.st_gid != current.st_gid);
+    if (new_owner && fchown(fd, source.st_uid, source.st_gid) != 0) {
+        throw_last_os_error("Could not set the owner of file", dst);
+    }
+    // A change of owner clears the set-user-ID and set-group-ID bits: the mode follows it.
+    if ((new_owner || (source.st_mode & 07777) != (current.st_mode & 07777)) &&
+        fchmod(fd, source.st_mode & 07777) != 0) {
+        throw_last_os_error("Could not set permissions of file", dst);
+    }
+    if (!same_time(source.st_atim, current.st_atim) || !same_time(source.st_mtim, current.st_mtim)) {
+        const timespec times[2] = {source.st_atim, source.st_mtim};
+        if (futimens(fd, times) != 0) throw_last_os_error("Could not set times of file", dst);
+    }
+}
+
 }  // namespace
+
+bool keep_identical_open_file(const FileDescriptor& in, const FileDescriptor& existing, const Path& src,
+                              const Path& dst, const CopyControl& control) {
+    struct stat source {};
+    struct stat current {};
+    if (fstat(in.get(), &source) != 0) throw_last_os_error("Could not read file", src);
+    if (fstat(existing.get(), &current) != 0 || !S_ISREG(source.st_mode) || !S_ISREG(current.st_mode) ||
+        source.st_size != current.st_size) {
+        return false;
+    }
+    if (!same_bytes(in.get(), existing.get(), src, dst, control)) return false;
+    control.report(static_cast<std::uint64_t>(source.st_size));
+    // Reading may have moved its access time: compare with what it is now.
+    if (fstat(existing.get(), &current) != 0) throw_last_os_error("Could not read file", dst);
+    update_metadata(existing.get(), source, current, dst);
+    return true;
+}
 
 void copy_open_file(const FileDescriptor& in, FileDescriptor& out, const Path& src, const Path& dst,
                     const CopyControl& control) {

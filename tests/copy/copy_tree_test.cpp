@@ -1,10 +1,13 @@
 #include "copy/copy_engine.h"
 #include "env/errors.h"
+#include "env/file_id.h"
 #include "support/temp_dir.h"
 #include "copy/count.h"
 #include "tree_helpers.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 namespace vellmorn {
 namespace {
@@ -131,6 +134,42 @@ TEST(CopyTree, MergesIntoAnExistingDestination) {
     const std::set<std::string> expected{"a.txt", "keep.txt", "sub/", "sub/b.txt", "sub/keep too.txt"};
     EXPECT_EQ(expected, tree_listing(dir / "dst"));  // no temporary files left behind
     EXPECT_EQ(2, steps.count);
+}
+
+// Copied onto its own earlier copy, a tree rewrites only the files whose bytes differ; the
+// others stay in place (the same file) and take the source's time. No size-and-time
+// shortcut: a file damaged in place with its time kept is repaired.
+TEST(CopyTree, FilesThatHoldTheSameBytesStayInPlace) {
+    TempDir dir;
+    write_file(dir / "src/same.txt", "same bytes");
+    write_file(dir / "src/touched.txt", "same bytes too");
+    write_file(dir / "src/damaged.txt", "original");
+    write_file(dir / "src/grown.txt", "short");
+    ASSERT_EQ(true, copy_tree_with_progress(dir / "src", dir / "dst"));
+    fs::last_write_time(dir / "dst/touched.txt", fs::last_write_time(dir / "src/touched.txt") - std::chrono::hours(48));
+    const auto damaged_time = fs::last_write_time(dir / "dst/damaged.txt");
+    write_file(dir / "dst/damaged.txt", "0riginal");
+    fs::last_write_time(dir / "dst/damaged.txt", damaged_time);
+    write_file(dir / "dst/grown.txt", "longer than it was");
+#ifndef _WIN32
+    fs::permissions(dir / "dst/same.txt", fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_write);
+#endif
+    const std::optional<FileId> same_id = file_id(dir / "dst/same.txt");
+    const std::optional<FileId> touched_id = file_id(dir / "dst/touched.txt");
+
+    StepRecorder steps;
+    EXPECT_EQ(true, copy_tree_with_progress(dir / "src", dir / "dst", steps.callback()));
+    EXPECT_EQ(4, steps.count);
+    EXPECT_EQ(same_id, file_id(dir / "dst/same.txt"));
+    EXPECT_EQ(touched_id, file_id(dir / "dst/touched.txt"));
+    EXPECT_EQ("original", read_file(dir / "dst/damaged.txt"));
+    EXPECT_EQ("short", read_file(dir / "dst/grown.txt"));
+    for (const char* name : {"same.txt", "touched.txt", "damaged.txt", "grown.txt"}) {
+        EXPECT_EQ(fs::last_write_time(dir / "src" / name), fs::last_write_time(dir / "dst" / name)) << name;
+        EXPECT_EQ(fs::status(dir / "src" / name).permissions(), fs::status(dir / "dst" / name).permissions()) << name;
+    }
+    EXPECT_EQ((std::set<std::string>{"damaged.txt", "grown.txt", "same.txt", "touched.txt"}),
+              tree_listing(dir / "dst"));
 }
 
 // A killed copy leaves ".<name>.vellmorn-partial-xxxxxx" beside its destination. Met in a
