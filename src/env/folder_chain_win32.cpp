@@ -296,10 +296,8 @@ bool keep_if_identical(const FolderChain& from, const Path& name, const FolderCh
     if (new_attributes) {
         update.FileAttributes = attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL;
     }
-    if (!SetFileInformationByHandle(existing.get(), FileBasicInfo, &update, sizeof update)) {
-        throw_last_os_error("Could not set times of file", dst);
-    }
-    return true;
+    // Where the time or attributes cannot be set here, the file is replaced instead.
+    return SetFileInformationByHandle(existing.get(), FileBasicInfo, &update, sizeof update) != FALSE;
 }
 
 bool copy_to_new_file(const FolderChain& from, const Path& name, const FolderChain& to, const Path& temp,

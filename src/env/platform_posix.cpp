@@ -310,9 +310,15 @@ bool keep_identical_open_file(const FileDescriptor& in, const FileDescriptor& ex
     }
     if (!same_bytes(in.get(), existing.get(), src, dst, control)) return false;
     control.report(static_cast<std::uint64_t>(source.st_size));
-    // Reading may have moved its access time: compare with what it is now.
-    if (fstat(existing.get(), &current) != 0) throw_last_os_error("Could not read file", dst);
-    update_metadata(existing.get(), source, current, dst);
+    // Reading may have moved its access time: compare with what it is now. A file whose
+    // times or permissions this user may not set (another's, though writable) is replaced
+    // instead, as it would have been.
+    if (fstat(existing.get(), &current) != 0) return false;
+    try {
+        update_metadata(existing.get(), source, current, dst);
+    } catch (const OsError&) {
+        return false;
+    }
     return true;
 }
 
