@@ -277,16 +277,25 @@ bool keep_if_identical(const FolderChain& from, const Path& name, const FolderCh
     for (;;) {
         control.check_cancel();
         const DWORD a_got = read_full(in.get(), a.data(), CHUNK, src);
-        const DWORD b_got = read_full(existing.get(), b.data(), CHUNK, dst);
+        // A destination that cannot be read counts as different: replacing it says what is wrong.
+        DWORD b_got = 0;
+        try {
+            b_got = read_full(existing.get(), b.data(), CHUNK, dst);
+        } catch (const OsError&) {
+            return false;
+        }
         if (a_got != b_got || std::memcmp(a.data(), b.data(), a_got) != 0) return false;
         if (a_got < CHUNK) break;
     }
-    control.report((static_cast<std::uint64_t>(source.nFileSizeHigh) << 32) | source.nFileSizeLow);
 
     const DWORD attributes = source.dwFileAttributes & COPIED_ATTRIBUTES;
     const bool new_time = CompareFileTime(&source.ftLastWriteTime, &current.ftLastWriteTime) != 0;
     const bool new_attributes = (current.dwFileAttributes & COPIED_ATTRIBUTES) != attributes;
-    if (!new_time && !new_attributes) return true;
+    const std::uint64_t size = (static_cast<std::uint64_t>(source.nFileSizeHigh) << 32) | source.nFileSizeLow;
+    if (!new_time && !new_attributes) {
+        control.report(size);
+        return true;
+    }
     // Zero leaves a time or the attributes as they are.
     FILE_BASIC_INFO update{};
     if (new_time) {
@@ -297,7 +306,9 @@ bool keep_if_identical(const FolderChain& from, const Path& name, const FolderCh
         update.FileAttributes = attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL;
     }
     // Where the time or attributes cannot be set here, the file is replaced instead.
-    return SetFileInformationByHandle(existing.get(), FileBasicInfo, &update, sizeof update) != FALSE;
+    if (!SetFileInformationByHandle(existing.get(), FileBasicInfo, &update, sizeof update)) return false;
+    control.report(size);
+    return true;
 }
 
 bool copy_to_new_file(const FolderChain& from, const Path& name, const FolderChain& to, const Path& temp,

@@ -263,6 +263,7 @@ std::size_t read_at(int fd, char* buffer, std::size_t size, off_t offset, const 
 }
 
 // Whether both files hold the same bytes, read side by side up to the first difference.
+// A destination that cannot be read counts as different: replacing it says what is wrong.
 bool same_bytes(int a, int b, const Path& a_path, const Path& b_path, const CopyControl& control) {
     constexpr std::size_t CHUNK = std::size_t{1} << 17;
     std::vector<char> a_buffer(CHUNK);
@@ -270,7 +271,12 @@ bool same_bytes(int a, int b, const Path& a_path, const Path& b_path, const Copy
     for (off_t offset = 0;; offset += static_cast<off_t>(CHUNK)) {
         control.check_cancel();
         const std::size_t a_got = read_at(a, a_buffer.data(), CHUNK, offset, a_path);
-        const std::size_t b_got = read_at(b, b_buffer.data(), CHUNK, offset, b_path);
+        std::size_t b_got = 0;
+        try {
+            b_got = read_at(b, b_buffer.data(), CHUNK, offset, b_path);
+        } catch (const OsError&) {
+            return false;
+        }
         if (a_got != b_got || std::memcmp(a_buffer.data(), b_buffer.data(), a_got) != 0) return false;
         if (a_got < CHUNK) return true;
     }
@@ -309,7 +315,6 @@ bool keep_identical_open_file(const FileDescriptor& in, const FileDescriptor& ex
         return false;
     }
     if (!same_bytes(in.get(), existing.get(), src, dst, control)) return false;
-    control.report(static_cast<std::uint64_t>(source.st_size));
     // Reading may have moved its access time: compare with what it is now. A file whose
     // times or permissions this user may not set (another's, though writable) is replaced
     // instead, as it would have been.
@@ -319,6 +324,7 @@ bool keep_identical_open_file(const FileDescriptor& in, const FileDescriptor& ex
     } catch (const OsError&) {
         return false;
     }
+    control.report(static_cast<std::uint64_t>(source.st_size));
     return true;
 }
 
