@@ -1,11 +1,14 @@
 #include "copy/copy_engine.h"
 
+#include "copy/copy_workers.h"
 #include "copy/partial_file.h"
 #include "copy/walk.h"
 #include "env/errors.h"
 #include "env/folder_chain.h"
 #include "env/platform.h"
 
+#include <memory>
+#include <mutex>
 #include <system_error>
 
 namespace vellmorn {
@@ -23,71 +26,111 @@ constexpr int MAX_PARTIAL_NAME_ATTEMPTS = 100;
     throw_os_error(platform::link_error(), action, path);
 }
 
+// A destination folder of a tree copy, shared by the copies of its files that run at
+// once. written is what they have written there; names is held while a copy looks at its
+// name and claims what stands there, and while it puts its file in place, so that two
+// names of one file (on a case-insensitive system) never both write it.
+struct TargetFolder {
+    explicit TargetFolder(std::unique_ptr<FolderChain> open) : folder(std::move(open)) {}
+
+    std::unique_ptr<FolderChain> folder;  // open at the folder; never entered or left
+    std::mutex names;
+    WrittenFiles written;
+};
+
+// What stands at to_name of to, claimed for this copy: a file that another copy into the
+// folder has written, or claimed, fails this one.
+platform::Entry claim_name(TargetFolder& to, const Path& to_name, bool into_folder) {
+    const std::lock_guard lock(to.names);
+    const platform::Entry existing = to.folder->entry(to_name);
+    if (existing.state == EntryState::link) throw_link("Will not replace the link", to.folder->path() / to_name);
+    if (existing.state == EntryState::absent || (into_folder && existing.state == EntryState::folder)) {
+        return existing;
+    }
+    if (to.written.holds(existing.id)) {
+        throw_os_error(name_collision_error(), "Another file of this copy already has the name",
+                       to.folder->path() / to_name);
+    }
+    to.written.add(existing.id);
+    return existing;
+}
+
+// Renames the finished temporary file partial to to_name. A name that was free when the
+// copy began may have been taken since by another file of this copy: that one stays.
+void put_in_place(TargetFolder& to, const Path& partial, const Path& to_name, bool was_free) {
+    const std::lock_guard lock(to.names);
+    if (was_free && to.written.holds(to.folder->entry(to_name).id)) {
+        throw_os_error(name_collision_error(), "Another file of this copy already has the name",
+                       to.folder->path() / to_name);
+    }
+    platform::replace_file(*to.folder, partial, to_name);
+    to.written.add(to.folder->entry(to_name).id);
+}
+
 // Copies the file name of from into to under to_name, replacing what is there atomically
 // through a temporary file unless it already holds the same bytes; never through a link
-// at either end, and a link at to_name stays as it is. A folder at to_name gets the file inside under its own name (once: a
-// folder there again fails the file).
-void copy_file_into_place(const FolderChain& from, const Path& name, FolderChain& to, const Path& to_name,
-                          WrittenFiles& written, const CopyControl& control, bool into_folder = true) {
-    const platform::Entry existing = to.entry(to_name);
+// at either end, and a link at to_name stays as it is. A folder at to_name gets the file
+// inside under its own name (once: a folder there again fails the file).
+void copy_file_into_place(const FolderChain& from, const Path& name, TargetFolder& to, const Path& to_name,
+                          const CopyControl& control, bool into_folder = true) {
+    const platform::Entry existing = claim_name(to, to_name, into_folder);
     if (into_folder && existing.state == EntryState::folder) {
-        to.enter(to_name, false);
-        WrittenFiles inside;
-        try {
-            copy_file_into_place(from, name, to, name, inside, control, false);
-        } catch (...) {
-            to.leave();
-            throw;
-        }
-        to.leave();
+        TargetFolder inside(to.folder->open_here());
+        inside.folder->enter(to_name, false);
+        copy_file_into_place(from, name, inside, name, control, false);
         return;
     }
-    if (existing.state == EntryState::link) throw_link("Will not replace the link", to.path() / to_name);
-    if (existing.state != EntryState::absent) {
-        if (written.holds(existing.id)) {
-            throw_os_error(name_collision_error(), "Another file of this copy already has the name",
-                           to.path() / to_name);
-        }
-        platform::check_replaceable(to, to_name);
+    const bool was_free = existing.state == EntryState::absent;
+    if (!was_free) {
+        platform::check_replaceable(*to.folder, to_name);
         // A file that already holds these bytes keeps them: no data is written again.
-        if (existing.state == EntryState::file && platform::keep_if_identical(from, name, to, to_name, control)) {
-            written.add(existing.id);
+        if (existing.state == EntryState::file && platform::keep_if_identical(from, name, *to.folder, to_name, control)) {
             return;
         }
     }
     for (int attempt = 0; attempt < MAX_PARTIAL_NAME_ATTEMPTS; ++attempt) {
         const Path partial = partial_file_name(to_name);
-        if (!platform::copy_to_new_file(from, name, to, partial, control)) continue;
+        if (!platform::copy_to_new_file(from, name, *to.folder, partial, control)) continue;
         try {
-            platform::replace_file(to, partial, to_name);
+            put_in_place(to, partial, to_name, was_free);
         } catch (...) {
-            platform::remove_file_quietly(to, partial);
+            platform::remove_file_quietly(*to.folder, partial);
             throw;
         }
-        written.add(to.entry(to_name).id);
         return;
     }
     throw_os_error(std::make_error_code(std::errc::file_exists), "Could not create a temporary file for",
-                   to.path() / to_name);
+                   to.folder->path() / to_name);
 }
 
-// Runs the copy of one file: an operating-system error records src instead of ending
-// the job (running out of space and a stop end it); either way the file is one progress
-// step. A stop asked for before the file starts it no more.
+// Runs the copy of one file. An operating-system error fails the file (false), not the
+// job; running out of space and a stop end the job. A stop asked for before the file
+// starts it no more.
 template <typename Copy>
-bool copy_counted(const Path& src, const ProgressCallback& progress_callback, FailedFiles* locked_files,
-                  const CopyControl& control, const Copy& copy) {
+bool attempt_copy(const CopyControl& control, const Copy& copy) {
     control.check_cancel();
-    bool copied = true;
     try {
         copy();
     } catch (const std::exception& error) {
         if (!is_locked_file_error(error)) throw;
-        if (locked_files != nullptr) locked_files->push_back(path_text(src));
-        copied = false;
+        return false;
     }
+    return true;
+}
+
+// Tells of a file's end: one that failed is recorded; either way it is one progress step.
+void report_file_end(const Path& src, bool copied, const ProgressCallback& progress_callback,
+                     FailedFiles* locked_files, const CopyControl& control) {
+    if (!copied && locked_files != nullptr) locked_files->push_back(path_text(src));
     control.file_ended(src, copied);
     if (progress_callback) progress_callback(1);
+}
+
+template <typename Copy>
+bool copy_counted(const Path& src, const ProgressCallback& progress_callback, FailedFiles* locked_files,
+                  const CopyControl& control, const Copy& copy) {
+    const bool copied = attempt_copy(control, copy);
+    report_file_end(src, copied, progress_callback, locked_files, control);
     return copied;
 }
 
@@ -119,6 +162,29 @@ FileAt open_file_place(const CopyPlace& place, bool source, bool create) {
     return {std::make_unique<FolderChain>(parent, create), path.filename()};
 }
 
+// Hears a copy's bytes on whichever thread copies and tells them on, one thread at a time.
+class SerialObserver final : public CopyObserver {
+public:
+    SerialObserver(std::mutex& mutex, CopyObserver* target) : mutex_(mutex), target_(target) {}
+
+    void bytes_copied(std::uint64_t bytes) override {
+        if (target_ == nullptr) return;
+        const std::lock_guard lock(mutex_);
+        target_->bytes_copied(bytes);
+    }
+    void file_ended(const Path& src, bool copied) override {
+        if (target_ == nullptr) return;
+        const std::lock_guard lock(mutex_);
+        target_->file_ended(src, copied);
+    }
+
+private:
+    std::mutex& mutex_;
+    CopyObserver* target_;
+};
+
+// The walk lists folders and makes the destination's; the files go to the copy workers.
+// Everything the caller hears (progress, failures, bytes) is told one thread at a time.
 class TreeCopy final : public TreeVisitor {
 public:
     TreeCopy(std::unique_ptr<FolderChain> destination, const std::optional<OsError>& blocked, LinkRule links,
@@ -127,7 +193,9 @@ public:
           links_(links),
           progress_callback_(progress_callback),
           locked_files_(locked_files),
-          control_(control) {
+          control_(control),
+          observer_(reports_, control.observer),
+          worker_control_{control.cancel, &observer_} {
         if (blocked) blocked_ = Blocked{0, *blocked};
     }
 
@@ -135,6 +203,7 @@ public:
     // but a link in the way only fails the files for it. What a killed copy left there goes.
     void enter_folder(const FolderChain& folder) override {
         control_.check_cancel();
+        here_.reset();
         // The first folder entered is the top, which the destination already stands for.
         if (entered_top_) ++depth_;
         entered_top_ = true;
@@ -148,10 +217,10 @@ public:
         }
         if (blocked_) return;
         remove_partial_files(*destination_);
-        written_ = WrittenFiles();
     }
 
     void leave_folder() override {
+        here_.reset();
         if (blocked_ && blocked_->depth == depth_) {
             blocked_.reset();
         } else if (!blocked_) {
@@ -161,7 +230,11 @@ public:
     }
 
     // Its files are not copied: the folder fails like a file, so the loss is said.
-    void unlistable_folder(const Path& folder) override { record_failure(folder); }
+    void unlistable_folder(const Path& folder) override {
+        const std::lock_guard lock(reports_);
+        if (locked_files_ != nullptr) locked_files_->push_back(path_text(folder));
+        complete_ = false;
+    }
 
     void file(const FolderChain& folder, const Path& name, bool taken) override {
         if (!taken) {
@@ -179,7 +252,11 @@ public:
         }
     }
 
-    bool complete = true;
+    // Waits for the copies still running; true when no file failed.
+    bool finish() {
+        workers_.finish();
+        return complete_;
+    }
 
 private:
     struct Blocked {
@@ -187,21 +264,35 @@ private:
         OsError error;
     };
 
-    void step() const {
+    // The folder whose files are being handed out, and its copy: open anew for the
+    // workers, since the walk moves on while they copy.
+    struct Here {
+        std::shared_ptr<const FolderChain> source;
+        std::shared_ptr<TargetFolder> target;
+    };
+
+    void step() {
+        const std::lock_guard lock(reports_);
         if (progress_callback_) progress_callback_(1);
     }
 
-    void record_failure(const Path& path) {
-        if (locked_files_ != nullptr) locked_files_->push_back(path_text(path));
-        complete = false;
+    void file_ended(const Path& src, bool copied) {
+        const std::lock_guard lock(reports_);
+        if (!copied) complete_ = false;
+        report_file_end(src, copied, progress_callback_, locked_files_, control_);
     }
 
     void copy(const FolderChain& folder, const Path& name) {
-        const bool copied = copy_counted(folder.path() / name, progress_callback_, locked_files_, control_, [&] {
-            if (blocked_) throw blocked_->error;
-            copy_file_into_place(folder, name, *destination_, name, written_, control_);
+        if (blocked_) {
+            file_ended(folder.path() / name, attempt_copy(control_, [&] { throw blocked_->error; }));
+            return;
+        }
+        if (!here_) here_ = Here{folder.open_here(), std::make_shared<TargetFolder>(destination_->open_here())};
+        workers_.run([this, source = here_->source, target = here_->target, name] {
+            const bool copied = attempt_copy(
+                worker_control_, [&] { copy_file_into_place(*source, name, *target, name, worker_control_); });
+            file_ended(source->path() / name, copied);
         });
-        if (!copied) complete = false;
     }
 
     std::unique_ptr<FolderChain> destination_;
@@ -209,11 +300,17 @@ private:
     const ProgressCallback& progress_callback_;
     FailedFiles* locked_files_;
     const CopyControl& control_;
+    std::mutex reports_;
+    SerialObserver observer_;
+    CopyControl worker_control_;
+    bool complete_ = true;  // guarded by reports_
     bool entered_top_ = false;
     std::size_t depth_ = 0;  // below the top
     // Set while the walk is in a folder whose copy would go through a link.
     std::optional<Blocked> blocked_;
-    WrittenFiles written_;  // in the current destination folder
+    std::optional<Here> here_;
+    // Last: its threads end before anything they use goes.
+    CopyWorkers workers_;
 };
 
 // What stands at place: a file, a folder, a link below its followed part, or nothing.
@@ -253,8 +350,8 @@ bool copy_file_with_progress(const CopyPlace& src, const CopyPlace& dst, const P
         const FileAt from = open_file_place(src, true, false);
         FileAt to = open_file_place(dst, false, true);
         remove_partial_files(*to.folder);
-        WrittenFiles written;
-        copy_file_into_place(*from.folder, from.name, *to.folder, to.name, written, control);
+        TargetFolder target(std::move(to.folder));
+        copy_file_into_place(*from.folder, from.name, target, to.name, control);
     });
 }
 
@@ -281,7 +378,7 @@ bool copy_tree_with_progress(const CopyPlace& src, const CopyPlace& dst, const P
     }
     TreeCopy copy(std::move(destination), blocked, links, progress_callback, locked_files, control);
     walk_tree(*source, mode, excluded, copy);
-    return copy.complete;
+    return copy.finish();
 }
 
 std::optional<bool> safe_copy_item(const CopyPlace& src, const CopyPlace& dst, const ProgressCallback& progress_callback,

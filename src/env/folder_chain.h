@@ -64,6 +64,11 @@ public:
     // Folders entered below the top.
     std::size_t depth() const { return depth_; }
 
+    // A chain of its own whose top is the current folder, opened anew from this chain's
+    // handle (never by path): for work in this folder that goes on while this chain moves
+    // on. Safe to use from several threads as long as none of them enters or leaves it.
+    std::unique_ptr<FolderChain> open_here() const;
+
     // The current folder's path (for people and messages; never used to reach it).
     const Path& path() const { return path_; }
 
@@ -82,6 +87,8 @@ public:
     const Handles& handles() const { return *handles_; }
 
 private:
+    FolderChain(std::unique_ptr<Handles> handles, Path path);
+
     std::unique_ptr<Handles> handles_;
     Path path_;
     std::size_t depth_ = 0;

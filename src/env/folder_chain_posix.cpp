@@ -96,7 +96,18 @@ FolderChain::FolderChain(const Path& top, bool create) : handles_(std::make_uniq
     handles_->levels.back().id = id_of_fd(fd, top);
 }
 
+FolderChain::FolderChain(std::unique_ptr<Handles> handles, Path path)
+    : handles_(std::move(handles)), path_(std::move(path)) {}
+
 FolderChain::~FolderChain() = default;
+
+std::unique_ptr<FolderChain> FolderChain::open_here() const {
+    const int fd = fcntl(handles_->current(), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) throw_last_os_error("Could not open folder", path_);
+    auto handles = std::make_unique<Handles>();
+    handles->levels.push_back({fd, id()});
+    return std::unique_ptr<FolderChain>(new FolderChain(std::move(handles), path_));
+}
 
 void FolderChain::enter(const Path& name, bool create) {
     check_plain(name, path_);

@@ -120,7 +120,22 @@ FolderChain::FolderChain(const Path& top, bool create) : handles_(std::make_uniq
     handles_->levels.back().id = id_of_handle(handle, top);
 }
 
+FolderChain::FolderChain(std::unique_ptr<Handles> handles, Path path)
+    : handles_(std::move(handles)), path_(std::move(path)) {}
+
 FolderChain::~FolderChain() = default;
+
+std::unique_ptr<FolderChain> FolderChain::open_here() const {
+    HANDLE copy = nullptr;
+    const HANDLE process = GetCurrentProcess();
+    if (!DuplicateHandle(process, handles_->levels.back().handle, process, &copy, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+        throw_last_os_error("Could not open folder", path_);
+    }
+    auto handles = std::make_unique<Handles>();
+    handles->levels.push_back({copy, id(), handles_->path.size()});
+    handles->path = handles_->path;
+    return std::unique_ptr<FolderChain>(new FolderChain(std::move(handles), path_));
+}
 
 void FolderChain::enter(const Path& name, bool create) {
     check_plain(name, path_);

@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -123,6 +124,40 @@ TEST(PosixCopy, OneUnreadableFileAmongManyIsLocked) {
     EXPECT_EQ("src/sub/e.txt", read_file(dir / "dst/sub/e.txt"));
     // The counting pass sizes exactly the attempts: five copied and one locked.
     EXPECT_EQ(6u, count_files_in_path(dir / "src").files);
+}
+
+// Failures in files copied at once on several threads: each is listed once, and the copy
+// goes on with the rest.
+TEST(PosixCopy, UnreadableFilesAmongManyCopiedAtOnceAreEachListedOnce) {
+    TempDir dir;
+    std::vector<std::string> unreadable;
+    for (int folder = 0; folder < 12; ++folder) {
+        for (int file = 0; file < 40; ++file) {
+            const std::string name = "src/" + std::to_string(folder) + "/" + std::to_string(file) + ".txt";
+            write_file(dir / name, name);
+            if (file % 7 == 3) {
+                fs::permissions(dir / name, fs::perms::none);
+                unreadable.push_back(path_text(dir / name));
+            }
+        }
+    }
+    const std::string report = as_nobody(dir, [&] {
+        FailedFiles failed;
+        int steps = 0;
+        const bool complete =
+            copy_tree_with_progress(dir / "src", dir / "dst", [&](int step) { steps += step; }, &failed);
+        std::sort(failed.begin(), failed.end());
+        std::string out = std::string(complete ? "complete" : "partial") + " " + std::to_string(steps) + "\n";
+        for (const std::string& path : failed) out += path + "\n";
+        return out;
+    });
+    std::sort(unreadable.begin(), unreadable.end());
+    std::string expected = "partial 480\n";
+    for (const std::string& path : unreadable) expected += path + "\n";
+    EXPECT_EQ(expected, report);
+    std::size_t copied = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(dir / "dst")) copied += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(480 - unreadable.size(), copied);
 }
 
 TEST(PosixCopy, DestinationsTheUserMayNotWriteFailLikeLockedFiles) {
