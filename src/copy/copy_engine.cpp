@@ -7,9 +7,11 @@
 #include "env/folder_chain.h"
 #include "env/platform.h"
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <system_error>
+#include <vector>
 
 namespace vellmorn {
 
@@ -21,6 +23,11 @@ using platform::FolderChain;
 // Fresh names practically never collide; the bound only keeps a pathological folder
 // from turning this into an endless loop.
 constexpr int MAX_PARTIAL_NAME_ATTEMPTS = 100;
+
+// What one worker is handed at a time: at most this many files of one folder, or as many
+// as reach this size, so that large files are still shared out among the workers.
+constexpr std::size_t BATCH_FILES = 32;
+constexpr std::uint64_t BATCH_BYTES = 8 << 20;
 
 [[noreturn]] void throw_link(std::string_view action, const Path& path) {
     throw_os_error(platform::link_error(), action, path);
@@ -202,8 +209,9 @@ public:
     // Every visited folder gets its copy, empty or not; a failure here ends the tree copy,
     // but a link in the way only fails the files for it. What a killed copy left there goes.
     void enter_folder(const FolderChain& folder) override {
-        control_.check_cancel();
+        hand_over();
         here_.reset();
+        control_.check_cancel();
         // The first folder entered is the top, which the destination already stands for.
         if (entered_top_) ++depth_;
         entered_top_ = true;
@@ -220,6 +228,7 @@ public:
     }
 
     void leave_folder() override {
+        hand_over();
         here_.reset();
         if (blocked_ && blocked_->depth == depth_) {
             blocked_.reset();
@@ -254,6 +263,7 @@ public:
 
     // Waits for the copies still running; true when no file failed.
     bool finish() {
+        hand_over();
         workers_.finish();
         return complete_;
     }
@@ -264,11 +274,13 @@ private:
         OsError error;
     };
 
-    // The folder whose files are being handed out, and its copy: open anew for the
-    // workers, since the walk moves on while they copy.
+    // The folder whose files are being handed out, and its copy, open anew for the workers
+    // since the walk moves on while they copy; and the files gathered for the next worker.
     struct Here {
         std::shared_ptr<const FolderChain> source;
         std::shared_ptr<TargetFolder> target;
+        std::vector<Path> names;
+        std::uint64_t bytes = 0;
     };
 
     void step() {
@@ -287,11 +299,26 @@ private:
             file_ended(folder.path() / name, attempt_copy(control_, [&] { throw blocked_->error; }));
             return;
         }
-        if (!here_) here_ = Here{folder.open_here(), std::make_shared<TargetFolder>(destination_->open_here())};
-        workers_.run([this, source = here_->source, target = here_->target, name] {
-            const bool copied = attempt_copy(
-                worker_control_, [&] { copy_file_into_place(*source, name, *target, name, worker_control_); });
-            file_ended(source->path() / name, copied);
+        if (!here_) here_ = Here{folder.open_here(), std::make_shared<TargetFolder>(destination_->open_here()), {}};
+        here_->names.push_back(name);
+        here_->bytes += folder.size_of(name).value_or(0);
+        if (here_->names.size() >= BATCH_FILES || here_->bytes >= BATCH_BYTES) hand_over();
+    }
+
+    // Files of one folder go to a worker together: a worker then stays in its folder for a
+    // while, and workers mostly write into different folders, which the file system lets
+    // go on side by side (a folder takes one change of its entries at a time).
+    void hand_over() {
+        if (!here_ || here_->names.empty()) return;
+        std::vector<Path> names = std::move(here_->names);
+        here_->names.clear();
+        here_->bytes = 0;
+        workers_.run([this, source = here_->source, target = here_->target, names = std::move(names)] {
+            for (const Path& name : names) {
+                const bool copied = attempt_copy(
+                    worker_control_, [&] { copy_file_into_place(*source, name, *target, name, worker_control_); });
+                file_ended(source->path() / name, copied);
+            }
         });
     }
 

@@ -7,9 +7,9 @@ namespace vellmorn {
 namespace {
 
 constexpr std::size_t MAX_WORKERS = 4;
-// Pieces of work waiting per thread: enough that a thread finding its next file never
-// waits for the walk, few enough to keep the folders they hold open to a handful.
-constexpr std::size_t WAITING_PER_WORKER = 16;
+// Pieces of work waiting per thread: enough that a thread done with one never waits for
+// the walk, few enough to keep the folders they hold open to a handful.
+constexpr std::size_t WAITING_PER_WORKER = 4;
 
 }  // namespace
 

@@ -33,7 +33,7 @@ TEST(CopyWorkers, AFailureDropsTheWaitingWorkAndIsRaised) {
         released.wait();
         throw std::runtime_error("disk full");
     });
-    for (int i = 0; i < 8; ++i) workers.run([&] { ++ran_after; });
+    for (int i = 0; i < 3; ++i) workers.run([&] { ++ran_after; });
     release.set_value();
     EXPECT_THROW(
         {
