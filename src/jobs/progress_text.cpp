@@ -47,8 +47,9 @@ std::string time_left_text(std::chrono::seconds left) {
     const long long minutes = (seconds + 30) / 60;
     if (minutes < 60) return "about " + std::to_string(minutes) + " min left";
     const long long rest = minutes % 60;
-    return "about " + std::to_string(minutes / 60) + " h" + (rest != 0 ? " " + std::to_string(rest) + " min" : "") +
-           " left";
+    std::string text = "about " + std::to_string(minutes / 60) + " h";
+    if (rest != 0) text.append(" ").append(std::to_string(rest)).append(" min");
+    return text + " left";
 }
 
 std::string progress_text(std::uint64_t files_done, std::uint64_t files_total, std::uint64_t bytes_done,

@@ -89,7 +89,8 @@ private:
 void write_tree(const Path& root, int folders, int files_per_folder) {
     for (int f = 0; f < folders; ++f) {
         for (int i = 0; i < files_per_folder; ++i) {
-            const std::string name = "f" + std::to_string(f) + "/sub/file" + std::to_string(i) + ".txt";
+            std::string name = "f";
+            name.append(std::to_string(f)).append("/sub/file").append(std::to_string(i)).append(".txt");
             write_file(root / name, name + std::string(static_cast<std::size_t>(i) * 97, 'x'));
         }
     }

@@ -24,7 +24,7 @@ std::vector<std::string> snapshot(const Path& root) {
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         std::string line = path_text(entry.path()) + " " +
                            std::to_string(fs::last_write_time(entry.path()).time_since_epoch().count());
-        if (entry.is_regular_file()) line += " " + read_file(entry.path());
+        if (entry.is_regular_file()) line.append(" ").append(read_file(entry.path()));
         out.push_back(line);
     }
     std::sort(out.begin(), out.end());
