@@ -33,6 +33,10 @@ constexpr std::uint64_t BATCH_BYTES = 8 << 20;
     throw_os_error(platform::link_error(), action, path);
 }
 
+[[noreturn]] void throw_collision(const Path& path) {
+    throw_os_error(name_collision_error(), "Another file of this copy already has the name", path);
+}
+
 // A destination folder of a tree copy, shared by the copies of its files that run at
 // once. written is what they have written there; names is held while a copy looks at its
 // name and claims what stands there, and while it puts its file in place, so that two
@@ -55,8 +59,7 @@ platform::Entry claim_name(TargetFolder& to, const Path& to_name, bool into_fold
         return existing;
     }
     if (to.written.holds(existing.id)) {
-        throw_os_error(name_collision_error(), "Another file of this copy already has the name",
-                       to.folder->path() / to_name);
+        throw_collision(to.folder->path() / to_name);
     }
     to.written.add(existing.id);
     return existing;
@@ -67,8 +70,7 @@ platform::Entry claim_name(TargetFolder& to, const Path& to_name, bool into_fold
 void put_in_place(TargetFolder& to, const Path& partial, const Path& to_name, bool was_free) {
     const std::lock_guard lock(to.names);
     if (was_free && to.written.holds(to.folder->entry(to_name).id)) {
-        throw_os_error(name_collision_error(), "Another file of this copy already has the name",
-                       to.folder->path() / to_name);
+        throw_collision(to.folder->path() / to_name);
     }
     platform::replace_file(*to.folder, partial, to_name);
     to.written.add(to.folder->entry(to_name).id);

@@ -17,10 +17,12 @@ std::size_t CopyWorkers::default_count() {
     return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, MAX_WORKERS);
 }
 
-CopyWorkers::CopyWorkers(std::size_t threads) : queue_limit_(std::max<std::size_t>(threads, 1) * WAITING_PER_WORKER) {
-    threads_.reserve(threads);
+CopyWorkers::CopyWorkers(std::size_t threads) {
+    const std::size_t count = std::max<std::size_t>(threads, 1);
+    queue_limit_ = count * WAITING_PER_WORKER;
+    threads_.reserve(count);
     try {
-        for (std::size_t i = 0; i < std::max<std::size_t>(threads, 1); ++i) threads_.emplace_back([this] { serve(); });
+        for (std::size_t i = 0; i < count; ++i) threads_.emplace_back([this] { serve(); });
     } catch (...) {
         stop();
         throw;
@@ -57,11 +59,9 @@ void CopyWorkers::run(std::function<void()> work) {
 void CopyWorkers::finish() {
     std::unique_lock lock(mutex_);
     room_or_idle_.wait(lock, [this] { return failure_ || (queue_.empty() && running_ == 0); });
-    if (failure_) {
-        // Work still running may touch what the caller is about to release.
-        queue_.clear();
-        room_or_idle_.wait(lock, [this] { return running_ == 0; });
-    }
+    // Work still running may touch what the caller is about to release; the failure
+    // already dropped the work waiting.
+    room_or_idle_.wait(lock, [this] { return running_ == 0; });
     raise_failure();
 }
 

@@ -45,7 +45,7 @@ private:
     std::size_t running_ = 0;
     std::exception_ptr failure_;
     bool closing_ = false;
-    std::size_t queue_limit_;
+    std::size_t queue_limit_ = 0;
     std::vector<std::thread> threads_;
 };
 
