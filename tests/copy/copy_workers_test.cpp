@@ -4,6 +4,7 @@
 
 #include "copy/copy_engine.h"
 #include "copy/copy_workers.h"
+#include "copy/partial_file.h"
 #include "support/temp_dir.h"
 #include "tree_helpers.h"
 
@@ -153,8 +154,7 @@ TEST(CopyTree, AStopEndsEveryCopyBeforeTheCallReturns) {
     for (const auto& entry : fs::recursive_directory_iterator(dir / "dst")) {
         if (!entry.is_regular_file()) continue;
         ++files;
-        const Path name = entry.path().filename();
-        EXPECT_FALSE(path_text(name).find("vellmorn-partial") != std::string::npos) << path_text(entry.path());
+        EXPECT_FALSE(is_partial_file_name(path_name(entry.path()))) << path_text(entry.path());
         EXPECT_EQ(read_file(dir / "src" / fs::relative(entry.path(), dir / "dst")), read_file(entry.path()));
     }
     EXPECT_GE(files, 50u);
