@@ -1,15 +1,10 @@
 #!/bin/sh
 # Names that differ only in case are distinct on Linux but one file on Windows. Backed up
-# under Wine (whose drives ignore case as Windows does), the first of them is copied and
-# the others fail with their paths listed, instead of silently replacing it.
+# under Wine (whose drives ignore case as Windows does), one of them is copied and the
+# others fail with their paths listed, instead of silently replacing it.
 # Usage: case_collision.sh WINE_RUN VELLMORN_RUN_EXE WORK_DIR
 set -eu
-run="$1"
-driver="$2"
-work="$3"
-
-fail() { echo "FAILED: $*"; exit 1; }
-win() { "$run" "$@" | tr -d '\r'; }
+. "$(dirname "$0")/driver_script.sh"
 
 rm -rf "$work"
 profile="$work/profile/tester"

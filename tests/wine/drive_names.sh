@@ -4,12 +4,7 @@
 # path: nothing outside the set is read or written, and the file is listed as failed.
 # Usage: drive_names.sh WINE_RUN VELLMORN_RUN_EXE WORK_DIR
 set -eu
-run="$1"
-driver="$2"
-work="$3"
-
-fail() { echo "FAILED: $*"; exit 1; }
-win() { "$run" "$@" | tr -d '\r'; }
+. "$(dirname "$0")/driver_script.sh"
 
 rm -rf "$work"
 profile="$work/profile/tester"

@@ -4,11 +4,8 @@
 # and checks every byte and modification time.
 # Usage: driver_round_trip.sh WINE_RUN VELLMORN_RUN_EXE WORK_DIR
 set -eu
-run="$1"
-driver="$2"
-work="$3"
+. "$(dirname "$0")/driver_script.sh"
 
-win() { "$run" "$@" | tr -d '\r'; }
 profile_win=$(win cmd /c echo %USERPROFILE%)
 profile=$(win winepath -u "$profile_win")
 profile=${profile%/}

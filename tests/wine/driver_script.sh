@@ -1,0 +1,9 @@
+# Read by the scripts that run vellmorn-run.exe under Wine (NAME.sh WINE_RUN
+# VELLMORN_RUN_EXE WORK_DIR): their arguments, and the helpers they share.
+run="$1"
+driver="$2"
+work="$3"
+
+fail() { echo "FAILED: $*"; exit 1; }
+# Runs a program under Wine; its output loses the carriage returns of Windows line ends.
+win() { "$run" "$@" | tr -d '\r'; }
