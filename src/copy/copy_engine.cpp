@@ -1,17 +1,21 @@
 #include "copy/copy_engine.h"
 
-#include "copy/copy_workers.h"
-#include "copy/partial_file.h"
-#include "copy/walk.h"
-#include "env/errors.h"
-#include "env/folder_chain.h"
-#include "env/platform.h"
-
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <system_error>
 #include <vector>
+
+#include "copy/copy_workers.h"
+#include "copy/failure_reason.h"
+#include "copy/partial_file.h"
+#include "copy/walk.h"
+#include "copy/written_files.h"
+#include "env/errors.h"
+#include "env/folder_chain.h"
+#include "env/platform.h"
 
 namespace vellmorn {
 
@@ -93,7 +97,8 @@ void copy_file_into_place(const FolderChain& from, const Path& name, TargetFolde
     if (!was_free) {
         platform::check_replaceable(*to.folder, to_name);
         // A file that already holds these bytes keeps them: no data is written again.
-        if (existing.state == EntryState::file && platform::keep_if_identical(from, name, *to.folder, to_name, control)) {
+        if (existing.state == EntryState::file &&
+            platform::keep_if_identical(from, name, *to.folder, to_name, control)) {
             return;
         }
     }
@@ -112,36 +117,48 @@ void copy_file_into_place(const FolderChain& from, const Path& name, TargetFolde
                    to.folder->path() / to_name);
 }
 
-// Runs the copy of one file. An operating-system error fails the file (false), not the
-// job; running out of space and a stop end the job. A stop asked for before the file
-// starts it no more.
+// Runs the copy of one file: nothing when the file is in place, otherwise why it failed.
+// An operating-system error fails the file, not the copy; running out of space and a stop
+// end the copy. A stop asked for before the file starts it no more.
 template <typename Copy>
-bool attempt_copy(const CopyControl& control, const Copy& copy) {
+std::optional<std::string> attempt_copy(const CopyControl& control, const Copy& copy) {
     control.check_cancel();
     try {
         copy();
     } catch (const std::exception& error) {
-        if (!is_locked_file_error(error)) throw;
-        return false;
+        if (!fails_one_file(error)) throw;
+        return failure_reason(error);
     }
-    return true;
+    return std::nullopt;
 }
 
-// Tells of a file's end: one that failed is recorded; either way it is one progress step.
-void report_file_end(const Path& src, bool copied, const ProgressCallback& progress_callback,
-                     FailedFiles* locked_files, const CopyControl& control) {
-    if (!copied && locked_files != nullptr) locked_files->push_back(path_text(src));
-    control.file_ended(src, copied);
-    if (progress_callback) progress_callback(1);
-}
+// Tells the caller's report what the copies tell, one thread at a time.
+class SerialReport final : public CopyObserver {
+public:
+    explicit SerialReport(CopyReport& target) : target_(target) {}
 
-template <typename Copy>
-bool copy_counted(const Path& src, const ProgressCallback& progress_callback, FailedFiles* locked_files,
-                  const CopyControl& control, const Copy& copy) {
-    const bool copied = attempt_copy(control, copy);
-    report_file_end(src, copied, progress_callback, locked_files, control);
-    return copied;
-}
+    void bytes_copied(std::uint64_t bytes) override {
+        const std::lock_guard lock(mutex_);
+        target_.bytes_copied(bytes);
+    }
+    // The end of one file's copy: failed when there is a reason.
+    void file_ended(const Path& src, const Path& dst, const std::optional<std::string>& reason) {
+        const std::lock_guard lock(mutex_);
+        if (reason) {
+            target_.file_failed({.source = src, .destination = dst, .reason = *reason});
+        } else {
+            target_.file_copied(src);
+        }
+    }
+    void folder_failed(const Path& src, const Path& dst) {
+        const std::lock_guard lock(mutex_);
+        target_.file_failed({.source = src, .destination = dst, .reason = UNREADABLE_FOLDER_REASON, .folder = true});
+    }
+
+private:
+    std::mutex mutex_;
+    CopyReport& target_;
+};
 
 // Opens place: its followed part as the system resolves it, then each name below it
 // without following a link; create makes what is missing.
@@ -171,41 +188,30 @@ FileAt open_file_place(const CopyPlace& place, bool source, bool create) {
     return {std::make_unique<FolderChain>(parent, create), path.filename()};
 }
 
-// Hears a copy's bytes on whichever thread copies and tells them on, one thread at a time.
-class SerialObserver final : public CopyObserver {
-public:
-    SerialObserver(std::mutex& mutex, CopyObserver* target) : mutex_(mutex), target_(target) {}
-
-    void bytes_copied(std::uint64_t bytes) override {
-        if (target_ == nullptr) return;
-        const std::lock_guard lock(mutex_);
-        target_->bytes_copied(bytes);
-    }
-    void file_ended(const Path& src, bool copied) override {
-        if (target_ == nullptr) return;
-        const std::lock_guard lock(mutex_);
-        target_->file_ended(src, copied);
-    }
-
-private:
-    std::mutex& mutex_;
-    CopyObserver* target_;
-};
-
 // The walk lists folders and makes the destination's; the files go to the copy workers.
-// Everything the caller hears (progress, failures, bytes) is told one thread at a time.
+// Everything the caller hears (files ended, bytes) is told one thread at a time.
 class TreeCopy final : public TreeVisitor {
 public:
-    TreeCopy(std::unique_ptr<FolderChain> destination, const std::optional<OsError>& blocked, LinkRule links,
-             const ProgressCallback& progress_callback, FailedFiles* locked_files, const CopyControl& control)
+    TreeCopy(std::unique_ptr<FolderChain> destination, Path destination_path, const std::optional<OsError>& blocked,
+             LinkRule links, const CopyControl& control, SerialReport& report)
         : destination_(std::move(destination)),
+          destination_path_(std::move(destination_path)),
           links_(links),
-          progress_callback_(progress_callback),
-          locked_files_(locked_files),
           control_(control),
-          observer_(reports_, control.observer),
-          worker_control_{control.cancel, &observer_} {
+          report_(report) {
         if (blocked) blocked_ = Blocked{0, *blocked};
+    }
+
+    // Walks the tree from source and waits for the copies. The walk's own failure ends the
+    // copy as a failure of a copy would.
+    void run(FolderChain& source, CopyMode mode, const ExcludedFolder& excluded) {
+        try {
+            walk_tree(source, mode, excluded, *this);
+            hand_over();
+        } catch (...) {
+            workers_.end(std::current_exception());
+        }
+        workers_.finish();
     }
 
     // Every visited folder gets its copy, empty or not; a failure here ends the tree copy,
@@ -215,7 +221,10 @@ public:
         here_.reset();
         control_.check_cancel();
         // The first folder entered is the top, which the destination already stands for.
-        if (entered_top_) ++depth_;
+        if (entered_top_) {
+            ++depth_;
+            destination_path_ /= folder.path().filename();
+        }
         entered_top_ = true;
         if (depth_ > 0 && !blocked_) {
             try {
@@ -238,36 +247,21 @@ public:
             destination_->leave();
         }
         --depth_;
+        destination_path_ = destination_path_.parent_path();
     }
 
-    // Its files are not copied: the folder fails like a file, so the loss is said.
+    // Its files are not copied: the folder fails, so the loss is said. It is the top
+    // itself until the walk has entered it, else a subfolder of the folder entered last.
     void unlistable_folder(const Path& folder) override {
-        const std::lock_guard lock(reports_);
-        if (locked_files_ != nullptr) locked_files_->push_back(path_text(folder));
-        complete_ = false;
+        report_.folder_failed(folder, entered_top_ ? destination_path_ / folder.filename() : destination_path_);
     }
 
     void file(const FolderChain& folder, const Path& name, bool taken) override {
-        if (!taken) {
-            step();
-            return;
-        }
-        copy(folder, name);
+        if (taken) copy(folder, name);
     }
 
-    void link(const FolderChain& folder, const Path& name, bool to_folder) override {
-        if (links_ == LinkRule::fail) {
-            copy(folder, name);  // reading it without following fails it
-        } else if (!to_folder) {
-            step();
-        }
-    }
-
-    // Waits for the copies still running; true when no file failed.
-    bool finish() {
-        hand_over();
-        workers_.finish();
-        return complete_;
+    void link(const FolderChain& folder, const Path& name, bool) override {
+        if (links_ == LinkRule::fail) copy(folder, name);  // reading it without following fails it
     }
 
 private:
@@ -285,20 +279,10 @@ private:
         std::uint64_t bytes = 0;
     };
 
-    void step() {
-        const std::lock_guard lock(reports_);
-        if (progress_callback_) progress_callback_(1);
-    }
-
-    void file_ended(const Path& src, bool copied) {
-        const std::lock_guard lock(reports_);
-        if (!copied) complete_ = false;
-        report_file_end(src, copied, progress_callback_, locked_files_, control_);
-    }
-
     void copy(const FolderChain& folder, const Path& name) {
         if (blocked_) {
-            file_ended(folder.path() / name, attempt_copy(control_, [&] { throw blocked_->error; }));
+            report_.file_ended(folder.path() / name, destination_path_ / name,
+                               attempt_copy(control_, [&] { throw blocked_->error; }));
             return;
         }
         if (!here_) here_ = Here{folder.open_here(), std::make_shared<TargetFolder>(destination_->open_here()), {}};
@@ -309,7 +293,8 @@ private:
 
     // Files of one folder go to a worker together: a worker then stays in its folder for a
     // while, and workers mostly write into different folders, which the file system lets
-    // go on side by side (a folder takes one change of its entries at a time).
+    // go on side by side (a folder takes one change of its entries at a time). Once the
+    // copy is ending, a worker starts none of the files it still holds.
     void hand_over() {
         if (!here_ || here_->names.empty()) return;
         std::vector<Path> names = std::move(here_->names);
@@ -317,22 +302,19 @@ private:
         here_->bytes = 0;
         workers_.run([this, source = here_->source, target = here_->target, names = std::move(names)] {
             for (const Path& name : names) {
-                const bool copied = attempt_copy(
-                    worker_control_, [&] { copy_file_into_place(*source, name, *target, name, worker_control_); });
-                file_ended(source->path() / name, copied);
+                if (workers_.ending()) return;
+                const std::optional<std::string> failed =
+                    attempt_copy(control_, [&] { copy_file_into_place(*source, name, *target, name, control_); });
+                report_.file_ended(source->path() / name, target->folder->path() / name, failed);
             }
         });
     }
 
     std::unique_ptr<FolderChain> destination_;
+    Path destination_path_;  // where the folder entered last is copied to, for reports
     LinkRule links_;
-    const ProgressCallback& progress_callback_;
-    FailedFiles* locked_files_;
     const CopyControl& control_;
-    std::mutex reports_;
-    SerialObserver observer_;
-    CopyControl worker_control_;
-    bool complete_ = true;  // guarded by reports_
+    SerialReport& report_;
     bool entered_top_ = false;
     std::size_t depth_ = 0;  // below the top
     // Set while the walk is in a folder whose copy would go through a link.
@@ -361,39 +343,24 @@ EntryState state_of_place(const CopyPlace& place) {
     }
 }
 
-}  // namespace
-
-std::error_code name_collision_error() { return std::make_error_code(std::errc::file_exists); }
-
-// Every failure the system reports (OsError, filesystem_error and their kin) derives
-// from system_error; anything else is a fault of another kind. A full destination is no
-// fault of one file: every file after it would fail the same way.
-bool is_locked_file_error(const std::exception& error) {
-    const auto* os = dynamic_cast<const std::system_error*>(&error);
-    return os != nullptr && !is_out_of_space(os->code());
+void copy_one_file(const CopyPlace& src, const CopyPlace& dst, const CopyControl& control, SerialReport& report) {
+    report.file_ended(src.path(), dst.path(), attempt_copy(control, [&] {
+                          const FileAt from = open_file_place(src, true, false);
+                          FileAt to = open_file_place(dst, false, true);
+                          remove_partial_files(*to.folder);
+                          TargetFolder target(std::move(to.folder));
+                          copy_file_into_place(*from.folder, from.name, target, to.name, control);
+                      }));
 }
 
-bool copy_file_with_progress(const CopyPlace& src, const CopyPlace& dst, const ProgressCallback& progress_callback,
-                             FailedFiles* locked_files, const CopyControl& control) {
-    return copy_counted(src.path(), progress_callback, locked_files, control, [&] {
-        const FileAt from = open_file_place(src, true, false);
-        FileAt to = open_file_place(dst, false, true);
-        remove_partial_files(*to.folder);
-        TargetFolder target(std::move(to.folder));
-        copy_file_into_place(*from.folder, from.name, target, to.name, control);
-    });
-}
-
-bool copy_tree_with_progress(const CopyPlace& src, const CopyPlace& dst, const ProgressCallback& progress_callback,
-                             FailedFiles* locked_files, CopyMode mode, const ExcludedFolder& excluded, LinkRule links,
-                             const CopyControl& control) {
+void copy_tree(const CopyPlace& src, const CopyPlace& dst, const CopyOptions& options, const CopyControl& control,
+               SerialReport& report) {
     std::unique_ptr<FolderChain> source;
     try {
         source = open_place(src, false);
     } catch (const OsError& error) {
-        if (is_missing(error.code())) return true;
-        if (locked_files != nullptr) locked_files->push_back(path_text(src.path()));
-        return false;
+        if (!is_missing(error.code())) report.folder_failed(src.path(), dst.path());
+        return;
     }
     // A destination that is a link, or lies below one, fails every file for it; any other
     // failure to make it ends the copy.
@@ -405,31 +372,30 @@ bool copy_tree_with_progress(const CopyPlace& src, const CopyPlace& dst, const P
         if (error.code() != platform::link_error()) throw;
         blocked = error;
     }
-    TreeCopy copy(std::move(destination), blocked, links, progress_callback, locked_files, control);
-    walk_tree(*source, mode, excluded, copy);
-    return copy.finish();
+    TreeCopy copy(std::move(destination), dst.path(), blocked, options.links, control, report);
+    copy.run(*source, options.mode, options.excluded);
 }
 
-std::optional<bool> safe_copy_item(const CopyPlace& src, const CopyPlace& dst, const ProgressCallback& progress_callback,
-                                   FailedFiles* locked_files, CopyMode mode, const ExcludedFolder& excluded,
-                                   LinkRule links, const CopyControl& control) {
+}  // namespace
+
+void copy_item(const CopyPlace& src, const CopyPlace& dst, const CopyOptions& options, CopyReport& report) {
+    SerialReport serial(report);
+    const CopyControl control{.cancel = options.cancel, .observer = &serial};
     switch (state_of_place(src)) {
-    case EntryState::file:
-        if (should_skip_file_name(path_name(src.path()), mode)) {
-            if (progress_callback) progress_callback(1);
-            return true;
-        }
-        return copy_file_with_progress(src, dst, progress_callback, locked_files, control);
-    case EntryState::folder:
-        return copy_tree_with_progress(src, dst, progress_callback, locked_files, mode, excluded, links, control);
-    case EntryState::link:
-        return copy_counted(src.path(), progress_callback, locked_files, control,
-                            [&] { throw_link("Will not copy through the link", src.path()); });
-    case EntryState::absent:
-    case EntryState::other:
-        break;
+        case EntryState::file:
+            if (!should_skip_file_name(path_name(src.path()), options.mode)) copy_one_file(src, dst, control, serial);
+            return;
+        case EntryState::folder:
+            copy_tree(src, dst, options, control, serial);
+            return;
+        case EntryState::link:
+            serial.file_ended(src.path(), dst.path(),
+                              attempt_copy(control, [&] { throw_link("Will not copy through the link", src.path()); }));
+            return;
+        case EntryState::absent:
+        case EntryState::other:
+            return;
     }
-    return std::nullopt;
 }
 
 }  // namespace vellmorn

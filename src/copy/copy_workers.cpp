@@ -47,10 +47,27 @@ void CopyWorkers::raise_failure() {
     if (failure_) std::rethrow_exception(failure_);
 }
 
+void CopyWorkers::fail(std::exception_ptr failure) {
+    if (failure_) return;
+    failure_ = std::move(failure);
+    ending_.store(true, std::memory_order_release);
+    queue_.clear();
+}
+
+void CopyWorkers::end(std::exception_ptr failure) {
+    std::unique_lock lock(mutex_);
+    fail(std::move(failure));
+    room_or_idle_.wait(lock, [this] { return running_ == 0; });
+    std::rethrow_exception(failure_);
+}
+
 void CopyWorkers::run(std::function<void()> work) {
     std::unique_lock lock(mutex_);
     room_or_idle_.wait(lock, [this] { return failure_ || queue_.size() < queue_limit_; });
-    raise_failure();
+    if (failure_) {
+        room_or_idle_.wait(lock, [this] { return running_ == 0; });
+        raise_failure();
+    }
     queue_.push_back(std::move(work));
     lock.unlock();
     work_waiting_.notify_one();
@@ -84,10 +101,7 @@ void CopyWorkers::serve() {
         work = nullptr;
         lock.lock();
         --running_;
-        if (failed && !failure_) {
-            failure_ = failed;
-            queue_.clear();
-        }
+        if (failed) fail(failed);
         room_or_idle_.notify_all();
     }
 }

@@ -1,11 +1,11 @@
 #include "copy/tree_comparison.h"
 
+#include <filesystem>
+#include <functional>
+
 #include "copy/walk.h"
 #include "env/errors.h"
 #include "env/fs_queries.h"
-
-#include <filesystem>
-#include <functional>
 
 namespace vellmorn {
 
@@ -85,8 +85,8 @@ void ComparisonRun::walk(const Path& top, CopyMode mode, const ExcludedFolder& e
     walk_tree(*chain, mode, excluded, visitor);
 }
 
-ComparisonRun::ComparisonRun(Comparison& result, ProgressCallback progress_callback)
-    : result_(result), progress_callback_(std::move(progress_callback)) {}
+ComparisonRun::ComparisonRun(Comparison& result, std::function<void()> file_checked)
+    : result_(result), file_checked_(std::move(file_checked)) {}
 
 template <typename Read>
 void ComparisonRun::reading(const Read& read) {
@@ -95,7 +95,7 @@ void ComparisonRun::reading(const Read& read) {
     } catch (const OsError& error) {
         result_.unreadable.push_back(error.what());
     }
-    if (progress_callback_) progress_callback_(1);
+    if (file_checked_) file_checked_();
 }
 
 void ComparisonRun::compare_files(const Path& original, const Path& copy) {
@@ -110,7 +110,7 @@ void ComparisonRun::compare_files(const Path& original, const Path& copy) {
 
 void ComparisonRun::original_only(const Path& original) {
     result_.only_in_original.push_back(path_text(original));
-    if (progress_callback_) progress_callback_(1);
+    if (file_checked_) file_checked_();
 }
 
 void ComparisonRun::copy_only(const Path& original_place, const Path& copy) {
@@ -121,7 +121,7 @@ void ComparisonRun::copy_only(const Path& original_place, const Path& copy) {
 }
 
 void ComparisonRun::copy_met() {
-    if (progress_callback_) progress_callback_(1);
+    if (file_checked_) file_checked_();
 }
 
 void ComparisonRun::compare_trees(const Path& original, const Path& copy, CopyMode mode,

@@ -3,12 +3,13 @@
 // copy of them follows: the files the copy would take from the originals, and the files
 // the copies hold. Reads only; writes and creates nothing.
 
-#include "copy/content_comparison.h"
-#include "copy/copy_engine.h"
-
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "copy/content_comparison.h"
+#include "copy/copy_types.h"
 
 namespace vellmorn {
 
@@ -25,9 +26,9 @@ struct Comparison {
 
 class ComparisonRun {
 public:
-    // progress_callback is called once for every file that a walk of either side takes, as a
-    // copy reports the files it meets; so the total is the count of both sides.
-    ComparisonRun(Comparison& result, ProgressCallback progress_callback);
+    // file_checked is called once for every file that a walk of either side takes; so the
+    // total is the count of both sides.
+    ComparisonRun(Comparison& result, std::function<void()> file_checked);
 
     // The folder tree at original against the one at copy under mode (a side that is not a
     // folder holds nothing): first every file that a copy of original would take, then
@@ -53,7 +54,7 @@ private:
     void reading(const Read& read);
 
     Comparison& result_;
-    ProgressCallback progress_callback_;
+    std::function<void()> file_checked_;
     ContentComparer comparer_;
 };
 

@@ -2,7 +2,7 @@
 // The walk of a folder tree under a copy mode. Counting and copying both go through it,
 // so they meet the same folders and files.
 
-#include "copy/copy_engine.h"
+#include "copy/copy_types.h"
 #include "env/folder_chain.h"
 
 namespace vellmorn {

@@ -3,8 +3,6 @@
 // to tell how many bytes it has written, so that a large file moves the progress bar and
 // stops within a second.
 
-#include "env/path.h"
-
 #include <atomic>
 #include <cstdint>
 #include <stdexcept>
@@ -28,13 +26,11 @@ private:
     std::atomic<bool> requested_{false};
 };
 
-// Hears of a copy's bytes and of the end of each file it attempted.
+// Hears of a copy's bytes as they are written.
 class CopyObserver {
 public:
     // Bytes of the file being copied now written (or passed over as a hole).
     virtual void bytes_copied(std::uint64_t bytes) = 0;
-    // A file's copy ended: copied, or failed with an operating-system error.
-    virtual void file_ended(const Path& src, bool copied) = 0;
 
 protected:
     ~CopyObserver() = default;
@@ -57,9 +53,6 @@ struct CopyControl {
     // Tells the bytes only: for a copy that is already complete.
     void report(std::uint64_t bytes) const {
         if (observer != nullptr && bytes > 0) observer->bytes_copied(bytes);
-    }
-    void file_ended(const Path& src, bool copied) const {
-        if (observer != nullptr) observer->file_ended(src, copied);
     }
 };
 

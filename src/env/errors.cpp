@@ -7,24 +7,19 @@
 
 namespace vellmorn {
 
-namespace {
-
-std::string describe(std::error_code code) {
+std::string os_message(std::error_code code) {
     std::string text = code.message();
     // Windows messages end with ".\r\n"; keep one line.
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' ||
-                             text.back() == '.')) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.')) {
         text.pop_back();
     }
     return text;
 }
 
-}  // namespace
-
 OsError::OsError(std::error_code code, std::string_view action, const Path& path)
     : std::system_error(code),
-      message_(std::string(action) + ": " + describe(code) + " (error " +
-               std::to_string(code.value()) + "): " + path_text(path)),
+      message_(std::string(action) + ": " + os_message(code) + " (error " + std::to_string(code.value()) +
+               "): " + path_text(path)),
       path_(path) {}
 
 std::error_code last_os_error() {
@@ -59,12 +54,39 @@ bool is_missing(std::error_code code) {
     return code.value() == ENOENT || code.value() == ENOTDIR;
 }
 
+namespace {
+
+// Whether code carries an errno value: the C library's, or on POSIX the system's too.
+bool is_errno(std::error_code code) {
+#ifdef _WIN32
+    return code.category() == std::generic_category();
+#else
+    return code.category() == std::generic_category() || code.category() == std::system_category();
+#endif
+}
+
+}  // namespace
+
+bool is_access_denied(std::error_code code) {
+#ifdef _WIN32
+    if (code.category() == std::system_category()) return code.value() == ERROR_ACCESS_DENIED;
+#endif
+    return is_errno(code) && (code.value() == EACCES || code.value() == EPERM);
+}
+
+bool is_in_use(std::error_code code) {
+#ifdef _WIN32
+    if (code.category() == std::system_category()) {
+        return code.value() == ERROR_SHARING_VIOLATION || code.value() == ERROR_LOCK_VIOLATION;
+    }
+#endif
+    return is_errno(code) && (code.value() == EBUSY || code.value() == ETXTBSY);
+}
+
 void throw_os_error(std::error_code code, std::string_view action, const Path& path) {
     throw OsError(code, action, path);
 }
 
-void throw_last_os_error(std::string_view action, const Path& path) {
-    throw OsError(last_os_error(), action, path);
-}
+void throw_last_os_error(std::string_view action, const Path& path) { throw OsError(last_os_error(), action, path); }
 
 }  // namespace vellmorn

@@ -3,11 +3,11 @@
 // description, the error number and the path, so that a person can tell what went wrong
 // and where.
 
-#include "env/path.h"
-
 #include <stdexcept>
 #include <string>
 #include <system_error>
+
+#include "env/path.h"
 
 namespace vellmorn {
 
@@ -32,6 +32,16 @@ bool is_out_of_space(std::error_code code);
 
 // Whether the system said that the path, or a folder on the way to it, does not exist.
 bool is_missing(std::error_code code);
+
+// Whether the system refused for want of permission: EACCES, EPERM, ERROR_ACCESS_DENIED.
+bool is_access_denied(std::error_code code);
+
+// Whether another program holds the file: a sharing or lock violation on Windows, a busy
+// file elsewhere.
+bool is_in_use(std::error_code code);
+
+// The system's description of code on one line, without a final full stop.
+std::string os_message(std::error_code code);
 
 [[noreturn]] void throw_os_error(std::error_code code, std::string_view action, const Path& path);
 [[noreturn]] void throw_last_os_error(std::string_view action, const Path& path);

@@ -3,12 +3,13 @@
 #include "copy/profile_folders.h"
 #include "env/environment.h"
 #include "env/fs_queries.h"
+#include "jobs/backup_end.h"
 #include "jobs/chrome_counts.h"
 #include "jobs/job_frame.h"
+#include "jobs/job_outcomes.h"
 #include "jobs/job_tally.h"
 #include "jobs/jobs.h"
 #include "jobs/profile_place.h"
-#include "jobs/stopped_backup.h"
 
 namespace vellmorn {
 
@@ -41,13 +42,12 @@ JobOutcome backup_chrome(const ChromeBackupRequest& request, JobEvents& events, 
                             .chrome_excluded_file_extensions = texts_of(CHROME_EXCLUDED_FILE_EXTENSIONS)};
 
     tally.copy_item("Chrome", "Backing up Chrome profile data...", source,
-                    set_place(set, path_from_text(CHROME_USER_DATA_DIR)), CopyMode::chrome, excluded);
-    if (tally.check_stop()) return stopped_backup_outcome(tally, set);
-
-    step.set("writing the backup manifest");
-    manifest.locked_files = tally.locked_files();
-    write_manifest(set, manifest_json(manifest));
-    return tally.backup_outcome(set);
+                    set_place(set, path_from_text(CHROME_USER_DATA_DIR)),
+                    {.mode = CopyMode::chrome, .excluded = excluded});
+    return end_backup(tally, step, set, [&](std::vector<std::string> failed_sources) {
+        manifest.locked_files = std::move(failed_sources);
+        return manifest_json(manifest);
+    });
 }
 
 JobOutcome restore_chrome(const ChromeRestoreRequest& request, JobEvents& events, JobStep& step,
@@ -62,10 +62,11 @@ JobOutcome restore_chrome(const ChromeRestoreRequest& request, JobEvents& events
     // The logged-in user's Chrome folder, whoever made the backup.
     const CopyPlace destination =
         profile_place(request.current_user_profile).inside(path_from_text(CHROME_RELATIVE_PATH));
-    tally.copy_item("Chrome", "Restoring Chrome profile data...", data, destination, CopyMode::chrome, std::nullopt,
-                    LinkRule::fail);
-    if (tally.stopped()) return tally.cancelled_restore_outcome();
-    return tally.restore_outcome();
+    tally.copy_item("Chrome", "Restoring Chrome profile data...", data, destination,
+                    {.mode = CopyMode::chrome, .links = LinkRule::fail});
+    if (tally.stopped()) return cancelled_restore_outcome(tally);
+    tally.post_final_progress();
+    return restore_outcome(tally);
 }
 
 }  // namespace

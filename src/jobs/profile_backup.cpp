@@ -2,13 +2,13 @@
 #include "backupset/set_layout.h"
 #include "env/environment.h"
 #include "env/fs_queries.h"
+#include "jobs/backup_end.h"
 #include "jobs/job_frame.h"
 #include "jobs/job_tally.h"
 #include "jobs/jobs.h"
 #include "jobs/profile_content.h"
 #include "jobs/profile_items.h"
 #include "jobs/profile_place.h"
-#include "jobs/stopped_backup.h"
 
 namespace vellmorn {
 
@@ -62,7 +62,7 @@ JobOutcome backup_profiles(const ProfileBackupRequest& request, JobEvents& event
                              .included_loose_files = {},
                              .data_folder = std::nullopt};
         record.included_loose_files = copy_loose_files(tally, copy, get_loose_profile_files(profile),
-                                                        profile_place(profile), set_place(set, loose_dir));
+                                                       profile_place(profile), set_place(set, loose_dir));
         if (path_name(data) != sanitize_profile_folder_name(profile)) record.data_folder = path_name(data);
         if (record.included_profile_folders.empty() && record.included_loose_files.empty()) {
             tally.missing(label + ":No Included Content");
@@ -70,12 +70,10 @@ JobOutcome backup_profiles(const ProfileBackupRequest& request, JobEvents& event
         manifest.source_profiles.push_back(std::move(record));
     }
 
-    if (tally.check_stop()) return stopped_backup_outcome(tally, set);
-
-    step.set("writing the backup manifest");
-    manifest.locked_files = tally.locked_files();
-    write_manifest(set, manifest_json(manifest));
-    return tally.backup_outcome(set);
+    return end_backup(tally, step, set, [&](std::vector<std::string> failed_sources) {
+        manifest.locked_files = std::move(failed_sources);
+        return manifest_json(manifest);
+    });
 }
 
 }  // namespace

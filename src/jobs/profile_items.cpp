@@ -1,6 +1,8 @@
 #include "jobs/profile_items.h"
 
+#include "copy/failure_reason.h"
 #include "copy/profile_folders.h"
+#include "copy/written_files.h"
 #include "env/fs_queries.h"
 
 namespace vellmorn {
@@ -16,7 +18,7 @@ std::vector<std::string> copy_profile_folders(JobTally& tally, const ProfileItem
             continue;
         }
         tally.copy_item(item, std::string(copy.verb) + " " + copy.label + " - " + folder + "...", source,
-                        copy.folders_to / path_from_text(folder), CopyMode::general, copy.excluded, copy.links);
+                        copy.folders_to / path_from_text(folder), copy.options());
         copied.push_back(folder);
     }
     return copied;
@@ -40,13 +42,12 @@ std::vector<std::string> copy_loose_files(JobTally& tally, const ProfileItemsCop
         const CopyPlace destination = to.inside(entry.filename());
         names.push_back(name);
         if (written.holds(file_id(destination.path()))) {
-            tally.fail_part(status, entry, destination.path());
+            tally.fail_part(status,
+                            {.source = entry, .destination = destination.path(), .reason = NAME_COLLISION_REASON});
             partial = true;
             continue;
         }
-        partial = !tally.copy_part(status, from.inside(entry.filename()), destination, CopyMode::general,
-                                   copy.excluded, copy.links) ||
-                  partial;
+        partial = !tally.copy_part(status, from.inside(entry.filename()), destination, copy.options()) || partial;
         written.add(file_id(destination.path()));
     }
     tally.done(item, partial);

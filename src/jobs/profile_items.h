@@ -2,22 +2,24 @@
 // The items of one profile, copied the same way by a backup (profile -> set) and a
 // restore (set -> profile): the six standard folders, then the loose files.
 
-#include "copy/copy_engine.h"
-#include "jobs/job_tally.h"
-
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "copy/copy_types.h"
+#include "jobs/job_tally.h"
+
 namespace vellmorn {
 
 struct ProfileItemsCopy {
-    std::string label;      // the profile's name in status lines and items
-    std::string_view verb;  // "Backing up" or "Restoring"
+    std::string label;       // the profile's name in status lines and items
+    std::string_view verb;   // "Backing up" or "Restoring"
     CopyPlace folders_from;  // holds the six folders to copy
     CopyPlace folders_to;    // receives them
     ExcludedFolder excluded = std::nullopt;
     LinkRule links = LinkRule::pass_over;
+
+    CopyOptions options() const { return {.mode = CopyMode::general, .excluded = excluded, .links = links}; }
 };
 
 // Each folder of PROFILE_FOLDERS in order: one that exists is copied as the item
@@ -29,7 +31,6 @@ std::vector<std::string> copy_profile_folders(JobTally& tally, const ProfileItem
 // other entries are passed over. With no entries at all the item is missing. Gives the
 // names of the files copied or tried.
 std::vector<std::string> copy_loose_files(JobTally& tally, const ProfileItemsCopy& copy,
-                                          const std::vector<Path>& entries, const CopyPlace& from,
-                                          const CopyPlace& to);
+                                          const std::vector<Path>& entries, const CopyPlace& from, const CopyPlace& to);
 
 }  // namespace vellmorn

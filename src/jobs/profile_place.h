@@ -1,7 +1,7 @@
 #pragma once
 // How a copy reaches a profile and a backup set, and which of their links it may follow.
 
-#include "copy/copy_engine.h"
+#include "copy/copy_types.h"
 #include "env/environment.h"
 
 namespace vellmorn {

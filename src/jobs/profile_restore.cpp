@@ -3,6 +3,7 @@
 #include "env/folder_listing.h"
 #include "env/fs_queries.h"
 #include "jobs/job_frame.h"
+#include "jobs/job_outcomes.h"
 #include "jobs/job_tally.h"
 #include "jobs/jobs.h"
 #include "jobs/profile_content.h"
@@ -50,8 +51,9 @@ JobOutcome restore_profiles(const ProfileRestoreRequest& request, JobEvents& eve
                          set_place(set, loose_dir), profile_place(target));
     }
     // After a stop the loop above only named the items it did not begin.
-    if (tally.stopped()) return tally.cancelled_restore_outcome();
-    JobOutcome outcome = tally.restore_outcome();
+    if (tally.stopped()) return cancelled_restore_outcome(tally);
+    tally.post_final_progress();
+    JobOutcome outcome = restore_outcome(tally);
     if (onto_current) outcome.restored_to = request.current_user_profile;
     return outcome;
 }

@@ -1,5 +1,7 @@
 #include "jobs/verify.h"
 
+#include <algorithm>
+
 #include "backupset/manifest.h"
 #include "backupset/set_layout.h"
 #include "copy/count.h"
@@ -11,16 +13,19 @@
 #include "jobs/profile_content.h"
 #include "jobs/profile_records.h"
 
-#include <algorithm>
-
 namespace vellmorn {
 
 namespace {
 
 // A verification is never stopped: it writes nothing and runs to its end.
-const JobTexts VERIFY_TEXTS{"Preparing backup verification...", "Backup verification completed.", "Verify Finished",
-                            "Backup verification completed.", "Backup verification failed.", "Verify Failed",
-                            "", ""};
+const JobTexts VERIFY_TEXTS{"Preparing backup verification...",
+                            "Backup verification completed.",
+                            "Verify Finished",
+                            "Backup verification completed.",
+                            "Backup verification failed.",
+                            "Verify Failed",
+                            "",
+                            ""};
 
 // The files directly in a set's LooseProfileFiles folder; none when there is no such folder.
 std::vector<Path> set_loose_files(const Path& loose_dir) {
@@ -62,7 +67,7 @@ public:
         total.bytes = 0;
         JobTally tally(events_, step_);
         tally.count([&] { return total; });
-        ComparisonRun run(result_, [&tally](int steps) { for (int i = 0; i < steps; ++i) tally.file_checked(); });
+        ComparisonRun run(result_, [&tally] { tally.file_checked(); });
 
         for (const ProfileRecordPlace& place : places) {
             for (const std::string_view folder_name : PROFILE_FOLDERS) {
@@ -91,7 +96,7 @@ public:
             total.bytes = 0;  // reading is counted by files alone
             return total;
         });
-        ComparisonRun run(result_, [&tally](int steps) { for (int i = 0; i < steps; ++i) tally.file_checked(); });
+        ComparisonRun run(result_, [&tally] { tally.file_checked(); });
         status(tally, "Chrome profile data");
         run.compare_trees(source, data, CopyMode::chrome, excluded_);
     }
@@ -152,10 +157,10 @@ JobOutcome verify_outcome(const Comparison& result) {
                                 " | Not in profile: " + std::to_string(result.only_in_copy.size()) +
                                 " | Could not be read: " + std::to_string(result.unreadable.size());
     std::string details;
-    for (const auto& [title, items] : {std::pair{"Differ", &result.differ},
-                                       std::pair{"In the profile, not in the backup", &result.only_in_original},
-                                       std::pair{"In the backup, not in the profile", &result.only_in_copy},
-                                       std::pair{"Could not be read", &result.unreadable}}) {
+    for (const auto& [title, items] :
+         {std::pair{"Differ", &result.differ}, std::pair{"In the profile, not in the backup", &result.only_in_original},
+          std::pair{"In the backup, not in the profile", &result.only_in_copy},
+          std::pair{"Could not be read", &result.unreadable}}) {
         if (items->empty()) continue;
         details += (details.empty() ? "" : "\n\n") + listing(title, *items);
     }

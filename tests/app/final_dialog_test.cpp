@@ -1,22 +1,21 @@
 // The final dialog tells a partial or empty result from a complete one: the warning icon,
 // and behind "Show Details..." every file that failed and every item that was missing.
 
-#include "app/message_box_dialogs.h"
-#include "app/qt_text.h"
-#include "env/fs_queries.h"
-#include "support/scoped_env.h"
-#include "test_registry.h"
-#include "test_window.h"
-
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-
 #include <filesystem>
 #include <optional>
+
+#include "app/message_box_dialogs.h"
+#include "app/qt_text.h"
+#include "env/fs_queries.h"
+#include "support/scoped_env.h"
+#include "test_registry.h"
+#include "test_window.h"
 
 namespace vellmorn::testing {
 
@@ -40,6 +39,13 @@ Path only_set(const Path& root, std::string_view prefix) {
 }
 
 }  // namespace
+
+// What the system answers when a file is to replace a folder.
+#ifdef _WIN32
+const std::string FOLDER_IN_THE_WAY = "access denied";
+#else
+const std::string FOLDER_IN_THE_WAY = "a folder stands where the file must go";
+#endif
 
 class FinalDialogTest : public QObject {
     Q_OBJECT
@@ -78,8 +84,9 @@ private slots:
         QCOMPARE(to_qstring(app.summary_var()), to_qstring(summary));
         QCOMPARE(window.dialogs().shown.back(),
                  (ShownDialog{"warning", "Restore Finished", "Profile restore completed.\n\n" + summary,
-                              "Could not be written (2):\n" + path_text(profile / "Documents/deep/notes.txt") + "\n" +
-                                  path_text(profile / "notes.txt") + "\n\n" + MISSING_FIVE}));
+                              "Could not be written (2):\n" + path_text(profile / "Documents/deep/notes.txt") +
+                                  " \u2014 " + FOLDER_IN_THE_WAY + "\n" + path_text(profile / "notes.txt") +
+                                  " \u2014 " + FOLDER_IN_THE_WAY + "\n\n" + MISSING_FIVE}));
         QCOMPARE(read_file(profile / "Documents/report.txt"), std::string("draft"));
     }
 
@@ -93,8 +100,8 @@ private slots:
                "tester:Downloads, tester:Videos, tester:Loose Files, tester:No Included Content | Locked/In Use: None"
             << "Nothing was copied.\n\nMissing (8):\ntester:Desktop\ntester:Documents\ntester:Pictures\n"
                "tester:Music\ntester:Downloads\ntester:Videos\ntester:Loose Files\ntester:No Included Content";
-        QTest::newRow("no profile on the machine")
-            << true << "Done: None | Missing: None | Locked/In Use: None" << "Nothing was copied.";
+        QTest::newRow("no profile on the machine") << true << "Done: None | Missing: None | Locked/In Use: None"
+                                                   << "Nothing was copied.";
     }
 
     void a_backup_that_copied_nothing_warns_and_keeps_the_restore_source() {
@@ -115,11 +122,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!app.is_busy(), 20000);
         const Path set = only_set(dir / "backups", every_profile ? "all_profiles_backup_" : "profile_backup_");
         QCOMPARE(to_qstring(app.status_var()), to_qstring("Profile backup completed: " + path_text(set)));
-        QCOMPARE(window.dialogs().shown.back(),
-                 (ShownDialog{"warning", "Backup Finished",
-                              "Profile backup completed.\n\nSaved to:\n" + path_text(set) + "\n\n" +
-                                  from_qstring(summary),
-                              from_qstring(details)}));
+        QCOMPARE(window.dialogs().shown.back(), (ShownDialog{"warning", "Backup Finished",
+                                                             "Profile backup completed.\n\nSaved to:\n" +
+                                                                 path_text(set) + "\n\n" + from_qstring(summary),
+                                                             from_qstring(details)}));
         QCOMPARE(app.current_restore_path()->native(), (dir / "backups/earlier").native());
         QCOMPARE(app.restore_entry()->text(), to_qstring(path_text(dir / "backups/earlier")));
     }

@@ -1,11 +1,13 @@
-#include "backupset/local_time.h"
 #include "backupset/set_layout.h"
-#include "env/errors.h"
-#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ctime>
+
+#include "backupset/local_time.h"
+#include "env/errors.h"
+#include "support/temp_dir.h"
 
 namespace vellmorn {
 namespace {
@@ -35,10 +37,12 @@ TEST(LocalTime, FormatsStampAndCreated) {
 
 TEST(LocalTime, NowIsTheLocalClock) {
     // Compared with the C library's local time of the same second; when the second
-    // turns over between the readings, either side may match.
-    const std::time_t before = std::time(nullptr);
+    // turns over between the readings, either side may match. Read from the same precise
+    // clock: std::time may lag it by up to a second (a coarse clock on Linux).
+    const auto seconds_now = [] { return std::chrono::system_clock::to_time_t(std::chrono::system_clock::now()); };
+    const std::time_t before = seconds_now();
     const LocalTime now = local_now();
-    const std::time_t after = std::time(nullptr);
+    const std::time_t after = seconds_now();
     const auto matches = [&](std::time_t seconds) {
         const std::tm parts = *std::localtime(&seconds);
         return now.year == parts.tm_year + 1900 && now.month == parts.tm_mon + 1 && now.day == parts.tm_mday &&
@@ -107,8 +111,10 @@ TEST(SetLayout, EveryProfileGetsADataFolderOfItsOwn) {
 
 TEST(SetLayout, PlainFolderNames) {
     const std::pair<const char*, bool> cases[] = {
-        {"John_Smith_2", true}, {"Jos\xc3\xa9 Smith", true}, {".hidden", true}, {"", false},
-        {".", false},           {"..", false},                {"a/b", false},   {"../x", false},
+        {"John_Smith_2", true}, {"Jos\xc3\xa9 Smith", true},
+        {".hidden", true},      {"", false},
+        {".", false},           {"..", false},
+        {"a/b", false},         {"../x", false},
         {"/abs", false},        {"a/", false},
 #ifdef _WIN32
         {"a\\b", false},        {"C:x", false},
@@ -122,7 +128,10 @@ TEST(SetLayout, SanitizesOnlySpaces) {
         {"/home/John Smith", "John_Smith"},
         {"/home/John_Smith", "John_Smith"},
         {"Users/ a  b ", "_a__b_"},
-        {"Users/Jos\xc3\xa9 Mar\xc3\xad" "a", "Jos\xc3\xa9_Mar\xc3\xad" "a"},
+        {"Users/Jos\xc3\xa9 Mar\xc3\xad"
+         "a",
+         "Jos\xc3\xa9_Mar\xc3\xad"
+         "a"},
         {"Users/tab\there-dot.and,comma", "tab\there-dot.and,comma"},
         {"Users/Ann/", "Ann"},
         {"", ""},

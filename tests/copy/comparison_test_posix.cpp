@@ -1,22 +1,20 @@
 // Comparing originals with their copies where POSIX means provoke the hard cases:
 // permissions taken away from an unprivileged child, symbolic links.
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <sstream>
+
 #include "copy/tree_comparison.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
 #include "tree_helpers.h"
 
-#include <gtest/gtest.h>
-
-#include <sys/stat.h>
-
-#include <sstream>
-
 namespace vellmorn {
 namespace {
 
 using testing::read_file;
-using testing::StepRecorder;
 using testing::TempDir;
 using testing::write_file;
 namespace fs = std::filesystem;
@@ -24,10 +22,9 @@ namespace fs = std::filesystem;
 // One line per finding, "<kind> <text>", sorted.
 std::string findings(const Comparison& result) {
     std::vector<std::string> lines{"identical " + std::to_string(result.identical)};
-    for (const auto& [kind, items] : {std::pair{"differ", &result.differ},
-                                      std::pair{"original-only", &result.only_in_original},
-                                      std::pair{"copy-only", &result.only_in_copy},
-                                      std::pair{"unreadable", &result.unreadable}}) {
+    for (const auto& [kind, items] :
+         {std::pair{"differ", &result.differ}, std::pair{"original-only", &result.only_in_original},
+          std::pair{"copy-only", &result.only_in_copy}, std::pair{"unreadable", &result.unreadable}}) {
         for (const std::string& item : *items) lines.push_back(std::string(kind) + " " + item);
     }
     std::sort(lines.begin(), lines.end());
@@ -52,22 +49,27 @@ TEST(PosixComparison, WhatCannotBeReadIsListedAndTheRestCompared) {
     const Path report = dir / "report.txt";
     const int status = testing::run_unprivileged([&] {
         Comparison result;
-        StepRecorder steps;
-        ComparisonRun(result, steps.callback()).compare_trees(original, copy, CopyMode::general, std::nullopt);
-        write_file(report, findings(result) + "steps " + std::to_string(steps.count) + "\n");
+        int checked = 0;
+        ComparisonRun(result, [&checked] { ++checked; }).compare_trees(original, copy, CopyMode::general, std::nullopt);
+        write_file(report, findings(result) + "steps " + std::to_string(checked) + "\n");
         return 0;
     });
     ASSERT_EQ(0, status);
     // The files in the folder that could not be listed are neither compared nor taken for
     // gone: the folder is listed instead.
-    EXPECT_EQ("identical 1\n"
-              "unreadable Could not list folder: " + path_text(original / "closed") + "\n"
-              "unreadable Could not open file for reading: Permission denied (error 13): " +
-                  path_text(copy / "open/damaged.txt") + "\n"
-              "unreadable Could not open file for reading: Permission denied (error 13): " +
-                  path_text(original / "secret.txt") + "\n"
-              "steps 7\n",
-              read_file(report));
+    EXPECT_EQ(
+        "identical 1\n"
+        "unreadable Could not list folder: " +
+            path_text(original / "closed") +
+            "\n"
+            "unreadable Could not open file for reading: Permission denied (error 13): " +
+            path_text(copy / "open/damaged.txt") +
+            "\n"
+            "unreadable Could not open file for reading: Permission denied (error 13): " +
+            path_text(original / "secret.txt") +
+            "\n"
+            "steps 7\n",
+        read_file(report));
 }
 
 TEST(PosixComparison, SymbolicLinksInTheOriginalAreNotTaken) {
@@ -79,10 +81,10 @@ TEST(PosixComparison, SymbolicLinksInTheOriginalAreNotTaken) {
     fs::create_symlink("sub/a.txt", original / "link.txt");
     fs::create_directory_symlink("sub", original / "linked folder");
     Comparison result;
-    StepRecorder steps;
-    ComparisonRun(result, steps.callback()).compare_trees(original, copy, CopyMode::general, std::nullopt);
+    int checked = 0;
+    ComparisonRun(result, [&checked] { ++checked; }).compare_trees(original, copy, CopyMode::general, std::nullopt);
     EXPECT_EQ("identical 1\n", findings(result));
-    EXPECT_EQ(2, steps.count);
+    EXPECT_EQ(2, checked);
 }
 
 // A named pipe where a file is expected is not read (that would wait for a writer for

@@ -1,18 +1,16 @@
 // Comparing originals with their copies where a file is held open without sharing, as a
 // running program holds it.
 
+#include <gtest/gtest.h>
+#include <windows.h>
+
 #include "copy/tree_comparison.h"
 #include "support/temp_dir.h"
 #include "tree_helpers.h"
 
-#include <gtest/gtest.h>
-
-#include <windows.h>
-
 namespace vellmorn {
 namespace {
 
-using testing::StepRecorder;
 using testing::TempDir;
 using testing::write_file;
 
@@ -28,8 +26,8 @@ TEST(WindowsComparison, AFileInUseIsListedAndTheRestCompared) {
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, held);
     Comparison result;
-    StepRecorder steps;
-    ComparisonRun(result, steps.callback()).compare_trees(original, copy, CopyMode::general, std::nullopt);
+    int checked = 0;
+    ComparisonRun(result, [&checked] { ++checked; }).compare_trees(original, copy, CopyMode::general, std::nullopt);
     CloseHandle(held);
 
     EXPECT_EQ(1u, result.identical);
@@ -40,7 +38,7 @@ TEST(WindowsComparison, AFileInUseIsListedAndTheRestCompared) {
     const std::string& failure = result.unreadable[0];
     EXPECT_EQ(0u, failure.rfind("Could not open file for reading: ", 0)) << failure;
     EXPECT_NE(std::string::npos, failure.find("(error 32): " + path_text(original / "sub/in use.txt"))) << failure;
-    EXPECT_EQ(4, steps.count);
+    EXPECT_EQ(4, checked);
 }
 
 }  // namespace

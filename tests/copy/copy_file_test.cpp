@@ -1,101 +1,133 @@
-#include "copy/copy_engine.h"
-#include "env/errors.h"
-#include "support/temp_dir.h"
-#include "tree_helpers.h"
-
 #include <gtest/gtest.h>
 
 #include <ios>
 #include <new>
 #include <stdexcept>
 
+#include "copy/copy_engine.h"
+#include "copy/failure_reason.h"
+#include "env/errors.h"
+#include "env/folder_chain.h"
+#include "support/temp_dir.h"
+#include "tree_helpers.h"
+
 namespace vellmorn {
 namespace {
 
+using testing::copy_recorded;
+using testing::CopyRecord;
 using testing::partial_files_of;
 using testing::read_file;
-using testing::StepRecorder;
 using testing::TempDir;
 using testing::tree_listing;
 using testing::write_file;
 namespace fs = std::filesystem;
 
-TEST(LockedFileError, OnlySystemErrorsCount) {
+TEST(FailureReason, OnlySystemErrorsFailOneFile) {
     const Path somewhere = path_from_text("somewhere");
     const auto denied = std::make_error_code(std::errc::permission_denied);
-    EXPECT_TRUE(is_locked_file_error(OsError(denied, "Could not copy file", somewhere)));
-    EXPECT_TRUE(is_locked_file_error(std::system_error(denied)));
-    EXPECT_TRUE(is_locked_file_error(fs::filesystem_error("copy", somewhere, denied)));
-    EXPECT_FALSE(is_locked_file_error(std::runtime_error("not the system's")));
-    EXPECT_FALSE(is_locked_file_error(std::logic_error("a bug")));
-    EXPECT_FALSE(is_locked_file_error(std::bad_alloc()));
+    EXPECT_TRUE(fails_one_file(OsError(denied, "Could not copy file", somewhere)));
+    EXPECT_TRUE(fails_one_file(std::system_error(denied)));
+    EXPECT_TRUE(fails_one_file(fs::filesystem_error("copy", somewhere, denied)));
+    EXPECT_FALSE(fails_one_file(std::runtime_error("not the system's")));
+    EXPECT_FALSE(fails_one_file(std::logic_error("a bug")));
+    EXPECT_FALSE(fails_one_file(std::bad_alloc()));
 }
 
-TEST(LockedFileError, AFullDiskIsNoLockedFile) {
+TEST(FailureReason, AFullDiskFailsNoSingleFile) {
     const Path somewhere = path_from_text("somewhere");
     const auto full = std::make_error_code(std::errc::no_space_on_device);
-    EXPECT_FALSE(is_locked_file_error(OsError(full, "Could not write file", somewhere)));
-    EXPECT_FALSE(is_locked_file_error(std::system_error(full)));
-    EXPECT_FALSE(is_locked_file_error(fs::filesystem_error("copy", somewhere, full)));
+    EXPECT_FALSE(fails_one_file(OsError(full, "Could not write file", somewhere)));
+    EXPECT_FALSE(fails_one_file(std::system_error(full)));
+    EXPECT_FALSE(fails_one_file(fs::filesystem_error("copy", somewhere, full)));
+}
+
+TEST(FailureReason, SaysWhyInWords) {
+    const Path somewhere = path_from_text("somewhere");
+    struct Case {
+        std::error_code code;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {std::make_error_code(std::errc::permission_denied), "access denied"},
+        {std::make_error_code(std::errc::operation_not_permitted), "access denied"},
+        {std::make_error_code(std::errc::text_file_busy), "in use by another program"},
+        {std::make_error_code(std::errc::no_such_file_or_directory),
+         "no longer there (moved or deleted during the copy)"},
+        {std::make_error_code(std::errc::not_a_directory), "a file stands where a folder must be"},
+        {std::make_error_code(std::errc::is_a_directory), "a folder stands where the file must go"},
+        {platform::link_error(), "a link; not followed"},
+        {name_collision_error(), "a second name for a file already copied"},
+        // Anything else in the system's own words.
+        {std::make_error_code(std::errc::io_error), "Input/output error"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.reason, failure_reason(OsError(c.code, "Could not copy file", somewhere))) << c.code.message();
+    }
 }
 
 TEST(CopyFile, CreatesParentsAndReplacesAtomically) {
     TempDir dir;
     write_file(dir / "src.txt", "fresh content");
-    StepRecorder steps;
-    FailedFiles locked;
-    EXPECT_TRUE(copy_file_with_progress(dir / "src.txt", dir / "a/b/c/copy.txt", steps.callback(), &locked));
+    const CopyRecord fresh = copy_recorded(dir / "src.txt", dir / "a/b/c/copy.txt");
     EXPECT_EQ("fresh content", read_file(dir / "a/b/c/copy.txt"));
 
     write_file(dir / "a/b/c/copy.txt", "older and much longer content that must not show through");
-    EXPECT_TRUE(copy_file_with_progress(dir / "src.txt", dir / "a/b/c/copy.txt", steps.callback(), &locked));
+    const CopyRecord replaced = copy_recorded(dir / "src.txt", dir / "a/b/c/copy.txt");
     EXPECT_EQ("fresh content", read_file(dir / "a/b/c/copy.txt"));
     EXPECT_EQ(std::set<std::string>{"copy.txt"}, tree_listing(dir / "a/b/c"));
-    EXPECT_EQ(2, steps.count);
-    EXPECT_TRUE(locked.empty());
+    for (const CopyRecord* record : {&fresh, &replaced}) {
+        EXPECT_EQ(std::vector<std::string>{path_text(dir / "src.txt")}, record->copied);
+        EXPECT_TRUE(record->failures.empty());
+    }
 }
 
 TEST(CopyFile, ExistingFolderAsDestinationReceivesTheFile) {
     TempDir dir;
     write_file(dir / "report.txt", "r");
     write_file(dir / "Documents/other.txt", "o");
-    EXPECT_TRUE(copy_file_with_progress(dir / "report.txt", dir / "Documents"));
+    EXPECT_EQ(1u, copy_recorded(dir / "report.txt", dir / "Documents").copied.size());
     EXPECT_EQ("r", read_file(dir / "Documents/report.txt"));
     EXPECT_EQ("o", read_file(dir / "Documents/other.txt"));
 }
 
-TEST(CopyFile, SystemFailuresBecomeLockedFiles) {
+TEST(CopyFile, SystemFailuresFailTheFileWithItsReason) {
     TempDir dir;
     write_file(dir / "src.txt", "s");
     write_file(dir / "blocker", "a file where a folder must be");
-    struct Case {
-        const char* what;
-        Path src;
-        Path dst;
-    };
-    const Case cases[] = {
-        {"vanished source", dir / "gone.txt", dir / "out/gone.txt"},
-        {"parent cannot be created", dir / "src.txt", dir / "blocker/sub/src.txt"},
-        {"parent is a file", dir / "src.txt", dir / "blocker/src.txt"},
-    };
-    for (const auto& c : cases) {
-        StepRecorder steps;
-        FailedFiles locked{"earlier entry"};
-        EXPECT_FALSE(copy_file_with_progress(c.src, c.dst, steps.callback(), &locked)) << c.what;
-        EXPECT_EQ((FailedFiles{"earlier entry", path_text(c.src)}), locked) << c.what;
-        EXPECT_EQ(1, steps.count) << c.what;
-        EXPECT_FALSE(copy_file_with_progress(c.src, c.dst)) << c.what;  // without callback or list
+    // No privilege gets around a file where a folder must be.
+    for (const Path& dst : {dir / "blocker/sub/src.txt", dir / "blocker/src.txt"}) {
+        const CopyRecord record = copy_recorded(dir / "src.txt", dst);
+        ASSERT_EQ(1u, record.failures.size()) << path_text(dst);
+        EXPECT_EQ(dir / "src.txt", record.failures[0].source);
+        EXPECT_EQ(dst, record.failures[0].destination);
+        EXPECT_EQ("a file stands where a folder must be", record.failures[0].reason);
+        EXPECT_TRUE(record.copied.empty());
     }
     EXPECT_EQ("a file where a folder must be", read_file(dir / "blocker"));
 }
 
+TEST(CopyFile, NothingThereIsNothingToCopy) {
+    TempDir dir;
+    const CopyRecord record = copy_recorded(dir / "gone.txt", dir / "out/gone.txt");
+    EXPECT_TRUE(record.copied.empty());
+    EXPECT_TRUE(record.failures.empty());
+    EXPECT_FALSE(fs::exists(dir / "out"));
+}
+
+// A report that throws: what it throws is no failure of the file and goes to the caller.
+class FaultyReport final : public CopyReport {
+public:
+    void bytes_copied(std::uint64_t) override {}
+    void file_copied(const Path&) override { throw std::invalid_argument("report fault"); }
+    void file_failed(const FailedFile&) override { ADD_FAILURE() << "a fault of the caller is no failed file"; }
+};
+
 TEST(CopyFile, OtherFailuresAreRaisedUnchanged) {
     TempDir dir;
     write_file(dir / "src.txt", "s");
-    FailedFiles locked;
-    const ProgressCallback failing = [](int) { throw std::invalid_argument("callback fault"); };
-    EXPECT_THROW(copy_file_with_progress(dir / "src.txt", dir / "out.txt", failing, &locked), std::invalid_argument);
-    EXPECT_TRUE(locked.empty());
+    FaultyReport report;
+    EXPECT_THROW(copy_item(dir / "src.txt", dir / "out.txt", {}, report), std::invalid_argument);
 }
 
 TEST(CopyFile, LongNamesStillGetTheirTemporaryFile) {
@@ -103,12 +135,12 @@ TEST(CopyFile, LongNamesStillGetTheirTemporaryFile) {
     const std::string name = std::string(200, 'n') + ".txt";
     write_file(dir / name, "long");
     write_file(dir / ("out/" + name), "old");
-    EXPECT_TRUE(copy_file_with_progress(dir / name, dir / ("out/" + name)));
+    EXPECT_EQ(1u, copy_recorded(dir / name, dir / ("out/" + name)).copied.size());
     EXPECT_EQ("long", read_file(dir / ("out/" + name)));
     EXPECT_TRUE(partial_files_of(dir / "out", name).empty());
 }
 
-TEST(SafeCopyItem, SingleFileFollowsTheModesFileRule) {
+TEST(CopyItem, SingleFileFollowsTheModesFileRule) {
     TempDir dir;
     write_file(dir / "in/desktop.ini", "d");
     write_file(dir / "in/LOCK", "l");
@@ -123,13 +155,10 @@ TEST(SafeCopyItem, SingleFileFollowsTheModesFileRule) {
                           {"LOCK", CopyMode::chrome, false}};
     for (const auto& c : cases) {
         const Path out = dir / (std::string("out-") + (c.mode == CopyMode::general ? "general" : "chrome"));
-        StepRecorder steps;
-        FailedFiles locked;
-        EXPECT_EQ(true, safe_copy_item(dir / "in" / c.name, out / c.name, steps.callback(), &locked, c.mode))
-            << c.name;
+        const CopyRecord record = copy_recorded(dir / "in" / c.name, out / c.name, {.mode = c.mode});
         EXPECT_EQ(c.written, fs::exists(out / c.name)) << c.name;
-        EXPECT_EQ(1, steps.count) << c.name;
-        EXPECT_TRUE(locked.empty());
+        EXPECT_EQ(c.written ? 1u : 0u, record.copied.size()) << c.name;
+        EXPECT_TRUE(record.failures.empty());
     }
 }
 

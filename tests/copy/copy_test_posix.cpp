@@ -2,16 +2,9 @@
 // unprivileged child, symbolic links, named pipes, bind mounts, a killed process, files
 // with holes, owners that only root may give.
 
-#include "copy/copy_engine.h"
-#include "copy/count.h"
-#include "support/temp_dir.h"
-#include "support/unprivileged.h"
-#include "tree_helpers.h"
-
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -25,14 +18,21 @@
 #include <functional>
 #include <sstream>
 
+#include "copy/copy_engine.h"
+#include "copy/count.h"
+#include "support/temp_dir.h"
+#include "support/unprivileged.h"
+#include "tree_helpers.h"
+
 namespace vellmorn {
 namespace {
 
 using testing::bytes_in_folder;
+using testing::copy_recorded;
+using testing::CopyRecord;
 using testing::partial_files_of;
 using testing::read_file;
 using testing::run_unprivileged;
-using testing::StepRecorder;
 using testing::TempDir;
 using testing::tree_listing;
 using testing::write_file;
@@ -40,12 +40,11 @@ namespace fs = std::filesystem;
 
 // What a copy run by an unprivileged child reported.
 struct ChildCopy {
-    std::string result;  // "true", "false" or "none"
-    int steps = -1;
-    std::set<std::string> locked;
+    std::size_t files = 0;         // that ended, copied or failed
+    std::set<std::string> failed;  // "path: reason"
 };
 
-using CopyCall = std::function<std::optional<bool>(const ProgressCallback&, FailedFiles*)>;
+using CopyCall = std::function<void(CopyReport&)>;
 
 // Runs body as "nobody" and hands back the text it returned.
 std::string as_nobody(const TempDir& dir, const std::function<std::string()>& body) {
@@ -60,27 +59,26 @@ std::string as_nobody(const TempDir& dir, const std::function<std::string()>& bo
 
 ChildCopy copy_as_nobody(const TempDir& dir, const CopyCall& copy) {
     const std::string text = as_nobody(dir, [&] {
-        StepRecorder steps;
-        FailedFiles locked;
-        const std::optional<bool> result = copy(steps.callback(), &locked);
-        std::string out = result ? (*result ? "true" : "false") : "none";
-        out += "\n" + std::to_string(steps.count) + "\n";
-        for (const auto& path : locked) out += path + "\n";
+        CopyRecord record;
+        copy(record);
+        std::string out = std::to_string(record.files_ended()) + "\n";
+        for (const FailedFile& failure : record.failures)
+            out += path_text(failure.source) + ": " + failure.reason + "\n";
         return out;
     });
     ChildCopy reported;
     std::istringstream lines(text);
     std::string line;
-    if (std::getline(lines, reported.result) && std::getline(lines, line)) reported.steps = std::stoi(line);
-    while (std::getline(lines, line)) reported.locked.insert(line);
+    if (std::getline(lines, line)) reported.files = std::stoul(line);
+    while (std::getline(lines, line)) reported.failed.insert(line);
     return reported;
 }
 
 CopyCall tree_copy(const Path& src, const Path& dst) {
-    return [=](const ProgressCallback& progress, FailedFiles* locked) {
-        return std::optional<bool>(copy_tree_with_progress(src, dst, progress, locked));
-    };
+    return [=](CopyReport& report) { copy_item(src, dst, {}, report); };
 }
+
+std::string failed(const Path& path, const std::string& reason) { return path_text(path) + ": " + reason; }
 
 // A folder that cannot be listed is a loss the user must hear of: its path is listed like
 // a failed file and the copy is partial. Counting leaves it out.
@@ -94,31 +92,29 @@ TEST(PosixCopy, UnreadableFoldersFailLikeFiles) {
 
     EXPECT_EQ("2", as_nobody(dir, [&] { return std::to_string(count_files_in_path(dir / "src").files); }));
     const ChildCopy copied = copy_as_nobody(dir, tree_copy(dir / "src", dir / "dst"));
-    EXPECT_EQ("false", copied.result);
-    EXPECT_EQ(2, copied.steps);
-    EXPECT_EQ(std::set<std::string>{path_text(dir / "src/hidden")}, copied.locked);
+    EXPECT_EQ(2u, copied.files);
+    EXPECT_EQ(std::set<std::string>{failed(dir / "src/hidden", "folder could not be read")}, copied.failed);
     EXPECT_EQ((std::set<std::string>{"a.txt", "open/", "open/d.txt"}), tree_listing(dir / "dst"));
 
     // The top folder itself unreadable: nothing created, the folder reported.
     fs::permissions(dir / "src", fs::perms::none);
     EXPECT_EQ("0", as_nobody(dir, [&] { return std::to_string(count_files_in_path(dir / "src").files); }));
     const ChildCopy top = copy_as_nobody(dir, tree_copy(dir / "src", dir / "dst-top"));
-    EXPECT_EQ("false", top.result);
-    EXPECT_EQ(0, top.steps);
-    EXPECT_EQ(std::set<std::string>{path_text(dir / "src")}, top.locked);
+    EXPECT_EQ(0u, top.files);
+    EXPECT_EQ(std::set<std::string>{failed(dir / "src", "folder could not be read")}, top.failed);
     EXPECT_FALSE(fs::exists(dir / "dst-top"));
 }
 
 TEST(PosixCopy, OneUnreadableFileAmongManyIsLocked) {
     TempDir dir;
-    for (const char* file : {"src/a.txt", "src/b.txt", "src/secret.txt", "src/c.txt", "src/sub/d.txt", "src/sub/e.txt"}) {
+    for (const char* file :
+         {"src/a.txt", "src/b.txt", "src/secret.txt", "src/c.txt", "src/sub/d.txt", "src/sub/e.txt"}) {
         write_file(dir / file, file);
     }
     fs::permissions(dir / "src/secret.txt", fs::perms::none);
     const ChildCopy copied = copy_as_nobody(dir, tree_copy(dir / "src", dir / "dst"));
-    EXPECT_EQ("false", copied.result);
-    EXPECT_EQ(6, copied.steps);
-    EXPECT_EQ(std::set<std::string>{path_text(dir / "src/secret.txt")}, copied.locked);
+    EXPECT_EQ(6u, copied.files);
+    EXPECT_EQ(std::set<std::string>{failed(dir / "src/secret.txt", "access denied")}, copied.failed);
     EXPECT_EQ((std::set<std::string>{"a.txt", "b.txt", "c.txt", "sub/", "sub/d.txt", "sub/e.txt"}),
               tree_listing(dir / "dst"));
     EXPECT_EQ("src/sub/e.txt", read_file(dir / "dst/sub/e.txt"));
@@ -142,17 +138,15 @@ TEST(PosixCopy, UnreadableFilesAmongManyCopiedAtOnceAreEachListedOnce) {
         }
     }
     const std::string report = as_nobody(dir, [&] {
-        FailedFiles failed;
-        int steps = 0;
-        const bool complete =
-            copy_tree_with_progress(dir / "src", dir / "dst", [&](int step) { steps += step; }, &failed);
+        const CopyRecord record = copy_recorded(dir / "src", dir / "dst");
+        std::vector<std::string> failed = record.failed_sources();
         std::sort(failed.begin(), failed.end());
-        std::string out = std::string(complete ? "complete" : "partial") + " " + std::to_string(steps) + "\n";
+        std::string out = std::to_string(record.files_ended()) + "\n";
         for (const std::string& path : failed) out += path + "\n";
         return out;
     });
     std::sort(unreadable.begin(), unreadable.end());
-    std::string expected = "partial 480\n";
+    std::string expected = "480\n";
     for (const std::string& path : unreadable) expected += path + "\n";
     EXPECT_EQ(expected, report);
     std::size_t copied = 0;
@@ -174,13 +168,13 @@ TEST(PosixCopy, DestinationsTheUserMayNotWriteFailLikeLockedFiles) {
     write_file(dir / "dst/closed/inside.txt", "old");
     fs::permissions(dir / "dst/closed/inside.txt", fs::perms::all);
     fs::permissions(dir / "dst/closed", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                           fs::perms::others_read | fs::perms::others_exec);
+                                            fs::perms::others_read | fs::perms::others_exec);
 
     const ChildCopy copied = copy_as_nobody(dir, tree_copy(dir / "src", dir / "dst"));
-    EXPECT_EQ("false", copied.result);
-    EXPECT_EQ(4, copied.steps);
-    EXPECT_EQ((std::set<std::string>{path_text(dir / "src/read-only.txt"), path_text(dir / "src/closed/inside.txt")}),
-              copied.locked);
+    EXPECT_EQ(4u, copied.files);
+    EXPECT_EQ((std::set<std::string>{failed(dir / "src/read-only.txt", "access denied"),
+                                     failed(dir / "src/closed/inside.txt", "access denied")}),
+              copied.failed);
     EXPECT_EQ("old", read_file(dir / "dst/read-only.txt"));
     EXPECT_EQ("old", read_file(dir / "dst/closed/inside.txt"));
     EXPECT_EQ("new", read_file(dir / "dst/fresh.txt"));
@@ -194,7 +188,7 @@ TEST(PosixCopy, PermissionBitsAndTimesAreKeptExactly) {
         const char* name;
         mode_t mode;
     };
-    const File files[] = {{"plain.txt", 0644}, {"private.txt", 0600}, {"script.sh", 0755},
+    const File files[] = {{"plain.txt", 0644},     {"private.txt", 0600},   {"script.sh", 0755},
                           {"read-only.txt", 0444}, {"sub/group.txt", 0640}, {"sub/setgid", 02750}};
     long offset = 0;
     for (const auto& file : files) {
@@ -208,7 +202,7 @@ TEST(PosixCopy, PermissionBitsAndTimesAreKeptExactly) {
     write_file(dir / "dst/private.txt", "old");
     fs::permissions(dir / "dst/private.txt", fs::perms::all);
 
-    EXPECT_TRUE(copy_tree_with_progress(dir / "src", dir / "dst"));
+    EXPECT_TRUE(copy_recorded(dir / "src", dir / "dst").failures.empty());
     offset = 0;
     for (const auto& file : files) {
         struct stat copied {};
@@ -233,23 +227,22 @@ TEST(PosixCopy, LinksInsideATreeArePassedOverButFollowedAtTheTop) {
     fs::create_directory_symlink(dir / "elsewhere", dir / "src/folder-link");
 
     EXPECT_EQ(2u, count_files_in_path(dir / "src").files);
-    StepRecorder steps;
-    FailedFiles locked;
-    EXPECT_TRUE(copy_tree_with_progress(dir / "src", dir / "dst", steps.callback(), &locked));
+    const CopyRecord record = copy_recorded(dir / "src", dir / "dst");
     EXPECT_EQ((std::set<std::string>{"real.txt", "sub/", "sub/x.txt"}), tree_listing(dir / "dst"));
-    EXPECT_EQ(4, steps.count);  // both files and the two links to no folder
-    EXPECT_TRUE(locked.empty());
+    EXPECT_EQ(2u, record.copied.size());  // links passed over are no files of the copy
+    EXPECT_TRUE(record.failures.empty());
 
     EXPECT_EQ(1u, count_files_in_path(dir / "src/file-link").files);
-    EXPECT_EQ(true, safe_copy_item(dir / "src/file-link", dir / "single/linked.txt"));
+    EXPECT_EQ(1u, copy_recorded(dir / "src/file-link", dir / "single/linked.txt").copied.size());
     EXPECT_FALSE(fs::is_symlink(dir / "single/linked.txt"));
     EXPECT_EQ("real", read_file(dir / "single/linked.txt"));
 
     EXPECT_EQ(1u, count_files_in_path(dir / "src/folder-link").files);
-    EXPECT_EQ(true, safe_copy_item(dir / "src/folder-link", dir / "through-link"));
+    EXPECT_EQ(1u, copy_recorded(dir / "src/folder-link", dir / "through-link").copied.size());
     EXPECT_EQ(std::set<std::string>{"e.txt"}, tree_listing(dir / "through-link"));
     EXPECT_EQ(0u, count_files_in_path(dir / "src/dangling").files);
-    EXPECT_EQ(std::nullopt, safe_copy_item(dir / "src/dangling", dir / "nothing"));
+    EXPECT_EQ(0u, copy_recorded(dir / "src/dangling", dir / "nothing").files_ended());
+    EXPECT_FALSE(fs::exists(dir / "nothing"));
 }
 
 TEST(PosixCopy, NamedPipeIsALockedFileAndDoesNotBlock) {
@@ -257,11 +250,9 @@ TEST(PosixCopy, NamedPipeIsALockedFileAndDoesNotBlock) {
     write_file(dir / "src/a.txt", "a");
     ASSERT_EQ(0, mkfifo((dir / "src/pipe").c_str(), 0644));
     EXPECT_EQ(2u, count_files_in_path(dir / "src").files);
-    StepRecorder steps;
-    FailedFiles locked;
-    EXPECT_FALSE(copy_tree_with_progress(dir / "src", dir / "dst", steps.callback(), &locked));
-    EXPECT_EQ(FailedFiles{path_text(dir / "src/pipe")}, locked);
-    EXPECT_EQ(2, steps.count);
+    const CopyRecord record = copy_recorded(dir / "src", dir / "dst");
+    EXPECT_EQ(std::vector<std::string>{path_text(dir / "src/pipe")}, record.failed_sources());
+    EXPECT_EQ(2u, record.files_ended());
     EXPECT_EQ(std::set<std::string>{"a.txt"}, tree_listing(dir / "dst"));
 }
 
@@ -287,7 +278,7 @@ TEST(PosixCopy, KilledCopyLeavesTheOldDestinationIntact) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        copy_file_with_progress(src, dst);
+        copy_recorded(src, dst);
         _exit(0);
     }
     // Kill the child as soon as new content shows up in the destination's folder, in
@@ -327,10 +318,9 @@ TEST(PosixCopy, BindMountLoopIsNotEnteredAgain) {
     } unmount{loop};
 
     EXPECT_EQ(1u, count_files_in_path(dir / "top").files);
-    StepRecorder steps;
-    EXPECT_TRUE(copy_tree_with_progress(dir / "top", dir / "out", steps.callback()));
+    const CopyRecord record = copy_recorded(dir / "top", dir / "out");
     EXPECT_EQ((std::set<std::string>{"a/", "a/file.txt"}), tree_listing(dir / "out"));
-    EXPECT_EQ(1, steps.count);
+    EXPECT_EQ(1u, record.copied.size());
 }
 
 TEST(PosixCopy, HolesStayHoles) {
@@ -338,8 +328,7 @@ TEST(PosixCopy, HolesStayHoles) {
     const Path src = dir / "disk.img";
     constexpr off_t LENGTH = off_t{64} << 20;
     // Data at the start, in the middle and at the end; 64 MiB of length in all.
-    const std::pair<off_t, std::string> pieces[] = {
-        {0, "head"}, {off_t{40} << 20, "middle"}, {LENGTH - 4, "tail"}};
+    const std::pair<off_t, std::string> pieces[] = {{0, "head"}, {off_t{40} << 20, "middle"}, {LENGTH - 4, "tail"}};
     {
         const int fd = open(src.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ASSERT_GE(fd, 0);
@@ -352,7 +341,7 @@ TEST(PosixCopy, HolesStayHoles) {
     ASSERT_EQ(0, stat(src.c_str(), &before));
     if (before.st_blocks * 512 >= LENGTH) GTEST_SKIP() << "this file system keeps no holes";
 
-    ASSERT_TRUE(copy_file_with_progress(src, dir / "copy/disk.img"));
+    ASSERT_EQ(1u, copy_recorded(src, dir / "copy/disk.img").copied.size());
     struct stat after {};
     ASSERT_EQ(0, stat((dir / "copy/disk.img").c_str(), &after));
     EXPECT_EQ(LENGTH, after.st_size);
@@ -374,8 +363,8 @@ TEST(PosixCopy, RootKeepsOwnerAndGroup) {
         mode_t mode;
     };
     // The set-user-ID and set-group-ID bits survive the change of owner.
-    const Case cases[] = {{"nobody-nogroup", uid, gid, 0640}, {"nobody-root", uid, 0, 06755},
-                          {"root-nogroup", 0, gid, 02750}};
+    const Case cases[] = {
+        {"nobody-nogroup", uid, gid, 0640}, {"nobody-root", uid, 0, 06755}, {"root-nogroup", 0, gid, 02750}};
     TempDir dir;
     for (const Case& c : cases) {
         const Path src = dir / "src" / c.name;
@@ -384,11 +373,8 @@ TEST(PosixCopy, RootKeepsOwnerAndGroup) {
         ASSERT_EQ(0, chmod(src.c_str(), c.mode)) << c.name;
     }
     // Both ways, as a backup and as the restore of that backup.
-    StepRecorder steps;
-    FailedFiles locked;
-    ASSERT_TRUE(copy_tree_with_progress(dir / "src", dir / "set", steps.callback(), &locked));
-    ASSERT_TRUE(copy_tree_with_progress(dir / "set", dir / "restored", steps.callback(), &locked));
-    EXPECT_TRUE(locked.empty());
+    ASSERT_TRUE(copy_recorded(dir / "src", dir / "set").failures.empty());
+    ASSERT_TRUE(copy_recorded(dir / "set", dir / "restored").failures.empty());
     for (const char* copy : {"set", "restored"}) {
         for (const Case& c : cases) {
             struct stat info {};

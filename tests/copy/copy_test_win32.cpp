@@ -1,26 +1,26 @@
 // Behaviour that needs Windows means to provoke: files held open without sharing, file
 // attributes, junctions and symbolic links (where the system lets us create them).
 
-#include "copy/copy_engine.h"
-#include "copy/count.h"
-#include "support/temp_dir.h"
-#include "tree_helpers.h"
-
 #include <gtest/gtest.h>
-
 #include <windows.h>
 #include <winioctl.h>
 
 #include <cstring>
 #include <vector>
 
+#include "copy/copy_engine.h"
+#include "copy/count.h"
+#include "support/temp_dir.h"
+#include "tree_helpers.h"
+
 namespace vellmorn {
 namespace {
 
 using testing::bytes_in_folder;
+using testing::copy_recorded;
+using testing::CopyRecord;
 using testing::partial_files_of;
 using testing::read_file;
-using testing::StepRecorder;
 using testing::TempDir;
 using testing::tree_listing;
 using testing::write_file;
@@ -72,8 +72,12 @@ bool make_junction(const Path& junction, const Path& target) {
     const std::size_t path_bytes = substitute_bytes + print_bytes + 2 * sizeof(wchar_t);
     std::vector<char> buffer(8 + 8 + path_bytes, 0);
     const DWORD tag = IO_REPARSE_TAG_MOUNT_POINT;
-    const WORD header[6] = {static_cast<WORD>(8 + path_bytes), 0, 0, substitute_bytes,
-                            static_cast<WORD>(substitute_bytes + sizeof(wchar_t)), print_bytes};
+    const WORD header[6] = {static_cast<WORD>(8 + path_bytes),
+                            0,
+                            0,
+                            substitute_bytes,
+                            static_cast<WORD>(substitute_bytes + sizeof(wchar_t)),
+                            print_bytes};
     std::memcpy(buffer.data(), &tag, sizeof(tag));
     std::memcpy(buffer.data() + 4, header, sizeof(header));
     std::memcpy(buffer.data() + 16, substitute.c_str(), substitute_bytes);
@@ -100,7 +104,7 @@ std::wstring variable(const wchar_t* name) {
     const std::wstring source = variable(CHILD_SOURCE_VARIABLE);
     const std::wstring destination = variable(CHILD_DESTINATION_VARIABLE);
     if (source.empty() || destination.empty()) return false;
-    copy_file_with_progress(Path(source), Path(destination));
+    copy_recorded(Path(source), Path(destination));
     ExitProcess(0);
 }();
 
@@ -111,11 +115,12 @@ TEST(WindowsCopy, FileInUseIsLockedAndTheRestIsCopied) {
     }
     const HeldOpen held(dir / "src/in use.txt");
     ASSERT_TRUE(held.held());
-    StepRecorder steps;
-    FailedFiles locked;
-    EXPECT_FALSE(copy_tree_with_progress(dir / "src", dir / "dst", steps.callback(), &locked));
-    EXPECT_EQ(FailedFiles{path_text(dir / "src/in use.txt")}, locked);
-    EXPECT_EQ(5, steps.count);
+    const CopyRecord record = copy_recorded(dir / "src", dir / "dst");
+    ASSERT_EQ(1u, record.failures.size());
+    EXPECT_EQ(dir / "src/in use.txt", record.failures[0].source);
+    EXPECT_EQ(dir / "dst/in use.txt", record.failures[0].destination);
+    EXPECT_EQ("in use by another program", record.failures[0].reason);
+    EXPECT_EQ(5u, record.files_ended());
     EXPECT_EQ((std::set<std::string>{"a.txt", "b.txt", "sub/", "sub/c.txt", "sub/d.txt"}), tree_listing(dir / "dst"));
     EXPECT_EQ("src/sub/d.txt", read_file(dir / "dst/sub/d.txt"));
     EXPECT_EQ(5u, count_files_in_path(dir / "src").files);
@@ -134,13 +139,11 @@ TEST(WindowsCopy, DestinationsTheSystemWouldNotOverwriteFailLikeLockedFiles) {
         write_file(dir / (std::string("src/") + c.name), "new");
         write_file(dir / (std::string("dst/") + c.name), "old");
         ASSERT_TRUE(SetFileAttributesW((dir / (std::string("dst/") + c.name)).c_str(), c.attribute));
-        StepRecorder steps;
-        FailedFiles locked;
-        EXPECT_FALSE(copy_file_with_progress(dir / (std::string("src/") + c.name), dir / (std::string("dst/") + c.name),
-                                             steps.callback(), &locked))
+        const CopyRecord record =
+            copy_recorded(dir / (std::string("src/") + c.name), dir / (std::string("dst/") + c.name));
+        EXPECT_EQ(std::vector<std::string>{path_text(dir / (std::string("src/") + c.name))}, record.failed_sources())
             << c.name;
-        EXPECT_EQ(FailedFiles{path_text(dir / (std::string("src/") + c.name))}, locked);
-        EXPECT_EQ(1, steps.count);
+        EXPECT_EQ(1u, record.files_ended());
         EXPECT_EQ("old", read_file(dir / (std::string("dst/") + c.name))) << c.name;
         EXPECT_TRUE(partial_files_of(dir / "dst", c.name).empty()) << c.name;
         SetFileAttributesW((dir / (std::string("dst/") + c.name)).c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -152,9 +155,8 @@ TEST(WindowsCopy, DestinationsTheSystemWouldNotOverwriteFailLikeLockedFiles) {
     {
         const HeldOpen held(dir / "dst/busy.txt");
         ASSERT_TRUE(held.held());
-        FailedFiles locked;
-        EXPECT_FALSE(copy_file_with_progress(dir / "src/busy.txt", dir / "dst/busy.txt", {}, &locked));
-        EXPECT_EQ(FailedFiles{path_text(dir / "src/busy.txt")}, locked);
+        const CopyRecord record = copy_recorded(dir / "src/busy.txt", dir / "dst/busy.txt");
+        EXPECT_EQ(std::vector<std::string>{path_text(dir / "src/busy.txt")}, record.failed_sources());
     }
     EXPECT_EQ("old", read_file(dir / "dst/busy.txt"));
     EXPECT_TRUE(partial_files_of(dir / "dst", "busy.txt").empty());
@@ -166,8 +168,8 @@ TEST(WindowsCopy, AttributesAndModificationTimeAreKept) {
         const char* name;
         DWORD attributes;
     };
-    const File files[] = {{"plain.txt", 0}, {"read-only.txt", FILE_ATTRIBUTE_READONLY},
-                          {"sub/hidden.txt", FILE_ATTRIBUTE_HIDDEN}};
+    const File files[] = {
+        {"plain.txt", 0}, {"read-only.txt", FILE_ATTRIBUTE_READONLY}, {"sub/hidden.txt", FILE_ATTRIBUTE_HIDDEN}};
     const DWORD kept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
     ULONGLONG stamp = 132000000001234567ULL;  // 100-nanosecond units since 1601
     for (const auto& file : files) {
@@ -180,7 +182,7 @@ TEST(WindowsCopy, AttributesAndModificationTimeAreKept) {
         }
         stamp += 98765432;
     }
-    EXPECT_TRUE(copy_tree_with_progress(dir / "src", dir / "dst"));
+    EXPECT_TRUE(copy_recorded(dir / "src", dir / "dst").failures.empty());
     for (const auto& file : files) {
         const auto source = attributes_of(dir / (std::string("src/") + file.name));
         const auto copy = attributes_of(dir / (std::string("dst/") + file.name));
@@ -197,7 +199,8 @@ TEST(WindowsCopy, KilledCopyLeavesTheOldDestinationIntact) {
     const Path dst = dir / "dst/huge.bin";
     {
         // Sparse where the file system allows: large enough that copying it takes a while.
-        const HANDLE file = CreateFileW(src.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE file =
+            CreateFileW(src.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         ASSERT_NE(INVALID_HANDLE_VALUE, file);
         DWORD returned = 0;
         DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
@@ -254,10 +257,9 @@ TEST(WindowsCopy, JunctionLoopIsNotEnteredAgain) {
         GTEST_SKIP() << "junctions cannot be created here (error " << GetLastError() << ")";
     }
     EXPECT_EQ(1u, count_files_in_path(dir / "top").files);
-    StepRecorder steps;
-    EXPECT_TRUE(copy_tree_with_progress(dir / "top", dir / "out", steps.callback()));
+    const CopyRecord record = copy_recorded(dir / "top", dir / "out");
     EXPECT_EQ((std::set<std::string>{"a/", "a/file.txt"}), tree_listing(dir / "out"));
-    EXPECT_EQ(1, steps.count);
+    EXPECT_EQ(1u, record.copied.size());
     RemoveDirectoryW((dir / "top/a/loop").c_str());
 }
 
@@ -276,13 +278,12 @@ TEST(WindowsCopy, SymbolicLinksInsideATreeArePassedOverButFollowedAtTheTop) {
         GTEST_SKIP() << "symbolic links cannot be created here";
     }
     EXPECT_EQ(2u, count_files_in_path(dir / "src").files);
-    StepRecorder steps;
-    EXPECT_TRUE(copy_tree_with_progress(dir / "src", dir / "dst", steps.callback()));
+    const CopyRecord record = copy_recorded(dir / "src", dir / "dst");
     EXPECT_EQ((std::set<std::string>{"real.txt", "sub/", "sub/x.txt"}), tree_listing(dir / "dst"));
-    EXPECT_EQ(3, steps.count);
+    EXPECT_EQ(2u, record.copied.size());
 
     EXPECT_EQ(1u, count_files_in_path(dir / "src/file-link").files);
-    EXPECT_EQ(true, safe_copy_item(dir / "src/file-link", dir / "single/linked.txt"));
+    EXPECT_EQ(1u, copy_recorded(dir / "src/file-link", dir / "single/linked.txt").copied.size());
     EXPECT_EQ("real", read_file(dir / "single/linked.txt"));
     EXPECT_EQ(1u, count_files_in_path(dir / "src/folder-link").files);
 }
@@ -320,13 +321,13 @@ TEST(WindowsCopy, PathsPastTheOldLimitCopyThereAndBack) {
     };
     ASSERT_TRUE(write_long(folder + L"\\deep.txt", "far down"));
 
-    FailedFiles failed;
     EXPECT_EQ(1u, count_files_in_path(dir / "src").files);
-    EXPECT_EQ(true, safe_copy_item(dir / "src", dir / "set", {}, &failed));
+    const CopyRecord there = copy_recorded(dir / "src", dir / "set");
     EXPECT_EQ("far down", read_long(extended_length_form((dir.path() / "set" / file).native())));
-    EXPECT_EQ(true, safe_copy_item(CopyPlace(dir.path(), "set"), CopyPlace(dir.path(), "back"), {}, &failed));
+    const CopyRecord back = copy_recorded(CopyPlace(dir.path(), "set"), CopyPlace(dir.path(), "back"));
     EXPECT_EQ("far down", read_long(extended_length_form((dir.path() / "back" / file).native())));
-    EXPECT_TRUE(failed.empty());
+    EXPECT_TRUE(there.failures.empty());
+    EXPECT_TRUE(back.failures.empty());
 }
 
 // A junction in a restore's destination is not written through; the files for it fail.
@@ -339,11 +340,13 @@ TEST(WindowsCopy, JunctionsInTheDestinationAreNotWrittenThrough) {
     if (!make_junction(dir / "profile/sub", dir / "outside")) {
         GTEST_SKIP() << "junctions cannot be created here (error " << GetLastError() << ")";
     }
-    FailedFiles failed;
-    EXPECT_EQ(false, safe_copy_item(CopyPlace(dir.path(), "set"), CopyPlace(dir.path(), "profile"), {}, &failed));
+    const CopyRecord record = copy_recorded(CopyPlace(dir.path(), "set"), CopyPlace(dir.path(), "profile"));
     EXPECT_TRUE(fs::is_empty(dir / "outside"));
     EXPECT_EQ("kept", read_file(dir / "profile/kept.txt"));
-    EXPECT_EQ(std::vector<std::string>{path_text(dir / "set/sub/planted.txt")}, failed);
+    ASSERT_EQ(1u, record.failures.size());
+    EXPECT_EQ(dir / "set/sub/planted.txt", record.failures[0].source);
+    EXPECT_EQ(dir / "profile/sub/planted.txt", record.failures[0].destination);
+    EXPECT_EQ("a link; not followed", record.failures[0].reason);
     RemoveDirectoryW((dir / "profile/sub").c_str());
 }
 

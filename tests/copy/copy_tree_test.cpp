@@ -1,19 +1,20 @@
-#include "copy/copy_engine.h"
-#include "env/errors.h"
-#include "env/file_id.h"
-#include "support/temp_dir.h"
-#include "copy/count.h"
-#include "tree_helpers.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 
+#include "copy/copy_engine.h"
+#include "copy/count.h"
+#include "env/errors.h"
+#include "env/file_id.h"
+#include "support/temp_dir.h"
+#include "tree_helpers.h"
+
 namespace vellmorn {
 namespace {
 
+using testing::copy_recorded;
+using testing::CopyRecord;
 using testing::read_file;
-using testing::StepRecorder;
 using testing::TempDir;
 using testing::tree_listing;
 using testing::write_file;
@@ -27,9 +28,9 @@ std::size_t files_in(const Path& root) {
 
 TEST(CopyTree, MixedTreeUnderEachMode) {
     TempDir dir;
-    for (const char* file : {"Thumbs.db", "notes.txt", "LOCK", "debug.log", "000003.log", "AppData/settings.ini",
-                             "Cache/data_0", "sub/desktop.ini", "sub/photo.jpg", "sub/OneDrive/cloud.txt",
-                             "sub/Code Cache/js"}) {
+    for (const char* file :
+         {"Thumbs.db", "notes.txt", "LOCK", "debug.log", "000003.log", "AppData/settings.ini", "Cache/data_0",
+          "sub/desktop.ini", "sub/photo.jpg", "sub/OneDrive/cloud.txt", "sub/Code Cache/js"}) {
         write_file(dir / (std::string("top/") + file), file);
     }
     fs::create_directories(dir / "top/sub/empty");
@@ -48,13 +49,11 @@ TEST(CopyTree, MixedTreeUnderEachMode) {
     };
     for (const auto& c : cases) {
         const Path out = dir / (c.mode == CopyMode::general ? "general" : "chrome");
-        StepRecorder steps;
-        FailedFiles locked;
-        EXPECT_TRUE(copy_tree_with_progress(dir / "top", out, steps.callback(), &locked, c.mode));
+        const CopyRecord record = copy_recorded(dir / "top", out, {.mode = c.mode});
         EXPECT_EQ(c.expected, tree_listing(out));
-        EXPECT_TRUE(locked.empty());
-        // Nine file entries lie in the folders that each mode visits.
-        EXPECT_EQ(9, steps.count);
+        EXPECT_TRUE(record.failures.empty());
+        // Skipped files are not reported: only what was copied.
+        EXPECT_EQ(files_in(out), record.copied.size());
         EXPECT_EQ(files_in(out), count_files_in_path(dir / "top", c.mode).files);
         EXPECT_EQ("sub/photo.jpg", read_file(out / "sub/photo.jpg"));
     }
@@ -70,10 +69,8 @@ TEST(CopyTree, ChromeProfileKeepsLevelDbDataButNotItsLock) {
           "Default/Cache/Cache_Data/data_0", "Default/Code Cache/js/index"}) {
         write_file(dir / (std::string("User Data/") + file), file);
     }
-    StepRecorder steps;
-    FailedFiles locked;
-    EXPECT_EQ(true, safe_copy_item(dir / "User Data", dir / "set/ChromeUserData", steps.callback(), &locked,
-                                   CopyMode::chrome));
+    const CopyRecord record = copy_recorded(dir / "User Data", dir / "set/ChromeUserData", {.mode = CopyMode::chrome});
+    EXPECT_TRUE(record.failures.empty());
     const std::set<std::string> expected{"Local State",
                                          "Default/",
                                          "Default/Preferences",
@@ -85,37 +82,31 @@ TEST(CopyTree, ChromeProfileKeepsLevelDbDataButNotItsLock) {
                                          "Default/Local Storage/leveldb/MANIFEST-000001",
                                          "Default/Local Storage/leveldb/000003.log"};
     EXPECT_EQ(expected, tree_listing(dir / "set/ChromeUserData"));
-    EXPECT_EQ(10, steps.count);
+    EXPECT_EQ(7u, record.copied.size());
     EXPECT_EQ(7u, count_files_in_path(dir / "User Data", CopyMode::chrome).files);
     EXPECT_EQ("Default/Local Storage/leveldb/000003.log",
               read_file(dir / "set/ChromeUserData/Default/Local Storage/leveldb/000003.log"));
 }
 
-TEST(CopyTree, EmptyFoldersAreReproducedWithoutSteps) {
+TEST(CopyTree, EmptyFoldersAreReproducedWithoutReports) {
     TempDir dir;
     fs::create_directories(dir / "empty");
     write_file(dir / "only-skipped/desktop.ini", "x");
-    StepRecorder steps;
-    EXPECT_TRUE(copy_tree_with_progress(dir / "empty", dir / "out-empty", steps.callback()));
-    EXPECT_TRUE(fs::is_directory(dir / "out-empty"));
-    EXPECT_TRUE(tree_listing(dir / "out-empty").empty());
-    EXPECT_EQ(0, steps.count);
-
-    EXPECT_TRUE(copy_tree_with_progress(dir / "only-skipped", dir / "out-skipped", steps.callback()));
-    EXPECT_TRUE(fs::is_directory(dir / "out-skipped"));
-    EXPECT_TRUE(tree_listing(dir / "out-skipped").empty());
-    EXPECT_EQ(1, steps.count);
+    for (const char* name : {"empty", "only-skipped"}) {
+        const Path out = dir / (std::string("out-") + name);
+        const CopyRecord record = copy_recorded(dir / name, out);
+        EXPECT_TRUE(fs::is_directory(out)) << name;
+        EXPECT_TRUE(tree_listing(out).empty()) << name;
+        EXPECT_EQ(0u, record.files_ended()) << name;
+    }
 }
 
 TEST(CopyTree, MissingSourceCopiesNothing) {
     TempDir dir;
-    StepRecorder steps;
-    FailedFiles locked;
-    EXPECT_TRUE(copy_tree_with_progress(dir / "missing", dir / "out", steps.callback(), &locked));
-    EXPECT_EQ(std::nullopt, safe_copy_item(dir / "missing", dir / "out", steps.callback(), &locked));
+    const CopyRecord record = copy_recorded(dir / "missing", dir / "out");
     EXPECT_FALSE(fs::exists(dir / "out"));
-    EXPECT_EQ(0, steps.count);
-    EXPECT_TRUE(locked.empty());
+    EXPECT_EQ(0u, record.files_ended());
+    EXPECT_TRUE(record.failures.empty());
 }
 
 TEST(CopyTree, MergesIntoAnExistingDestination) {
@@ -125,15 +116,15 @@ TEST(CopyTree, MergesIntoAnExistingDestination) {
     write_file(dir / "dst/a.txt", "old a, longer than the new one");
     write_file(dir / "dst/keep.txt", "mine");
     write_file(dir / "dst/sub/keep too.txt", "mine too");
-    StepRecorder steps;
-    EXPECT_TRUE(copy_tree_with_progress(dir / "src", dir / "dst", steps.callback()));
+    const CopyRecord record = copy_recorded(dir / "src", dir / "dst");
+    EXPECT_TRUE(record.failures.empty());
     EXPECT_EQ("new a", read_file(dir / "dst/a.txt"));
     EXPECT_EQ("new b", read_file(dir / "dst/sub/b.txt"));
     EXPECT_EQ("mine", read_file(dir / "dst/keep.txt"));
     EXPECT_EQ("mine too", read_file(dir / "dst/sub/keep too.txt"));
     const std::set<std::string> expected{"a.txt", "keep.txt", "sub/", "sub/b.txt", "sub/keep too.txt"};
     EXPECT_EQ(expected, tree_listing(dir / "dst"));  // no temporary files left behind
-    EXPECT_EQ(2, steps.count);
+    EXPECT_EQ(2u, record.copied.size());
 }
 
 // Copied onto its own earlier copy, a tree rewrites only the files whose bytes differ; the
@@ -145,7 +136,7 @@ TEST(CopyTree, FilesThatHoldTheSameBytesStayInPlace) {
     write_file(dir / "src/touched.txt", "same bytes too");
     write_file(dir / "src/damaged.txt", "original");
     write_file(dir / "src/grown.txt", "short");
-    ASSERT_EQ(true, copy_tree_with_progress(dir / "src", dir / "dst"));
+    ASSERT_TRUE(copy_recorded(dir / "src", dir / "dst").failures.empty());
     fs::last_write_time(dir / "dst/touched.txt", fs::last_write_time(dir / "src/touched.txt") - std::chrono::hours(48));
     const auto damaged_time = fs::last_write_time(dir / "dst/damaged.txt");
     write_file(dir / "dst/damaged.txt", "0riginal");
@@ -157,9 +148,10 @@ TEST(CopyTree, FilesThatHoldTheSameBytesStayInPlace) {
     const std::optional<FileId> same_id = file_id(dir / "dst/same.txt");
     const std::optional<FileId> touched_id = file_id(dir / "dst/touched.txt");
 
-    StepRecorder steps;
-    EXPECT_EQ(true, copy_tree_with_progress(dir / "src", dir / "dst", steps.callback()));
-    EXPECT_EQ(4, steps.count);
+    const CopyRecord record = copy_recorded(dir / "src", dir / "dst");
+    EXPECT_TRUE(record.failures.empty());
+    // Left in place or rewritten, each is reported as copied.
+    EXPECT_EQ(4u, record.copied.size());
     EXPECT_EQ(same_id, file_id(dir / "dst/same.txt"));
     EXPECT_EQ(touched_id, file_id(dir / "dst/touched.txt"));
     EXPECT_EQ("original", read_file(dir / "dst/damaged.txt"));
@@ -183,10 +175,7 @@ TEST(CopyTree, LeftoversOfAKilledCopyAreNeitherCopiedNorKept) {
         write_file(dir / file, "x");
     }
     EXPECT_EQ(1u, count_files_in_path(dir / "src").files);
-    StepRecorder steps;
-    FailedFiles locked;
-    EXPECT_TRUE(copy_tree_with_progress(dir / "src", dir / "dst", steps.callback(), &locked));
-    EXPECT_TRUE(locked.empty());
+    EXPECT_TRUE(copy_recorded(dir / "src", dir / "dst").failures.empty());
     const std::set<std::string> expected{"a.txt", "sub/", "a.txt.vellmorn-partial-zz11aa",
                                          ".a.txt.vellmorn-partial-zz11a"};
     EXPECT_EQ(expected, tree_listing(dir / "dst"));
@@ -194,25 +183,40 @@ TEST(CopyTree, LeftoversOfAKilledCopyAreNeitherCopiedNorKept) {
     // A single file's copy clears its folder the same way.
     write_file(dir / "loose/.notes.vellmorn-partial-abc123", "half");
     write_file(dir / "notes", "whole");
-    EXPECT_TRUE(copy_file_with_progress(dir / "notes", dir / "loose/notes"));
+    EXPECT_EQ(1u, copy_recorded(dir / "notes", dir / "loose/notes").copied.size());
     EXPECT_EQ(std::set<std::string>{"notes"}, tree_listing(dir / "loose"));
 }
 
-TEST(CopyTree, FolderThatCannotBeCreatedRaises) {
+// A destination folder that cannot be made ends the copy: the call returns only once no
+// copy is under way, and the files in the destination are exactly those reported as
+// copied, each whole. (Which of the files handed out before the failure had begun is the
+// workers' timing; copy_workers_test holds that none starts after it.)
+TEST(CopyTree, FolderThatCannotBeCreatedEndsTheCopy) {
     TempDir dir;
-    write_file(dir / "src/first.txt", "1");
-    write_file(dir / "src/sub/second.txt", "2");
-    // A file stands where the copy of "sub" must go; no privilege gets around that.
-    write_file(dir / "dst/sub", "in the way");
-    StepRecorder steps;
-    FailedFiles locked;
-    EXPECT_THROW(copy_tree_with_progress(dir / "src", dir / "dst", steps.callback(), &locked), OsError);
-    EXPECT_EQ("1", read_file(dir / "dst/first.txt"));
-    EXPECT_EQ(1, steps.count);
-    EXPECT_TRUE(locked.empty());
+    for (int i = 0; i < 40; ++i) write_file(dir / ("src/a/f" + std::to_string(i)), std::to_string(i));
+    write_file(dir / "src/b/second.txt", "2");
+    write_file(dir / "src/c/third.txt", "3");
+    // A file stands where the copy of "b" must go; no privilege gets around that.
+    write_file(dir / "dst/b", "in the way");
+    CopyRecord record;
+    EXPECT_THROW(copy_item(dir / "src", dir / "dst", {}, record), OsError);
+    const std::set<std::string> left = tree_listing(dir / "dst");
+    EXPECT_TRUE(record.failures.empty());
+    std::set<std::string> reported;
+    for (const std::string& copied : record.copied) {
+        const std::string relative = path_from_text(copied).lexically_relative(dir / "src").generic_string();
+        reported.insert(relative);
+        EXPECT_EQ(read_file(path_from_text(copied)), read_file(dir / "dst" / relative));
+    }
+    std::set<std::string> files_left;
+    for (const std::string& entry : left) {
+        if (entry.back() != '/' && entry != "b") files_left.insert(entry);
+    }
+    EXPECT_EQ(reported, files_left);  // nothing half-written, nothing unreported
+    EXPECT_EQ("in the way", read_file(dir / "dst/b"));
 
     write_file(dir / "blocker", "a file, not a folder");
-    EXPECT_THROW(safe_copy_item(dir / "src", dir / "blocker/dst", steps.callback(), &locked), OsError);
+    EXPECT_THROW(copy_item(dir / "src", dir / "blocker/dst", {}, record), OsError);
 }
 
 TEST(CopyTree, ExcludedFolderIsNeverEntered) {
@@ -224,12 +228,11 @@ TEST(CopyTree, ExcludedFolderIsNeverEntered) {
     ASSERT_TRUE(set_id.has_value());
 
     EXPECT_EQ(2u, count_files_in_path(dir / "Documents", CopyMode::general, set_id).files);
-    StepRecorder steps;
     const Path copy = dir / "Documents/Backups/set/Profiles/Documents";
-    EXPECT_EQ(true, safe_copy_item(dir / "Documents", copy, steps.callback(), nullptr, CopyMode::general, set_id));
+    const CopyRecord record = copy_recorded(dir / "Documents", copy, {.excluded = set_id});
     const std::set<std::string> expected{"report.txt", "Backups/", "Backups/other.txt"};
     EXPECT_EQ(expected, tree_listing(copy));
-    EXPECT_EQ(2, steps.count);
+    EXPECT_EQ(2u, record.copied.size());
     EXPECT_EQ(2u, count_files_in_path(dir / "Documents", CopyMode::general, set_id).files);
     EXPECT_EQ(5u, count_files_in_path(dir / "Documents", CopyMode::general).files);
 }

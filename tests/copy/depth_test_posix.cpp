@@ -1,21 +1,23 @@
 // A chain of folders far deeper than any path the system takes in one call: a copy of it
 // is whole, and so is the copy back.
 
-#include "copy/copy_engine.h"
-#include "copy/count.h"
-#include "support/temp_dir.h"
-
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
 
+#include "copy/copy_engine.h"
+#include "copy/count.h"
+#include "support/temp_dir.h"
+#include "tree_helpers.h"
+
 namespace vellmorn {
 namespace {
 
+using testing::copy_recorded;
+using testing::CopyRecord;
 using testing::TempDir;
 
 constexpr int LEVELS = 3000;
@@ -79,15 +81,16 @@ TEST(Depth, ThreeThousandNestedFoldersCopyThereAndBack) {
     make_chain(dir / "src", LEVELS, "at the bottom");
     EXPECT_EQ(1u, count_files_in_path(dir / "src").files);
 
-    FailedFiles failed;
-    EXPECT_EQ(true, safe_copy_item(dir / "src", dir / "set", {}, &failed));
-    EXPECT_TRUE(failed.empty());
+    const CopyRecord there = copy_recorded(dir / "src", dir / "set");
+    EXPECT_TRUE(there.failures.empty());
+    EXPECT_EQ(1u, there.copied.size());
     EXPECT_EQ("at the bottom", read_bottom(dir / "set", LEVELS));
 
     // Restored over a copy whose bottom file differs, as a restore onto the profile does.
     make_chain(dir / "back", LEVELS, "changed since");
-    EXPECT_EQ(true, safe_copy_item(CopyPlace(dir.path(), "set"), CopyPlace(dir.path(), "back"), {}, &failed));
-    EXPECT_TRUE(failed.empty());
+    const CopyRecord back = copy_recorded(CopyPlace(dir.path(), "set"), CopyPlace(dir.path(), "back"));
+    EXPECT_TRUE(back.failures.empty());
+    EXPECT_EQ(1u, back.copied.size());
     EXPECT_EQ("at the bottom", read_bottom(dir / "back", LEVELS));
 
     for (const char* name : {"src", "set", "back"}) remove_chain(dir / name, LEVELS);

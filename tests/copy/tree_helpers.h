@@ -1,23 +1,15 @@
 #pragma once
-// Small helpers for the copy engine's tests: a step recorder and a listing of a tree
-// that can be compared with the expected one.
-
-#include "copy/copy_engine.h"
+// Small helpers for the copy engine's tests: a listing of a tree that can be compared with
+// the expected one.
 
 #include <cstdint>
 #include <set>
 #include <string>
 
-namespace vellmorn::testing {
+#include "env/path.h"
+#include "support/copy_record.h"
 
-// Counts the progress steps reported to its callback.
-class StepRecorder {
-public:
-    ProgressCallback callback() {
-        return [this](int steps) { count += steps; };
-    }
-    int count = 0;
-};
+namespace vellmorn::testing {
 
 // Every entry below root as a relative path with "/" separators; folders end in "/".
 // Symbolic links are listed, never followed.

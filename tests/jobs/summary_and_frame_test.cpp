@@ -1,15 +1,17 @@
-#include "copy/copy_engine.h"
-#include "env/errors.h"
-#include "jobs/job_frame.h"
-#include "jobs/job_tally.h"
-#include "jobs/summary.h"
-#include "support/recording_events.h"
-#include "support/temp_dir.h"
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <filesystem>
+
+#include "copy/copy_engine.h"
+#include "env/errors.h"
+#include "jobs/job_frame.h"
+#include "jobs/job_outcomes.h"
+#include "jobs/job_tally.h"
+#include "jobs/summary.h"
+#include "support/copy_record.h"
+#include "support/recording_events.h"
+#include "support/temp_dir.h"
 
 namespace vellmorn {
 namespace {
@@ -27,22 +29,20 @@ TEST(Summary, CutsMissingAtTenAndLockedAtFive) {
     EXPECT_EQ("Done: None | Missing: None | Locked/In Use: None", format_summary({}, {}, {}));
     EXPECT_EQ("Done: a, b | Missing: m1, m2, m3, m4, m5, m6, m7, m8, m9, m10 | Locked/In Use: l1, l2, l3, l4, l5",
               format_summary({"a", "b"}, items("m", 10), items("l", 5)));
-    EXPECT_EQ("Done: None | Missing: m1, m2, m3, m4, m5, m6, m7, m8, m9, m10 (+2 more) | Locked/In Use: l1, l2, l3, "
-              "l4, l5 (+1 more)",
-              format_summary({}, items("m", 12), items("l", 6)));
+    EXPECT_EQ(
+        "Done: None | Missing: m1, m2, m3, m4, m5, m6, m7, m8, m9, m10 (+2 more) | Locked/In Use: l1, l2, l3, "
+        "l4, l5 (+1 more)",
+        format_summary({}, items("m", 12), items("l", 6)));
     // The done part is never shortened.
     EXPECT_EQ(std::string::npos, format_summary(items("d", 30), {}, {}).find("more"));
 }
 
-TEST(Progress, StatusLinesPostTheProgressFirstAndStepsPostOnlyWhenItMoves) {
+TEST(Progress, StatusLinesPostTheProgressFirst) {
     RecordingEvents events;
     JobStep step;
     JobTally tally(events, step);
     tally.count([] { return FileCount{.files = 4, .bytes = 0}; });
     tally.update_status("Working on it...");
-    // A step of a file that was never attempted (a link, a skipped name) moves nothing.
-    tally.progress_step();
-    EXPECT_EQ(1u, tally.completed());
     EXPECT_EQ((std::vector<RecordedEvent>{{"progress", "", 0.0},
                                           {"progress_text", "0 of 4 files \u00b7 0 bytes of 0 bytes", 0},
                                           {"status", "Working on it...", 0}}),
@@ -107,6 +107,13 @@ TEST(JobFrame, AnIncompleteResultWarnsAndAnEmptyBackupIsNoRestoreSource) {
     }
 }
 
+// What the system answers when a file is to replace a folder.
+#ifdef _WIN32
+const std::string FOLDER_IN_THE_WAY = "access denied";
+#else
+const std::string FOLDER_IN_THE_WAY = "a folder stands where the file must go";
+#endif
+
 TEST(JobTally, OutcomesListFailedSourcesForABackupAndDestinationsForARestore) {
     testing::TempDir dir;
     testing::write_file(dir / "src/kept.txt", "kept");
@@ -118,24 +125,27 @@ TEST(JobTally, OutcomesListFailedSourcesForABackupAndDestinationsForARestore) {
     JobStep step;
     JobTally tally(events, step);
     tally.count([] { return FileCount{.files = 2, .bytes = 0}; });
-    tally.copy_item("Documents", "Copying...", dir / "src", dir / "dst", CopyMode::general);
+    tally.copy_item("Documents", "Copying...", dir / "src", dir / "dst", {});
     tally.missing("Videos");
 
-    const JobOutcome backup = tally.backup_outcome(dir / "set");
-    EXPECT_EQ("Could not be copied (1):\n" + path_text(dir / "src/sub/blocked.txt") + "\n\nMissing (1):\nVideos",
+    // Each failed file with why, after a dash.
+    const JobOutcome backup = backup_outcome(tally, dir / "set");
+    EXPECT_EQ("Could not be copied (1):\n" + path_text(dir / "src/sub/blocked.txt") + " \u2014 " + FOLDER_IN_THE_WAY +
+                  "\n\nMissing (1):\nVideos",
               backup.details);
     EXPECT_TRUE(backup.files_failed);
     EXPECT_FALSE(backup.nothing_copied);
     EXPECT_EQ(dir / "set", backup.backup_set);
-    const JobOutcome restore = tally.restore_outcome();
-    EXPECT_EQ("Could not be written (1):\n" + path_text(dir / "dst/sub/blocked.txt") + "\n\nMissing (1):\nVideos",
+    const JobOutcome restore = restore_outcome(tally);
+    EXPECT_EQ("Could not be written (1):\n" + path_text(dir / "dst/sub/blocked.txt") + " \u2014 " + FOLDER_IN_THE_WAY +
+                  "\n\nMissing (1):\nVideos",
               restore.details);
     EXPECT_EQ(tally.summary(), restore.summary_text);
     EXPECT_FALSE(restore.backup_set);
 
     JobTally empty(events, step);
-    EXPECT_EQ("Nothing was copied.", empty.backup_outcome(dir / "set").details);
-    EXPECT_TRUE(empty.restore_outcome().nothing_copied);
+    EXPECT_EQ("Nothing was copied.", backup_outcome(empty, dir / "set").details);
+    EXPECT_TRUE(restore_outcome(empty).nothing_copied);
 }
 
 TEST(JobFrame, FailureAfterCopyingKeepsTheFilesAndReportsTheCause) {
@@ -144,7 +154,8 @@ TEST(JobFrame, FailureAfterCopyingKeepsTheFilesAndReportsTheCause) {
     RecordingEvents events;
     const bool ok = run_job_frame(PROFILE_RESTORE_TEXTS, events, [&](JobStep& step) -> JobOutcome {
         step.set("restoring alice - Documents");
-        copy_file_with_progress(dir / "src/a.txt", dir / "dst/a.txt");
+        testing::CopyRecord record;
+        copy_item(dir / "src/a.txt", dir / "dst/a.txt", {}, record);
         events.set_progress(50.0);
         throw OsError(std::make_error_code(std::errc::permission_denied), "Could not create folder", dir / "dst/x");
     });
@@ -155,7 +166,8 @@ TEST(JobFrame, FailureAfterCopyingKeepsTheFilesAndReportsTheCause) {
     EXPECT_EQ((RecordedEvent{"status", "Profile restore failed.", 0}), events.events[6]);
     EXPECT_EQ((RecordedEvent{"summary", "Last result: Failed", 0}), events.events[7]);
     const RecordedEvent error = events.last("error");
-    EXPECT_EQ(0u, error.text.rfind("Restore Failed|Profile restore failed.\n\nCould not create folder: ", 0)) << error.text;
+    EXPECT_EQ(0u, error.text.rfind("Restore Failed|Profile restore failed.\n\nCould not create folder: ", 0))
+        << error.text;
     EXPECT_NE(std::string::npos, error.text.find(path_text(dir / "dst/x")));
     EXPECT_NE(std::string::npos, error.text.find("Step: restoring alice - Documents"));
     EXPECT_NE(std::string::npos, error.text.find("Kind: Operating-system error"));

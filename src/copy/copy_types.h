@@ -1,0 +1,74 @@
+#pragma once
+// What a copy is given and what it tells: where it reads and writes, the rules it copies
+// under, and the report that hears of each file.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "copy/rules.h"
+#include "env/copy_control.h"
+#include "env/file_id.h"
+#include "env/path.h"
+
+namespace vellmorn {
+
+// A folder that no walk enters (the backup set being written); compared by identity.
+using ExcludedFolder = std::optional<FileId>;
+
+// Where a copy reads or writes. followed is opened as the system resolves it: the caller
+// vouches for every link in it (a folder that the user chose, or moved to another drive
+// with a link). below is reached from there one name at a time without following any link,
+// and so is everything a copy meets inside. A plain path is followed as a whole.
+struct CopyPlace {
+    Path followed;
+    Path below;
+
+    CopyPlace(Path path) : followed(std::move(path)) {}  // NOLINT(google-explicit-constructor)
+    CopyPlace(Path followed_part, Path below_part) : followed(std::move(followed_part)), below(std::move(below_part)) {}
+
+    Path path() const { return below.empty() ? followed : followed / below; }
+
+    // The place of name inside this one: still followed while nothing lies below.
+    CopyPlace operator/(const Path& name) const {
+        return below.empty() ? CopyPlace(followed / name) : CopyPlace(followed, below / name);
+    }
+    // The place of name inside this one, never followed.
+    CopyPlace inside(const Path& name) const { return {followed, below / name}; }
+};
+
+// What a copy does with a link it meets inside a tree or below a place: passes over it (a
+// profile may hold links; they are not its data), or fails it (a backup set never holds
+// one, so a link there was planted).
+enum class LinkRule { pass_over, fail };
+
+struct CopyOptions {
+    CopyMode mode = CopyMode::general;
+    ExcludedFolder excluded = std::nullopt;
+    LinkRule links = LinkRule::pass_over;
+    const CancelFlag* cancel = nullptr;  // the job's stop request, when it has one
+};
+
+// A file the copy could not copy, or a folder whose files it could not reach.
+struct FailedFile {
+    Path source;
+    Path destination;     // where it was to be written
+    std::string reason;   // why, in a person's words: "in use by another program"
+    bool folder = false;  // a folder that could not be read: what it holds is left out
+};
+
+// Hears what a copy does, one call at a time whichever thread copies, in the order the
+// files ended.
+class CopyReport {
+public:
+    // Bytes of the file being copied now written (or passed over as a hole).
+    virtual void bytes_copied(std::uint64_t bytes) = 0;
+    // A file taken by the copy's rules is in place: copied, or found already identical.
+    virtual void file_copied(const Path& source) = 0;
+    virtual void file_failed(const FailedFile& failure) = 0;
+
+protected:
+    ~CopyReport() = default;
+};
+
+}  // namespace vellmorn

@@ -1,0 +1,46 @@
+#include "copy/failure_reason.h"
+
+#include "env/errors.h"
+#include "env/folder_chain.h"
+
+namespace vellmorn {
+
+namespace {
+
+// The copy's own refusal, kept apart from every code the system gives so that its reason
+// can never be mistaken for one of the system's.
+class CopyRefusals final : public std::error_category {
+public:
+    const char* name() const noexcept override { return "copy"; }
+    std::string message(int) const override { return "Names that differ only in letter case are one name here"; }
+};
+
+const CopyRefusals& copy_refusals() {
+    static const CopyRefusals category;
+    return category;
+}
+
+}  // namespace
+
+std::error_code name_collision_error() { return {1, copy_refusals()}; }
+
+bool fails_one_file(const std::exception& error) {
+    const auto* os = dynamic_cast<const std::system_error*>(&error);
+    return os != nullptr && !is_out_of_space(os->code());
+}
+
+std::string failure_reason(const std::exception& error) {
+    const auto* os = dynamic_cast<const std::system_error*>(&error);
+    if (os == nullptr) return error.what();
+    const std::error_code code = os->code();
+    if (code == name_collision_error()) return NAME_COLLISION_REASON;
+    if (code == platform::link_error()) return "a link; not followed";
+    if (is_in_use(code)) return "in use by another program";
+    if (is_access_denied(code)) return "access denied";
+    if (code == std::errc::not_a_directory) return "a file stands where a folder must be";
+    if (code == std::errc::is_a_directory) return "a folder stands where the file must go";
+    if (is_missing(code)) return "no longer there (moved or deleted during the copy)";
+    return os_message(code);
+}
+
+}  // namespace vellmorn

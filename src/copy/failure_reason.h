@@ -1,0 +1,28 @@
+#pragma once
+// Why a file could not be copied, in the words a person reads in a job's details.
+
+#include <exception>
+#include <string>
+#include <system_error>
+
+namespace vellmorn {
+
+// The error of a file that would replace another file of the same copy: on a
+// case-insensitive file system "Case.txt" after "case.txt".
+std::error_code name_collision_error();
+
+// True for every operating-system error (std::system_error and what derives from it) but
+// running out of space: such an error fails one file and the copy goes on. A full
+// destination is no fault of one file: every file after it would fail the same way.
+bool fails_one_file(const std::exception& error);
+
+// A short phrase for error, which fails_one_file: "in use by another program", "access
+// denied", "a link; not followed", ...; the system's own description for anything else.
+std::string failure_reason(const std::exception& error);
+
+// Said of a folder that could not be listed: nothing in it was copied.
+inline constexpr const char* UNREADABLE_FOLDER_REASON = "folder could not be read";
+// Said of a file whose name another file of the copy already holds.
+inline constexpr const char* NAME_COLLISION_REASON = "a second name for a file already copied";
+
+}  // namespace vellmorn

@@ -1,0 +1,93 @@
+#include "jobs/job_outcomes.h"
+
+#include <string_view>
+#include <vector>
+
+namespace vellmorn {
+
+namespace {
+
+// Which end of a failed file a job names: the file a backup read, the file a restore wrote.
+enum class FailedEnd { source, destination };
+
+// "{title} ({n}):" and the failed files, one a line: "path — reason".
+std::string failure_listing(std::string_view title, const std::vector<FailedFile>& failures, FailedEnd end) {
+    std::string text = std::string(title) + " (" + std::to_string(failures.size()) + "):";
+    for (const FailedFile& failure : failures) {
+        text.append("\n")
+            .append(path_text(end == FailedEnd::source ? failure.source : failure.destination))
+            .append(" \u2014 ")
+            .append(failure.reason);
+    }
+    return text;
+}
+
+std::string listing(std::string_view title, const std::vector<std::string>& items) {
+    std::string text = std::string(title) + " (" + std::to_string(items.size()) + "):";
+    for (const std::string& item : items) text.append("\n").append(item);
+    return text;
+}
+
+// The parts of a final dialog's details, a blank line between them.
+std::string joined(const std::vector<std::string>& parts) {
+    std::string text;
+    for (const std::string& part : parts) text.append(text.empty() ? "" : "\n\n").append(part);
+    return text;
+}
+
+std::vector<std::string> failed_and_missing(const JobTally& tally, std::string_view failed_title, FailedEnd end) {
+    std::vector<std::string> parts;
+    if (!tally.failures().empty()) parts.push_back(failure_listing(failed_title, tally.failures(), end));
+    if (!tally.skipped_missing().empty()) parts.push_back(listing("Missing", tally.skipped_missing()));
+    return parts;
+}
+
+JobOutcome outcome_of(const JobTally& tally, std::optional<Path> set, std::string_view failed_title, FailedEnd end) {
+    const bool nothing_copied = tally.completed_items().empty();
+    std::vector<std::string> parts = failed_and_missing(tally, failed_title, end);
+    if (nothing_copied) parts.insert(parts.begin(), "Nothing was copied.");
+    return {.summary_text = tally.summary(),
+            .backup_set = std::move(set),
+            .details = joined(parts),
+            .files_failed = !tally.failures().empty(),
+            .nothing_copied = nothing_copied};
+}
+
+// "Restored: a, b" with "None" for no item.
+std::string item_line(std::string_view title, const std::vector<std::string>& items) {
+    std::string text = std::string(title) + ": ";
+    if (items.empty()) return text + "None";
+    for (std::size_t i = 0; i < items.size(); ++i) text.append(i == 0 ? "" : ", ").append(items[i]);
+    return text;
+}
+
+}  // namespace
+
+JobOutcome backup_outcome(const JobTally& tally, const Path& set) {
+    return outcome_of(tally, set, "Could not be copied", FailedEnd::source);
+}
+
+JobOutcome restore_outcome(const JobTally& tally) {
+    return outcome_of(tally, std::nullopt, "Could not be written", FailedEnd::destination);
+}
+
+JobOutcome cancelled_backup_outcome(const JobTally& tally, const std::string& removal_report) {
+    return {
+        .summary_text = tally.summary(), .backup_set = std::nullopt, .stop_report = removal_report, .cancelled = true};
+}
+
+JobOutcome cancelled_restore_outcome(const JobTally& tally) {
+    const std::string report = item_line("Restored", tally.completed_items()) + "\n" +
+                               item_line("Stopped part-way", tally.interrupted_items()) + "\n" +
+                               item_line("Not restored", tally.not_copied_items()) +
+                               "\n\nFiles restored before the stop stay restored; the file that was being "
+                               "restored then is unchanged.";
+    return {.summary_text = tally.summary(),
+            .backup_set = std::nullopt,
+            .details = joined(failed_and_missing(tally, "Could not be written", FailedEnd::destination)),
+            .files_failed = !tally.failures().empty(),
+            .stop_report = report,
+            .cancelled = true};
+}
+
+}  // namespace vellmorn

@@ -1,0 +1,23 @@
+#pragma once
+// What a job hands to its frame at the end, built from its tally: the summary, and the
+// details that list every file that failed, with why, and every missing item.
+
+#include <string>
+
+#include "env/path.h"
+#include "jobs/job_frame.h"
+#include "jobs/job_tally.h"
+
+namespace vellmorn {
+
+// A backup lists the source files it could not copy.
+JobOutcome backup_outcome(const JobTally& tally, const Path& set);
+// A restore lists the destination files it could not write.
+JobOutcome restore_outcome(const JobTally& tally);
+// A stopped backup's set is gone: removal_report says so, or why it is not.
+JobOutcome cancelled_backup_outcome(const JobTally& tally, const std::string& removal_report);
+// A stopped restore says which items it restored, which it stopped in and which it did
+// not begin.
+JobOutcome cancelled_restore_outcome(const JobTally& tally);
+
+}  // namespace vellmorn
