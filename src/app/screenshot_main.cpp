@@ -27,7 +27,8 @@ void show_warning_dialog(QWidget& box_parent, QMessageBox& box) {
         "/media/usb/profile_backup_2025-03-07_14-05-09/Profiles/alice/ProfileFolders/Documents/budget.xlsx, "
         "/media/usb/profile_backup_2025-03-07_14-05-09/Profiles/alice/ProfileFolders/Documents/notes.docx"));
     box.setDetailedText(QStringLiteral(
-        "Could not be written (2):\n/home/alice/Documents/budget.xlsx\n/home/alice/Documents/notes.docx\n\n"
+        "Could not be written (2):\n/home/alice/Documents/budget.xlsx \u2014 in use by another program\n"
+        "/home/alice/Documents/notes.docx \u2014 access denied\n\n"
         "Missing (4):\nalice:Desktop\nalice:Music\nalice:Downloads\nalice:Videos"));
     box.setStandardButtons(QMessageBox::Ok);
     box.show();
