@@ -6,10 +6,10 @@
 #include "app/worker_launch.h"
 #include "backupset/catalogue.h"
 #include "backupset/set_layout.h"
-#include "copy/profile_folders.h"
 #include "env/environment.h"
 #include "env/file_id.h"
 #include "jobs/jobs.h"
+#include "jobs/profile_folders.h"
 #include "jobs/verify.h"
 
 #include <QPushButton>

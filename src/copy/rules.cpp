@@ -77,12 +77,12 @@ bool should_skip_file_name(std::string_view name, CopyMode mode) {
     // A temporary file that a killed copy left behind is never data, whatever the mode.
     if (is_partial_file_name(name)) return true;
     if (mode == CopyMode::chrome) return is_chrome_skipped_file(name);
-    return contains_profile_name(EXCLUDED_ROOT_FILES, name) || is_registry_transaction_file(name);
+    return contains_profile_name(EXCLUDED_PROFILE_FILE_NAMES, name) || is_registry_transaction_file(name);
 }
 
 bool should_skip_dir_name(std::string_view name, CopyMode mode) {
     return mode == CopyMode::chrome ? contains(CHROME_EXCLUDED_DIR_NAMES, name)
-                                    : contains_profile_name(EXCLUDED_ROOT_DIRS, name);
+                                    : contains_profile_name(EXCLUDED_PROFILE_DIR_NAMES, name);
 }
 
 bool should_skip_general_file(const Path& path) { return should_skip_file_name(path_name(path), CopyMode::general); }

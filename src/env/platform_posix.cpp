@@ -1,14 +1,3 @@
-#include "env/platform.h"
-
-#include "env/errors.h"
-#include "env/file_content_posix.h"
-#include "env/file_id.h"
-#include "env/text.h"
-
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -16,10 +5,19 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "env/errors.h"
+#include "env/file_id.h"
+#include "env/platform.h"
+#include "env/text.h"
 
 namespace vellmorn::platform {
 
@@ -106,241 +104,6 @@ void open_in_file_manager(const Path& path) {
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-}
-
-namespace {
-
-// What one kernel copy call is asked for: small enough that a large file reports its
-// progress and hears a stop several times a second, large enough to cost nothing.
-constexpr std::size_t KERNEL_CHUNK = std::size_t{8} << 20;
-
-// Errors after which copy_file_range cannot help but a plain read and write still may
-// (another file system, no kernel support, a file system that refuses it).
-bool needs_plain_copy(int error) {
-    return error == EXDEV || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP || error == EINVAL ||
-           error == EBADF || error == EPERM || error == ETXTBSY;
-}
-
-void write_all(int out, const char* data, std::size_t size, const Path& dst) {
-    while (size > 0) {
-        const ssize_t written = write(out, data, size);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            throw_last_os_error("Could not write file", dst);
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-}
-
-void copy_by_reading(int in, int out, const Path& src, const Path& dst, const CopyControl& control) {
-    std::vector<char> buffer(std::size_t{1} << 17);
-    for (;;) {
-        const ssize_t got = read(in, buffer.data(), buffer.size());
-        if (got == 0) return;
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            throw_last_os_error("Could not read file", src);
-        }
-        write_all(out, buffer.data(), static_cast<std::size_t>(got), dst);
-        control.copied(static_cast<std::uint64_t>(got));
-    }
-}
-
-// Copies from the current offsets of both files, in the kernel where it can.
-void copy_content(int in, int out, const struct stat& info, const Path& src, const Path& dst,
-                  const CopyControl& control) {
-    off_t copied = 0;
-    for (;;) {
-        const ssize_t done = copy_file_range(in, nullptr, out, nullptr, KERNEL_CHUNK, 0);
-        if (done > 0) {
-            copied += done;
-            control.copied(static_cast<std::uint64_t>(done));
-            continue;
-        }
-        if (done == 0) {
-            // Some file systems (procfs-like ones) report an empty copy for content they
-            // cannot copy in the kernel.
-            if (copied == 0 && info.st_size > 0) break;
-            return;
-        }
-        if (errno == EINTR) continue;
-        if (needs_plain_copy(errno)) break;
-        throw_last_os_error("Could not copy file", src);
-    }
-    copy_by_reading(in, out, src, dst, control);
-}
-
-// Copies the bytes from offset up to end from in to the same place in out, in the kernel
-// where it can; stops early when in ends sooner.
-void copy_range(int in, int out, off_t offset, off_t end, const Path& src, const Path& dst,
-                const CopyControl& control) {
-    off_t in_offset = offset;
-    off_t out_offset = offset;
-    while (in_offset < end) {
-        const auto wanted = static_cast<std::size_t>(std::min<off_t>(end - in_offset, KERNEL_CHUNK));
-        const ssize_t done = copy_file_range(in, &in_offset, out, &out_offset, wanted, 0);
-        if (done > 0) {
-            control.copied(static_cast<std::uint64_t>(done));
-            continue;
-        }
-        if (done == 0) return;
-        if (errno == EINTR) continue;
-        if (needs_plain_copy(errno)) break;
-        throw_last_os_error("Could not copy file", src);
-    }
-    if (in_offset < end && lseek(out, in_offset, SEEK_SET) < 0) throw_last_os_error("Could not write file", dst);
-    std::vector<char> buffer(std::size_t{1} << 17);
-    while (in_offset < end) {
-        const auto wanted = static_cast<std::size_t>(std::min<off_t>(end - in_offset, buffer.size()));
-        const ssize_t got = pread(in, buffer.data(), wanted, in_offset);
-        if (got == 0) return;
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            throw_last_os_error("Could not read file", src);
-        }
-        write_all(out, buffer.data(), static_cast<std::size_t>(got), dst);
-        control.copied(static_cast<std::uint64_t>(got));
-        in_offset += got;
-    }
-}
-
-// Copies only the data ranges of a file with holes and gives the copy the same length, so
-// that the holes stay holes. False, having written nothing, when the file system cannot
-// tell data from holes.
-bool copy_data_ranges(int in, int out, const Path& src, const Path& dst, const CopyControl& control) {
-    off_t offset = 0;
-    for (;;) {
-        const off_t data = lseek(in, offset, SEEK_DATA);
-        if (data < 0) {
-            if (errno == ENXIO) break;  // nothing but a hole after offset
-            if (offset == 0 && (errno == EINVAL || errno == EOPNOTSUPP)) return false;
-            throw_last_os_error("Could not read file", src);
-        }
-        const off_t hole = lseek(in, data, SEEK_HOLE);
-        if (hole < 0) throw_last_os_error("Could not read file", src);
-        // A hole passed over is work done as much as bytes copied: the file's length was counted.
-        control.copied(static_cast<std::uint64_t>(data - offset));
-        copy_range(in, out, data, hole, src, dst, control);
-        offset = hole;
-    }
-    const off_t length = lseek(in, 0, SEEK_END);
-    if (length < 0) throw_last_os_error("Could not read file", src);
-    if (length > offset) control.copied(static_cast<std::uint64_t>(length - offset));
-    if (ftruncate(out, length) != 0) throw_last_os_error("Could not write file", dst);
-    return true;
-}
-
-// A file takes fewer blocks than its length only when it has holes (or is compressed, which
-// the range copy handles as well).
-bool may_have_holes(const struct stat& info) { return info.st_blocks * 512 < info.st_size; }
-
-void copy_metadata(int out, const struct stat& info, const Path& dst) {
-    // As root the copy keeps the original's owner and group, as cp -a does; anyone else
-    // cannot give a file away and keeps it as their own. The owner is set before the mode,
-    // since a change of owner clears the set-user-ID and set-group-ID bits.
-    if (geteuid() == 0 && fchown(out, info.st_uid, info.st_gid) != 0) {
-        throw_last_os_error("Could not set the owner of file", dst);
-    }
-    if (fchmod(out, info.st_mode & 07777) != 0) throw_last_os_error("Could not set permissions of file", dst);
-    const timespec times[2] = {info.st_atim, info.st_mtim};
-    if (futimens(out, times) != 0) throw_last_os_error("Could not set times of file", dst);
-}
-
-// Reads from offset until buffer is full or the file ends; gives the bytes read.
-std::size_t read_at(int fd, char* buffer, std::size_t size, off_t offset, const Path& path) {
-    std::size_t filled = 0;
-    while (filled < size) {
-        const ssize_t got = pread(fd, buffer + filled, size - filled, offset + static_cast<off_t>(filled));
-        if (got == 0) break;
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            throw_last_os_error("Could not read file", path);
-        }
-        filled += static_cast<std::size_t>(got);
-    }
-    return filled;
-}
-
-// Whether both files hold the same bytes, read side by side up to the first difference.
-// A destination that cannot be read counts as different: replacing it says what is wrong.
-bool same_bytes(int a, int b, const Path& a_path, const Path& b_path, const CopyControl& control) {
-    constexpr std::size_t CHUNK = std::size_t{1} << 17;
-    std::vector<char> a_buffer(CHUNK);
-    std::vector<char> b_buffer(CHUNK);
-    for (off_t offset = 0;; offset += static_cast<off_t>(CHUNK)) {
-        control.check_cancel();
-        const std::size_t a_got = read_at(a, a_buffer.data(), CHUNK, offset, a_path);
-        std::size_t b_got = 0;
-        try {
-            b_got = read_at(b, b_buffer.data(), CHUNK, offset, b_path);
-        } catch (const OsError&) {
-            return false;
-        }
-        if (a_got != b_got || std::memcmp(a_buffer.data(), b_buffer.data(), a_got) != 0) return false;
-        if (a_got < CHUNK) return true;
-    }
-}
-
-bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
-
-// Gives the file open as fd the owner (as root), permission bits and times of source
-// where they differ from current's.
-void update_metadata(int fd, const struct stat& source, const struct stat& current, const Path& dst) {
-    const bool new_owner =
-        geteuid() == 0 && (source.st_uid != current.st_uid || source.st_gid != current.st_gid);
-    if (new_owner && fchown(fd, source.st_uid, source.st_gid) != 0) {
-        throw_last_os_error("Could not set the owner of file", dst);
-    }
-    // A change of owner clears the set-user-ID and set-group-ID bits: the mode follows it.
-    if ((new_owner || (source.st_mode & 07777) != (current.st_mode & 07777)) &&
-        fchmod(fd, source.st_mode & 07777) != 0) {
-        throw_last_os_error("Could not set permissions of file", dst);
-    }
-    if (!same_time(source.st_atim, current.st_atim) || !same_time(source.st_mtim, current.st_mtim)) {
-        const timespec times[2] = {source.st_atim, source.st_mtim};
-        if (futimens(fd, times) != 0) throw_last_os_error("Could not set times of file", dst);
-    }
-}
-
-}  // namespace
-
-bool keep_identical_open_file(const FileDescriptor& in, const FileDescriptor& existing, const Path& src,
-                              const Path& dst, const CopyControl& control) {
-    struct stat source {};
-    struct stat current {};
-    if (fstat(in.get(), &source) != 0) throw_last_os_error("Could not read file", src);
-    if (fstat(existing.get(), &current) != 0 || !S_ISREG(source.st_mode) || !S_ISREG(current.st_mode) ||
-        source.st_size != current.st_size) {
-        return false;
-    }
-    if (!same_bytes(in.get(), existing.get(), src, dst, control)) return false;
-    // Reading may have moved its access time: compare with what it is now. A file whose
-    // times or permissions this user may not set (another's, though writable) is replaced
-    // instead, as it would have been.
-    if (fstat(existing.get(), &current) != 0) return false;
-    try {
-        update_metadata(existing.get(), source, current, dst);
-    } catch (const OsError&) {
-        return false;
-    }
-    control.report(static_cast<std::uint64_t>(source.st_size));
-    return true;
-}
-
-void copy_open_file(const FileDescriptor& in, FileDescriptor& out, const Path& src, const Path& dst,
-                    const CopyControl& control) {
-    struct stat info {};
-    if (fstat(in.get(), &info) != 0) throw_last_os_error("Could not read file", src);
-    if (!S_ISREG(info.st_mode)) {
-        const auto error = S_ISDIR(info.st_mode) ? std::errc::is_a_directory : std::errc::not_supported;
-        throw_os_error(std::make_error_code(error), "Could not copy file", src);
-    }
-    if (!may_have_holes(info) || !copy_data_ranges(in.get(), out.get(), src, dst, control)) {
-        copy_content(in.get(), out.get(), info, src, dst, control);
-    }
-    copy_metadata(out.get(), info, dst);
-    if (!out.close()) throw_last_os_error("Could not write file", dst);
 }
 
 }  // namespace vellmorn::platform

@@ -1,6 +1,5 @@
 #include "backupset/manifest.h"
 #include "backupset/set_layout.h"
-#include "copy/profile_folders.h"
 #include "env/environment.h"
 #include "env/fs_queries.h"
 #include "jobs/backup_end.h"
@@ -9,6 +8,7 @@
 #include "jobs/job_outcomes.h"
 #include "jobs/job_tally.h"
 #include "jobs/jobs.h"
+#include "jobs/profile_folders.h"
 #include "jobs/profile_place.h"
 
 namespace vellmorn {

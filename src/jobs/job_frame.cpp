@@ -1,26 +1,46 @@
 #include "jobs/job_frame.h"
 
-#include "backupset/manifest.h"
-#include "env/errors.h"
-
 #include <filesystem>
 #include <new>
 #include <typeinfo>
 
+#include "backupset/manifest.h"
+#include "env/errors.h"
+
 namespace vellmorn {
 
-const JobTexts PROFILE_BACKUP_TEXTS{"Preparing profile backup...", "Profile backup completed: ", "Backup Finished",
-                                    "Profile backup completed.", "Profile backup failed.", "Backup Failed",
-                                    "Backup cancelled", "Backup Cancelled"};
-const JobTexts PROFILE_RESTORE_TEXTS{"Preparing profile restore...", "Profile restore completed successfully.",
-                                     "Restore Finished", "Profile restore completed.", "Profile restore failed.",
-                                     "Restore Failed", "Restore cancelled", "Restore Cancelled"};
-const JobTexts CHROME_BACKUP_TEXTS{"Preparing Chrome-only backup...", "Chrome-only backup completed: ",
-                                   "Backup Finished", "Chrome-only backup completed.", "Chrome-only backup failed.",
-                                   "Backup Failed", "Backup cancelled", "Backup Cancelled"};
-const JobTexts CHROME_RESTORE_TEXTS{"Preparing Chrome-only restore...", "Chrome-only restore completed successfully.",
-                                    "Restore Finished", "Chrome-only restore completed.", "Chrome-only restore failed.",
-                                    "Restore Failed", "Restore cancelled", "Restore Cancelled"};
+const JobTexts PROFILE_BACKUP_TEXTS{"Preparing profile backup...",
+                                    "Profile backup completed: ",
+                                    "Backup Finished",
+                                    "Profile backup completed.",
+                                    "Profile backup failed.",
+                                    "Backup Failed",
+                                    "Backup cancelled",
+                                    "Backup Cancelled"};
+const JobTexts PROFILE_RESTORE_TEXTS{"Preparing profile restore...",
+                                     "Profile restore completed successfully.",
+                                     "Restore Finished",
+                                     "Profile restore completed.",
+                                     "Profile restore failed.",
+                                     "Restore Failed",
+                                     "Restore cancelled",
+                                     "Restore Cancelled"};
+const JobTexts CHROME_BACKUP_TEXTS{"Preparing Chrome-only backup...",
+                                   "Chrome-only backup completed: ",
+                                   "Backup Finished",
+                                   "Chrome-only backup completed.",
+                                   "Chrome-only backup failed.",
+                                   "Backup Failed",
+                                   "Backup cancelled",
+                                   "Backup Cancelled"};
+const JobTexts CHROME_RESTORE_TEXTS{"Preparing Chrome-only restore...",
+                                    "Chrome-only restore completed successfully.",
+                                    "Restore Finished",
+                                    "Chrome-only restore completed.",
+                                    "Chrome-only restore failed.",
+                                    "Restore Failed",
+                                    "Restore cancelled",
+                                    "Restore Cancelled"};
 
 namespace {
 

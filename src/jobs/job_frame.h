@@ -2,14 +2,14 @@
 // The frame every job runs in: the first posted actions, one catch-all around the job's
 // own steps, the success or failure report, and set_busy(false) last.
 
-#include "env/path.h"
-#include "jobs/job_events.h"
-
 #include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "env/path.h"
+#include "jobs/job_events.h"
 
 namespace vellmorn {
 
@@ -41,11 +41,11 @@ struct JobOutcome {
     std::optional<Path> backup_set;  // set by backups: the new set becomes the restore source
     // Set by a restore onto a profile that the set does not record; the final dialog names it.
     std::optional<Path> restored_to = {};
-    std::string details = {};        // every failed and missing item, for the final dialog
-    bool files_failed = false;       // a file could not be copied
-    bool nothing_copied = false;     // no item was done: such a set is no restore source
-    std::string stop_report = {};    // of a stopped job: what was and was not done
-    bool cancelled = false;          // stopped on request: never reported as a success
+    std::string details = {};      // every failed and missing item, for the final dialog
+    bool files_failed = false;     // a file could not be copied
+    bool nothing_copied = false;   // no item was done: such a set is no restore source
+    std::string stop_report = {};  // of a stopped job: what was and was not done
+    bool cancelled = false;        // stopped on request: never reported as a success
 };
 
 // Names the step a job is in, for the diagnostic report of a failure.

@@ -1,12 +1,12 @@
 #include "jobs/profile_content.h"
 
 #include "backupset/set_layout.h"
-#include "copy/profile_folders.h"
 #include "copy/rules.h"
 #include "env/environment.h"
 #include "env/errors.h"
 #include "env/folder_listing.h"
 #include "env/fs_queries.h"
+#include "jobs/profile_folders.h"
 
 namespace vellmorn {
 
@@ -44,25 +44,32 @@ FileCount count_total_profile_backup_files(const std::vector<Path>& profiles, co
     return total;
 }
 
+std::vector<Path> loose_files_in_set(const Path& data) {
+    const Path loose_dir = data / path_from_text(LOOSE_PROFILE_FILES_DIR);
+    std::vector<Path> files;
+    if (!path_exists(loose_dir)) return files;
+    for (const Path& entry : list_folder(loose_dir)) {
+        if (is_file(entry)) files.push_back(entry);
+    }
+    return files;
+}
+
+FileCount count_profile_data_in_set(const Path& data, const CancelFlag* cancel) {
+    FileCount count;
+    const Path folders = data / path_from_text(PROFILE_FOLDERS_DIR);
+    for (const std::string_view folder : PROFILE_FOLDERS) {
+        count += count_files_in_path(folders / path_from_text(folder), CopyMode::general, std::nullopt, cancel);
+    }
+    for (const Path& loose : loose_files_in_set(data)) count += {.files = 1, .bytes = counted_size(loose)};
+    return count;
+}
+
 FileCount count_total_profile_restore_files(const Path& backup_set, const CancelFlag* cancel) {
     FileCount total;
     const Path profiles = backup_set / path_from_text(PROFILES_DIR);
-    if (path_exists(profiles)) {
-        for (const Path& profile : list_folder(profiles)) {
-            if (!is_folder(profile)) continue;
-            const Path folders = profile / path_from_text(PROFILE_FOLDERS_DIR);
-            if (path_exists(folders)) {
-                for (const Path& child : list_folder(folders)) {
-                    total += count_files_in_path(child, CopyMode::general, std::nullopt, cancel);
-                }
-            }
-            const Path loose = profile / path_from_text(LOOSE_PROFILE_FILES_DIR);
-            if (path_exists(loose)) {
-                for (const Path& entry : list_folder(loose)) {
-                    if (is_file(entry)) total += {.files = 1, .bytes = counted_size(entry)};
-                }
-            }
-        }
+    if (!path_exists(profiles)) return total;
+    for (const Path& profile : list_folder(profiles)) {
+        if (is_folder(profile)) total += count_profile_data_in_set(profile, cancel);
     }
     return total;
 }

@@ -27,8 +27,17 @@ FileCount count_total_profile_backup_files(const std::vector<Path>& profiles,
                                            const ExcludedFolder& excluded = std::nullopt,
                                            const CancelFlag* cancel = nullptr);
 
-// Counted from the set's folders (not from its manifest). Raises OsError when the set's
-// Profiles, ProfileFolders or LooseProfileFiles folder exists but cannot be listed.
+// The files directly in the LooseProfileFiles folder of data, one profile's folder in a
+// set; none when it has no such folder. Raises OsError when it cannot be listed.
+std::vector<Path> loose_files_in_set(const Path& data);
+
+// What a restore of one profile's folder data in a set takes: the files of its six
+// folders and its loose files, with their sizes.
+FileCount count_profile_data_in_set(const Path& data, const CancelFlag* cancel = nullptr);
+
+// The sum over every profile folder of the set (not over its manifest's records). Raises
+// OsError when the set's Profiles folder or a LooseProfileFiles folder exists but cannot
+// be listed.
 FileCount count_total_profile_restore_files(const Path& backup_set, const CancelFlag* cancel = nullptr);
 
 }  // namespace vellmorn

@@ -1,9 +1,9 @@
 #include "jobs/profile_items.h"
 
 #include "copy/failure_reason.h"
-#include "copy/profile_folders.h"
 #include "copy/written_files.h"
 #include "env/fs_queries.h"
+#include "jobs/profile_folders.h"
 
 namespace vellmorn {
 

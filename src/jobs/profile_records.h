@@ -1,10 +1,10 @@
 #pragma once
 // The profile records of a profile set's manifest, as restoring and verifying read them.
 
+#include <string>
+
 #include "backupset/json_value.h"
 #include "env/path.h"
-
-#include <string>
 
 namespace vellmorn {
 

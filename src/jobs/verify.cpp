@@ -5,12 +5,12 @@
 #include "backupset/manifest.h"
 #include "backupset/set_layout.h"
 #include "copy/count.h"
-#include "copy/profile_folders.h"
 #include "env/folder_listing.h"
 #include "env/fs_queries.h"
 #include "jobs/job_frame.h"
 #include "jobs/job_tally.h"
 #include "jobs/profile_content.h"
+#include "jobs/profile_folders.h"
 #include "jobs/profile_records.h"
 
 namespace vellmorn {
@@ -26,16 +26,6 @@ const JobTexts VERIFY_TEXTS{"Preparing backup verification...",
                             "Verify Failed",
                             "",
                             ""};
-
-// The files directly in a set's LooseProfileFiles folder; none when there is no such folder.
-std::vector<Path> set_loose_files(const Path& loose_dir) {
-    std::vector<Path> files;
-    if (!path_exists(loose_dir)) return files;
-    for (const Path& entry : list_folder(loose_dir)) {
-        if (is_file(entry)) files.push_back(entry);
-    }
-    return files;
-}
 
 class Verification {
 public:
@@ -56,12 +46,7 @@ public:
         FileCount total;
         for (const ProfileRecordPlace& place : places) {
             total += count_profile_content_files(place.target, excluded_);
-            for (const std::string_view folder : PROFILE_FOLDERS) {
-                total += count_files_in_path(set_folders(place) / path_from_text(folder), CopyMode::general);
-            }
-            for (const Path& file : set_loose_files(place.data / path_from_text(LOOSE_PROFILE_FILES_DIR))) {
-                total += FileCount{.files = 1, .bytes = counted_size(file)};
-            }
+            total += count_profile_data_in_set(place.data);
         }
         // Reading is counted by files alone.
         total.bytes = 0;
@@ -124,7 +109,7 @@ private:
                 run.original_only(original);
             }
         }
-        for (const Path& copy : set_loose_files(loose_dir)) {
+        for (const Path& copy : loose_files_in_set(place.data)) {
             const bool compared = std::any_of(originals.begin(), originals.end(), [&](const Path& original) {
                 return original.filename() == copy.filename();
             });
