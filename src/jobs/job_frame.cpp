@@ -1,6 +1,6 @@
 #include "jobs/job_frame.h"
 
-#include "backupset/manifest.h"
+#include "backupset/manifest_reader.h"
 #include "env/errors.h"
 
 #include <filesystem>

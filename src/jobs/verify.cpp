@@ -1,6 +1,6 @@
 #include "jobs/verify.h"
 
-#include "backupset/manifest.h"
+#include "backupset/manifest_reader.h"
 #include "backupset/set_layout.h"
 #include "copy/count.h"
 #include "copy/profile_folders.h"
@@ -37,11 +37,11 @@ public:
     Verification(const VerifyRequest& request, JobEvents& events, JobStep& step, Comparison& result)
         : request_(request), events_(events), step_(step), result_(result), excluded_(file_id(request.backup_set)) {}
 
-    void profiles(const JsonValue& manifest) {
+    void profiles(const ReadManifest& manifest) {
         step_.set("reading the profile records");
         std::vector<ProfileRecordPlace> places;
-        for (const JsonValue& record : profile_records(manifest)) {
-            ProfileRecordPlace place = record_place(set(), record);
+        for (const ManifestField<ProfileRecord>& record : manifest.source_profiles.checked()) {
+            ProfileRecordPlace place = record_place(set(), record.checked());
             // A record without a profile path names no profile to compare with (and no data
             // folder of its own); the current folder is not it.
             if (!path_text(place.target).empty()) places.push_back(std::move(place));
@@ -176,8 +176,8 @@ bool run_verify_backup(const VerifyRequest& request, JobEvents& events, Comparis
     return run_job_frame(VERIFY_TEXTS, events, [&](JobStep& step) {
         result = {};
         step.set("reading the backup manifest");
-        const JsonValue manifest = read_manifest(request.backup_set);
-        const std::string type = manifest_text(manifest, "backup_type", "");
+        const ReadManifest manifest = read_manifest(request.backup_set);
+        const std::string& type = manifest.backup_type.checked();
         Verification verification(request, events, step, result);
         if (type == PROFILE_BACKUP_TYPE) {
             verification.profiles(manifest);
