@@ -18,9 +18,14 @@ namespace vellmorn {
 namespace {
 
 // A verification is never stopped: it writes nothing and runs to its end.
-const JobTexts VERIFY_TEXTS{"Preparing backup verification...", "Backup verification completed.", "Verify Finished",
-                            "Backup verification completed.", "Backup verification failed.", "Verify Failed",
-                            "", ""};
+const JobTexts VERIFY_TEXTS{.preparing_status = "Preparing backup verification...",
+                            .success_status = "Backup verification completed.",
+                            .info_title = "Verify Finished",
+                            .info_head = "Backup verification completed.",
+                            .failure_head = "Backup verification failed.",
+                            .error_title = "Verify Failed",
+                            .cancelled_status = "",
+                            .cancelled_title = ""};
 
 // The files directly in a set's LooseProfileFiles folder; none when there is no such folder.
 std::vector<Path> set_loose_files(const Path& loose_dir) {
