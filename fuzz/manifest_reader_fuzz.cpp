@@ -1,11 +1,12 @@
 // Feeds arbitrary bytes to the manifest reader. Besides crashes and sanitizer reports,
 // it stops on any broken promise: text that reads as JSON must write back as ASCII that
 // reads as the same value, with either line ending; the manifest reader must accept
-// exactly the JSON objects; member access may fail only with ManifestFieldError.
+// exactly the JSON objects; a member may fail only when checked, with ManifestFieldError.
 
 #include "backupset/json_reader.h"
 #include "backupset/json_writer.h"
 #include "backupset/manifest.h"
+#include "backupset/manifest_reader.h"
 #include "backupset/set_layout.h"
 #include "env/path.h"
 
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -30,20 +32,32 @@ void check_round_trip(const JsonValue& value, std::string_view line_end) {
     require(parse_json(text) == value, "written JSON reads back as the same value");
 }
 
-// What the restores read, with their defaults.
-void read_members(const JsonValue& manifest) {
+// What the restores and the confirmations read: only checked() may fail, only with
+// ManifestFieldError, and a record that checks writes and reads back as itself.
+void read_members(const ReadManifest& manifest) {
     try {
-        manifest_text(manifest, "backup_type", "");
-        manifest_text(manifest, "profile_scope", "current");
+        manifest.backup_type.checked();
+        manifest.created.checked();
+        manifest.profile_scope.checked();
     } catch (const ManifestFieldError&) {
     }
-    const JsonValue* profiles = manifest.find("source_profiles");
-    if (profiles == nullptr || !profiles->is_array()) return;
-    for (const JsonValue& record : profiles->as_array()) {
+    std::vector<ManifestField<ProfileRecord>> records;
+    try {
+        records = manifest.source_profiles.checked();
+    } catch (const ManifestFieldError&) {
+        require(manifest.source_profiles.value.empty(), "a list that is not one reads as no records");
+        return;
+    }
+    for (const ManifestField<ProfileRecord>& record : records) {
         try {
-            manifest_text(record, "profile_name", "UnknownProfile");
-            const Path path = path_from_text(manifest_text(record, "profile_path", ""));
-            sanitize_profile_folder_name(path);
+            const ProfileRecord& read = record.checked();
+            sanitize_profile_folder_name(path_from_text(read.profile_path));
+            const ProfileManifest written{
+                .profile_scope = ProfileScope::current, .created = {}, .source_profiles = {read}, .locked_files = {}};
+            const ReadManifest again = parse_manifest(format_json(manifest_json(written)));
+            require(again.source_profiles.value.size() == 1 && again.source_profiles.value[0].error.empty() &&
+                        again.source_profiles.value[0].value == read,
+                    "a record that checks writes and reads back as itself");
         } catch (const ManifestFieldError&) {
         }
     }
@@ -66,12 +80,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     check_round_trip(value, "\n");
     check_round_trip(value, "\r\n");
+    ReadManifest manifest;
     try {
-        const JsonValue manifest = parse_manifest(text);
-        require(value.is_object() && manifest == value, "the manifest reader reads JSON objects as parse_json does");
-        read_members(manifest);
+        manifest = parse_manifest(text);
     } catch (const ManifestError&) {
         require(!value.is_object(), "the manifest reader accepts every JSON object");
+        return 0;
     }
+    require(value.is_object(), "the manifest reader accepts only JSON objects");
+    read_members(manifest);
     return 0;
 }

@@ -1,7 +1,7 @@
 #include "backupset/catalogue.h"
 
+#include "backupset/manifest_reader.h"
 #include "backupset/set_layout.h"
-#include "backupset/manifest.h"
 #include "env/errors.h"
 #include "env/folder_listing.h"
 #include "env/fs_queries.h"
@@ -11,16 +11,6 @@
 namespace vellmorn {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// A member that only informs the user: empty when it is absent or not a text.
-std::string recorded_text(const JsonValue& object, std::string_view key) {
-    const JsonValue* value = object.find(key);
-    return value != nullptr && value->is_string() ? value->as_string() : std::string();
-}
-
-}  // namespace
 
 bool is_backup_set(const Path& folder) {
     // Any entry of that name counts, a dangling link or a folder included; what it holds
@@ -66,28 +56,23 @@ std::string selected_set_error(const std::optional<Path>& source) {
 
 RestoreCheck check_restore_source(const std::optional<Path>& source, std::string_view expected_type) {
     if (std::string error = selected_set_error(source); !error.empty()) return {std::move(error)};
-    JsonValue manifest;
+    ReadManifest manifest;
     try {
         manifest = read_manifest(*source);
     } catch (const ManifestError& error) {
         return {error.what()};
     }
-    const JsonValue* type = manifest.find("backup_type");
-    if (type == nullptr || !type->is_string() || type->as_string() != expected_type) {
+    if (manifest.backup_type.value != expected_type) {
         return {expected_type == CHROME_BACKUP_TYPE ? "Selected backup is not a Chrome-only backup."
                                                     : "Selected backup is not a profile backup."};
     }
-    RestoreCheck check{.error_text = "", .scope = ProfileScope::current, .created = recorded_text(manifest, "created")};
+    // The time and the paths only inform the question: what is not a text is left out.
+    RestoreCheck check{.error_text = "", .scope = ProfileScope::current, .created = manifest.created.value};
     if (expected_type != PROFILE_BACKUP_TYPE) return check;
-    check.scope = scope_from_text(manifest_text(manifest, "profile_scope", scope_text(ProfileScope::current)));
+    check.scope = manifest.profile_scope.checked();
     // What is not a profile record is left for the restore itself to report.
-    if (const JsonValue* records = manifest.find("source_profiles"); records != nullptr && records->is_array()) {
-        for (const JsonValue& record : records->as_array()) {
-            if (!record.is_object()) continue;
-            if (std::string path = recorded_text(record, "profile_path"); !path.empty()) {
-                check.profile_paths.push_back(std::move(path));
-            }
-        }
+    for (const ManifestField<ProfileRecord>& record : manifest.source_profiles.value) {
+        if (!record.value.profile_path.empty()) check.profile_paths.push_back(record.value.profile_path);
     }
     return check;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The manifest of a backup set: what each kind of backup writes, and how restores read it.
+// The manifest of a backup set: what each kind of backup writes (manifest_reader.h reads it).
 
 #include "backupset/json_value.h"
 #include "backupset/local_time.h"
@@ -7,7 +7,6 @@
 #include "env/path.h"
 
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -28,6 +27,8 @@ struct ProfileRecord {
     // profile of the set took that name); written last in the record, as "data_folder",
     // and only then, so readers that know only the other members still read the record.
     std::optional<std::string> data_folder;
+
+    friend bool operator==(const ProfileRecord&, const ProfileRecord&) = default;
 };
 
 struct ProfileManifest {
@@ -54,27 +55,5 @@ JsonValue manifest_json(const ChromeManifest& manifest);
 // Writes set_folder / MANIFEST_NAME through a temporary file renamed into place, so a
 // failed write leaves no manifest. Raises OsError on failure.
 void write_manifest(const Path& set_folder, const JsonValue& manifest);
-
-// Raised for a manifest that cannot be opened, read or parsed, or whose top level is not
-// an object; its message is "Could not read backup manifest.".
-class ManifestError : public std::runtime_error {
-public:
-    ManifestError();
-};
-
-// Parses a manifest's text; raises ManifestError when it is not JSON or its top level is
-// not an object.
-JsonValue parse_manifest(std::string_view text);
-
-// Reads set_folder / MANIFEST_NAME.
-JsonValue read_manifest(const Path& set_folder);
-
-// Member access with the defaults restores use: an absent member takes the default, a
-// member present with another type raises ManifestFieldError naming it.
-class ManifestFieldError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-std::string manifest_text(const JsonValue& object, std::string_view key, std::string_view fallback);
 
 }  // namespace vellmorn

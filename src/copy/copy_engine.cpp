@@ -1,13 +1,5 @@
 #include "copy/copy_engine.h"
 
-#include <cstdint>
-#include <memory>
-#include <mutex>
-#include <optional>
-#include <string>
-#include <system_error>
-#include <vector>
-
 #include "copy/copy_workers.h"
 #include "copy/failure_reason.h"
 #include "copy/partial_file.h"
@@ -16,6 +8,14 @@
 #include "env/errors.h"
 #include "env/folder_chain.h"
 #include "env/platform.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
 
 namespace vellmorn {
 

@@ -2,14 +2,14 @@
 // What a copy is given and what it tells: where it reads and writes, the rules it copies
 // under, and the report that hears of each file.
 
-#include <cstdint>
-#include <optional>
-#include <string>
-
 #include "copy/rules.h"
 #include "env/copy_control.h"
 #include "env/file_id.h"
 #include "env/path.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
 
 namespace vellmorn {
 

@@ -2,10 +2,10 @@
 // The counting pass that sizes the progress bar: the files a copy would copy or attempt,
 // and their bytes.
 
+#include "copy/copy_types.h"
+
 #include <cstddef>
 #include <cstdint>
-
-#include "copy/copy_types.h"
 
 namespace vellmorn {
 

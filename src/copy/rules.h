@@ -2,10 +2,10 @@
 // The two rule sets that decide which files and folders take part in a copy:
 // `general` for profile data, `chrome` for Chrome's user data.
 
+#include "env/path.h"
+
 #include <array>
 #include <string_view>
-
-#include "env/path.h"
 
 namespace vellmorn {
 

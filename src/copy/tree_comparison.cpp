@@ -1,11 +1,11 @@
 #include "copy/tree_comparison.h"
 
-#include <filesystem>
-#include <functional>
-
 #include "copy/walk.h"
 #include "env/errors.h"
 #include "env/fs_queries.h"
+
+#include <filesystem>
+#include <functional>
 
 namespace vellmorn {
 

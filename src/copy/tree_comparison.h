@@ -3,13 +3,13 @@
 // copy of them follows: the files the copy would take from the originals, and the files
 // the copies hold. Reads only; writes and creates nothing.
 
+#include "copy/content_comparison.h"
+#include "copy/copy_types.h"
+
 #include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
-
-#include "copy/content_comparison.h"
-#include "copy/copy_types.h"
 
 namespace vellmorn {
 

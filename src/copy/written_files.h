@@ -3,10 +3,10 @@
 // (Windows, a Windows share) "Case.txt" and "case.txt" name one file: the later must not
 // replace what the earlier wrote, so it fails instead.
 
+#include "env/file_id.h"
+
 #include <optional>
 #include <unordered_set>
-
-#include "env/file_id.h"
 
 namespace vellmorn {
 

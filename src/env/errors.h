@@ -3,11 +3,11 @@
 // description, the error number and the path, so that a person can tell what went wrong
 // and where.
 
+#include "env/path.h"
+
 #include <stdexcept>
 #include <string>
 #include <system_error>
-
-#include "env/path.h"
 
 namespace vellmorn {
 

@@ -1,5 +1,7 @@
 #include "env/file_content_posix.h"
 
+#include "env/errors.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,8 +11,6 @@
 #include <climits>
 #include <cstdint>
 #include <vector>
-
-#include "env/errors.h"
 
 namespace vellmorn::platform {
 

@@ -1,3 +1,13 @@
+#include "env/platform.h"
+
+#include "env/errors.h"
+#include "env/file_id.h"
+#include "env/text.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -5,19 +15,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "env/errors.h"
-#include "env/file_id.h"
-#include "env/platform.h"
-#include "env/text.h"
 
 namespace vellmorn::platform {
 

@@ -2,14 +2,14 @@
 // The end every backup shares: a stopped one leaves nothing behind, a finished one writes
 // its manifest last.
 
-#include <functional>
-#include <string>
-#include <vector>
-
 #include "backupset/json_value.h"
 #include "env/path.h"
 #include "jobs/job_frame.h"
 #include "jobs/job_tally.h"
+
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace vellmorn {
 

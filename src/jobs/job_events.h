@@ -2,9 +2,9 @@
 // How a job reports to whoever runs it. The window implements this by posting every call
 // to its UI thread in order; tests and the headless driver record the calls.
 
-#include <string>
-
 #include "env/path.h"
+
+#include <string>
 
 namespace vellmorn {
 

@@ -1,46 +1,46 @@
 #include "jobs/job_frame.h"
 
+#include "backupset/manifest_reader.h"
+#include "env/errors.h"
+
 #include <filesystem>
 #include <new>
 #include <typeinfo>
 
-#include "backupset/manifest.h"
-#include "env/errors.h"
-
 namespace vellmorn {
 
-const JobTexts PROFILE_BACKUP_TEXTS{"Preparing profile backup...",
-                                    "Profile backup completed: ",
-                                    "Backup Finished",
-                                    "Profile backup completed.",
-                                    "Profile backup failed.",
-                                    "Backup Failed",
-                                    "Backup cancelled",
-                                    "Backup Cancelled"};
-const JobTexts PROFILE_RESTORE_TEXTS{"Preparing profile restore...",
-                                     "Profile restore completed successfully.",
-                                     "Restore Finished",
-                                     "Profile restore completed.",
-                                     "Profile restore failed.",
-                                     "Restore Failed",
-                                     "Restore cancelled",
-                                     "Restore Cancelled"};
-const JobTexts CHROME_BACKUP_TEXTS{"Preparing Chrome-only backup...",
-                                   "Chrome-only backup completed: ",
-                                   "Backup Finished",
-                                   "Chrome-only backup completed.",
-                                   "Chrome-only backup failed.",
-                                   "Backup Failed",
-                                   "Backup cancelled",
-                                   "Backup Cancelled"};
-const JobTexts CHROME_RESTORE_TEXTS{"Preparing Chrome-only restore...",
-                                    "Chrome-only restore completed successfully.",
-                                    "Restore Finished",
-                                    "Chrome-only restore completed.",
-                                    "Chrome-only restore failed.",
-                                    "Restore Failed",
-                                    "Restore cancelled",
-                                    "Restore Cancelled"};
+const JobTexts PROFILE_BACKUP_TEXTS{.preparing_status = "Preparing profile backup...",
+                                    .success_status = "Profile backup completed: ",
+                                    .info_title = "Backup Finished",
+                                    .info_head = "Profile backup completed.",
+                                    .failure_head = "Profile backup failed.",
+                                    .error_title = "Backup Failed",
+                                    .cancelled_status = "Backup cancelled",
+                                    .cancelled_title = "Backup Cancelled"};
+const JobTexts PROFILE_RESTORE_TEXTS{.preparing_status = "Preparing profile restore...",
+                                     .success_status = "Profile restore completed successfully.",
+                                     .info_title = "Restore Finished",
+                                     .info_head = "Profile restore completed.",
+                                     .failure_head = "Profile restore failed.",
+                                     .error_title = "Restore Failed",
+                                     .cancelled_status = "Restore cancelled",
+                                     .cancelled_title = "Restore Cancelled"};
+const JobTexts CHROME_BACKUP_TEXTS{.preparing_status = "Preparing Chrome-only backup...",
+                                   .success_status = "Chrome-only backup completed: ",
+                                   .info_title = "Backup Finished",
+                                   .info_head = "Chrome-only backup completed.",
+                                   .failure_head = "Chrome-only backup failed.",
+                                   .error_title = "Backup Failed",
+                                   .cancelled_status = "Backup cancelled",
+                                   .cancelled_title = "Backup Cancelled"};
+const JobTexts CHROME_RESTORE_TEXTS{.preparing_status = "Preparing Chrome-only restore...",
+                                    .success_status = "Chrome-only restore completed successfully.",
+                                    .info_title = "Restore Finished",
+                                    .info_head = "Chrome-only restore completed.",
+                                    .failure_head = "Chrome-only restore failed.",
+                                    .error_title = "Restore Failed",
+                                    .cancelled_status = "Restore cancelled",
+                                    .cancelled_title = "Restore Cancelled"};
 
 namespace {
 

@@ -2,26 +2,27 @@
 // The frame every job runs in: the first posted actions, one catch-all around the job's
 // own steps, the success or failure report, and set_busy(false) last.
 
+#include "env/path.h"
+#include "jobs/job_events.h"
+
 #include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
-#include "env/path.h"
-#include "jobs/job_events.h"
-
 namespace vellmorn {
 
+// What a job says in the status line and its final dialogs; each instance names every text.
 struct JobTexts {
-    std::string_view preparing_status;
-    std::string_view success_status;  // a backup's is followed by the set's path
-    std::string_view info_title;
-    std::string_view info_head;
-    std::string_view failure_head;
-    std::string_view error_title;
-    std::string_view cancelled_status;  // also the first line of the dialog
-    std::string_view cancelled_title;
+    std::string_view preparing_status;  // the status line from the start
+    std::string_view success_status;    // the status line after success; a backup's is followed by the set's path
+    std::string_view info_title;        // the final dialog after success
+    std::string_view info_head;         // its first line
+    std::string_view failure_head;      // the status line after a failure, and the error dialog's first line
+    std::string_view error_title;       // the error dialog
+    std::string_view cancelled_status;  // the status line after a stop, also the first line of its dialog
+    std::string_view cancelled_title;   // the dialog after a stop
 };
 
 extern const JobTexts PROFILE_BACKUP_TEXTS;

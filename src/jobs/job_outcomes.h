@@ -2,11 +2,11 @@
 // What a job hands to its frame at the end, built from its tally: the summary, and the
 // details that list every file that failed, with why, and every missing item.
 
-#include <string>
-
 #include "env/path.h"
 #include "jobs/job_frame.h"
 #include "jobs/job_tally.h"
+
+#include <string>
 
 namespace vellmorn {
 

@@ -1,9 +1,9 @@
 #include "jobs/job_tally.h"
 
-#include <cctype>
-
 #include "copy/copy_engine.h"
 #include "jobs/summary.h"
+
+#include <cctype>
 
 namespace vellmorn {
 

@@ -3,16 +3,17 @@
 // done or partial mark, a missing item, every file that failed and why. It also hears a
 // stop: the copy under way ends, and the items after it are not copied.
 
+#include "copy/copy_types.h"
+#include "copy/count.h"
+#include "jobs/job_events.h"
+#include "jobs/progress_poster.h"
+
+#include "jobs/job_frame.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "copy/copy_types.h"
-#include "copy/count.h"
-#include "jobs/job_events.h"
-#include "jobs/job_frame.h"
-#include "jobs/progress_poster.h"
 
 namespace vellmorn {
 

@@ -4,13 +4,13 @@
 // given, stops the job: after the file being copied (a large one within a second), with
 // no manifest, and a backup's incomplete set removed.
 
-#include <cstddef>
-#include <string>
-
 #include "backupset/profile_scope.h"
 #include "env/copy_control.h"
 #include "env/path.h"
 #include "jobs/job_events.h"
+
+#include <cstddef>
+#include <string>
 
 namespace vellmorn {
 

@@ -1,13 +1,13 @@
 #pragma once
 // Which profiles a profile backup takes, and what of each it counts and copies.
 
-#include <string_view>
-#include <vector>
-
 #include "backupset/profile_scope.h"
 #include "copy/copy_types.h"
 #include "copy/count.h"
 #include "env/path.h"
+
+#include <string_view>
+#include <vector>
 
 namespace vellmorn {
 

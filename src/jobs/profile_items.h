@@ -2,12 +2,12 @@
 // The items of one profile, copied the same way by a backup (profile -> set) and a
 // restore (set -> profile): the six standard folders, then the loose files.
 
+#include "copy/copy_types.h"
+#include "jobs/job_tally.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "copy/copy_types.h"
-#include "jobs/job_tally.h"
 
 namespace vellmorn {
 

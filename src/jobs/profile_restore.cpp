@@ -1,4 +1,4 @@
-#include "backupset/manifest.h"
+#include "backupset/manifest_reader.h"
 #include "backupset/set_layout.h"
 #include "env/folder_listing.h"
 #include "env/fs_queries.h"
@@ -23,20 +23,17 @@ JobOutcome restore_profiles(const ProfileRestoreRequest& request, JobEvents& eve
     tally.count([&] { return count_total_profile_restore_files(set, cancel); });
 
     step.set("reading the backup manifest");
-    const JsonValue manifest = read_manifest(set);
+    const ReadManifest manifest = read_manifest(set);
 
-    const JsonArray& records = profile_records(manifest);
+    const auto& records = manifest.source_profiles.checked();
     const bool onto_current = request.target == RestoreTarget::current;
-    if (onto_current) {
-        const ProfileScope scope =
-            scope_from_text(manifest_text(manifest, "profile_scope", scope_text(ProfileScope::current)));
-        if (!may_restore_onto_current_profile(scope, records.size())) {
-            throw JobError("Only a backup of one profile can be restored onto the logged-in profile.");
-        }
+    if (onto_current && !may_restore_onto_current_profile(manifest.profile_scope.checked(), records.size())) {
+        throw JobError("Only a backup of one profile can be restored onto the logged-in profile.");
     }
 
-    for (const JsonValue& record : records) {
-        const ProfileRecordPlace place = record_place(set, record);
+    // A record is checked when its turn comes: the profiles before a broken one are restored.
+    for (const ManifestField<ProfileRecord>& record : records) {
+        const ProfileRecordPlace place = record_place(set, record.checked());
         const Path& target = onto_current ? request.current_user_profile : place.target;
         const Path data = path_from_text(PROFILES_DIR) / place.data.filename();
         // Nothing inside the set is followed: a link there was not made by a backup.

@@ -2,12 +2,12 @@
 // Posts a job's progress: the bar's percentage and its text, when they have moved enough
 // to be seen, never for every chunk of a large file.
 
-#include <cstdint>
-#include <string>
-
 #include "copy/count.h"
 #include "jobs/job_events.h"
 #include "jobs/work_progress.h"
+
+#include <cstdint>
+#include <string>
 
 namespace vellmorn {
 

@@ -1,8 +1,6 @@
 #include "jobs/verify.h"
 
-#include <algorithm>
-
-#include "backupset/manifest.h"
+#include "backupset/manifest_reader.h"
 #include "backupset/set_layout.h"
 #include "copy/count.h"
 #include "env/folder_listing.h"
@@ -13,30 +11,32 @@
 #include "jobs/profile_folders.h"
 #include "jobs/profile_records.h"
 
+#include <algorithm>
+
 namespace vellmorn {
 
 namespace {
 
 // A verification is never stopped: it writes nothing and runs to its end.
-const JobTexts VERIFY_TEXTS{"Preparing backup verification...",
-                            "Backup verification completed.",
-                            "Verify Finished",
-                            "Backup verification completed.",
-                            "Backup verification failed.",
-                            "Verify Failed",
-                            "",
-                            ""};
+const JobTexts VERIFY_TEXTS{.preparing_status = "Preparing backup verification...",
+                            .success_status = "Backup verification completed.",
+                            .info_title = "Verify Finished",
+                            .info_head = "Backup verification completed.",
+                            .failure_head = "Backup verification failed.",
+                            .error_title = "Verify Failed",
+                            .cancelled_status = "",
+                            .cancelled_title = ""};
 
 class Verification {
 public:
     Verification(const VerifyRequest& request, JobEvents& events, JobStep& step, Comparison& result)
         : request_(request), events_(events), step_(step), result_(result), excluded_(file_id(request.backup_set)) {}
 
-    void profiles(const JsonValue& manifest) {
+    void profiles(const ReadManifest& manifest) {
         step_.set("reading the profile records");
         std::vector<ProfileRecordPlace> places;
-        for (const JsonValue& record : profile_records(manifest)) {
-            ProfileRecordPlace place = record_place(set(), record);
+        for (const ManifestField<ProfileRecord>& record : manifest.source_profiles.checked()) {
+            ProfileRecordPlace place = record_place(set(), record.checked());
             // A record without a profile path names no profile to compare with (and no data
             // folder of its own); the current folder is not it.
             if (!path_text(place.target).empty()) places.push_back(std::move(place));
@@ -142,10 +142,10 @@ JobOutcome verify_outcome(const Comparison& result) {
                                 " | Not in profile: " + std::to_string(result.only_in_copy.size()) +
                                 " | Could not be read: " + std::to_string(result.unreadable.size());
     std::string details;
-    for (const auto& [title, items] :
-         {std::pair{"Differ", &result.differ}, std::pair{"In the profile, not in the backup", &result.only_in_original},
-          std::pair{"In the backup, not in the profile", &result.only_in_copy},
-          std::pair{"Could not be read", &result.unreadable}}) {
+    for (const auto& [title, items] : {std::pair{"Differ", &result.differ},
+                                       std::pair{"In the profile, not in the backup", &result.only_in_original},
+                                       std::pair{"In the backup, not in the profile", &result.only_in_copy},
+                                       std::pair{"Could not be read", &result.unreadable}}) {
         if (items->empty()) continue;
         details += (details.empty() ? "" : "\n\n") + listing(title, *items);
     }
@@ -166,8 +166,8 @@ bool run_verify_backup(const VerifyRequest& request, JobEvents& events, Comparis
     return run_job_frame(VERIFY_TEXTS, events, [&](JobStep& step) {
         result = {};
         step.set("reading the backup manifest");
-        const JsonValue manifest = read_manifest(request.backup_set);
-        const std::string type = manifest_text(manifest, "backup_type", "");
+        const ReadManifest manifest = read_manifest(request.backup_set);
+        const std::string& type = manifest.backup_type.checked();
         Verification verification(request, events, step, result);
         if (type == PROFILE_BACKUP_TYPE) {
             verification.profiles(manifest);

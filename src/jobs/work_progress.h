@@ -2,12 +2,12 @@
 // How far a job's copying has come. Every file counts for its size plus a fixed cost, so
 // that a large file moves the bar while it copies and many small files still count.
 
+#include "copy/count.h"
+
 #include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
-
-#include "copy/count.h"
 
 namespace vellmorn {
 

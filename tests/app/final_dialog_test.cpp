@@ -1,21 +1,22 @@
 // The final dialog tells a partial or empty result from a complete one: the warning icon,
 // and behind "Show Details..." every file that failed and every item that was missing.
 
-#include <QApplication>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QTest>
-#include <QTimer>
-#include <filesystem>
-#include <optional>
-
 #include "app/message_box_dialogs.h"
 #include "app/qt_text.h"
 #include "env/fs_queries.h"
 #include "support/scoped_env.h"
 #include "test_registry.h"
 #include "test_window.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+#include <optional>
 
 namespace vellmorn::testing {
 

@@ -2,6 +2,7 @@
 
 #include "backupset/set_layout.h"
 #include "backupset/manifest.h"
+#include "backupset/manifest_reader.h"
 #include "env/errors.h"
 #include "support/folder_time.h"
 #include "support/temp_dir.h"

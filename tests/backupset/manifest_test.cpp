@@ -2,6 +2,7 @@
 
 #include "backupset/json_reader.h"
 #include "backupset/json_writer.h"
+#include "backupset/manifest_reader.h"
 #include "env/errors.h"
 #include "support/temp_dir.h"
 
@@ -124,18 +125,34 @@ TEST(ManifestFile, WrittenManifestReadsBackEqual) {
     } else {
         EXPECT_EQ(std::string::npos, bytes.find('\r'));
     }
-    const JsonValue read = read_manifest(temp.path());
-    EXPECT_EQ(manifest, read);
-    const JsonValue& jose = read.find("source_profiles")->as_array().at(0);
-    EXPECT_EQ("Jos\xc3\xa9", manifest_text(jose, "profile_name", "UnknownProfile"));
-    EXPECT_EQ("C:\\Users\\Jos\xc3\xa9", manifest_text(jose, "profile_path", ""));
+    const JsonValue json = parse_json(bytes);
+    EXPECT_EQ(manifest, json);
     // A data folder of its own is named last, after the members every reader knows.
-    const JsonValue& john = read.find("source_profiles")->as_array().at(1);
+    const JsonValue& john = json.find("source_profiles")->as_array().at(1);
     EXPECT_EQ((std::vector<std::string>{"profile_name", "profile_path", "included_profile_folders",
                                         "included_loose_files", "data_folder"}),
               keys(john));
-    EXPECT_EQ("John_Smith_2", manifest_text(john, "data_folder", ""));
-    EXPECT_EQ(4u, keys(jose).size());
+    EXPECT_EQ(4u, keys(json.find("source_profiles")->as_array().at(0)).size());
+
+    const ReadManifest read = read_manifest(temp.path());
+    EXPECT_EQ("profile", read.backup_type.checked());
+    EXPECT_EQ("2025-03-07T14:05:09", read.created.checked());
+    EXPECT_EQ(ProfileScope::all, read.profile_scope.checked());
+    // The reader leaves out what a set's folders tell better.
+    std::vector<ProfileRecord> expected = profile.source_profiles;
+    for (ProfileRecord& record : expected) {
+        record.included_profile_folders.clear();
+        record.included_loose_files.clear();
+    }
+    std::vector<ProfileRecord> records;
+    for (const ManifestField<ProfileRecord>& record : read.source_profiles.checked()) {
+        records.push_back(record.checked());
+    }
+    EXPECT_EQ(expected, records);
+    EXPECT_EQ("Jos\xc3\xa9", records.at(0).profile_name);
+    EXPECT_EQ("C:\\Users\\Jos\xc3\xa9", records.at(0).profile_path);
+    EXPECT_EQ(std::nullopt, records.at(0).data_folder);
+    EXPECT_EQ("John_Smith_2", records.at(1).data_folder);
     // Nothing but the manifest is left in the folder.
     EXPECT_EQ(std::vector<std::string>{"backup_manifest.json"}, entries(temp.path()));
 }
@@ -150,7 +167,8 @@ TEST(ManifestFile, ALaterWriteReplacesTheManifest) {
                                                           .chrome_excluded_file_names = {"LOCK"},
                                                           .chrome_excluded_file_extensions = {".tmp"}});
     write_manifest(temp.path(), chrome);
-    EXPECT_EQ(chrome, read_manifest(temp.path()));
+    EXPECT_EQ(chrome, parse_json(read_file(temp / "backup_manifest.json")));
+    EXPECT_EQ("chrome_only", read_manifest(temp.path()).backup_type.checked());
     EXPECT_EQ(std::vector<std::string>{"backup_manifest.json"}, entries(temp.path()));
 }
 
@@ -235,25 +253,174 @@ TEST(ManifestFile, UnreadableManifestsFailWithOneMessage) {
 
 TEST(ManifestFile, ReadsEitherLineEnding) {
     TempDir temp;
-    write_file(temp / "backup_manifest.json", "{\r\n  \"backup_type\": \"profile\",\n  \"x\": []\r\n}");
-    EXPECT_EQ((JsonValue(JsonObject{{"backup_type", "profile"}, {"x", JsonArray{}}})), read_manifest(temp.path()));
+    write_file(temp / "backup_manifest.json",
+               "{\r\n  \"backup_type\": \"profile\",\n  \"profile_scope\": \"all\"\r\n}");
+    const ReadManifest read = read_manifest(temp.path());
+    EXPECT_EQ("profile", read.backup_type.checked());
+    EXPECT_EQ(ProfileScope::all, read.profile_scope.checked());
 }
 
-TEST(ManifestText, AbsentTakesTheDefaultOtherTypesFail) {
-    const JsonValue record = parse_json(R"({"profile_name": "Ann", "profile_path": null, "n": 1,
-                                           "a": [], "o": {}, "b": false, "e": ""})");
-    EXPECT_EQ("Ann", manifest_text(record, "profile_name", "UnknownProfile"));
-    EXPECT_EQ("UnknownProfile", manifest_text(record, "missing", "UnknownProfile"));
-    EXPECT_EQ("", manifest_text(record, "e", "fallback"));
+// A manifest of the given members, read.
+ReadManifest read_members(const std::string& members) { return parse_manifest("{" + members + "}"); }
+
+// The only profile entry of a manifest, of the given members.
+ManifestField<ProfileRecord> read_entry(const std::string& entry) {
+    const ReadManifest manifest = read_members(R"("source_profiles": [)" + entry + "]");
+    EXPECT_EQ(1u, manifest.source_profiles.checked().size()) << entry;
+    return manifest.source_profiles.checked().at(0);
+}
+
+// The failure checked() raises, empty when it raises none.
+template <typename T>
+std::string failure(const ManifestField<T>& field) {
     try {
-        manifest_text(record, "profile_path", "");
-        ADD_FAILURE() << "null took the default";
+        field.checked();
     } catch (const ManifestFieldError& error) {
-        EXPECT_STREQ("The backup manifest's \"profile_path\" is not a text.", error.what());
+        return error.what();
     }
-    for (const char* key : {"n", "a", "o", "b"}) {
-        EXPECT_THROW(manifest_text(record, key, ""), ManifestFieldError) << key;
+    return {};
+}
+
+// Every text member: a text is kept, even empty; an absent one takes its default; any
+// other type reads as the default and fails, naming the member, when a reader needs it.
+TEST(ManifestReader, TextMembersAreTextsOrTakeTheirDefault) {
+    struct Member {
+        const char* key;
+        const char* fallback;
+        ManifestField<std::string> (*read)(const std::string& member);
+    };
+    const Member members[] = {
+        {"backup_type", "", [](const std::string& member) { return read_members(member).backup_type; }},
+        {"created", "", [](const std::string& member) { return read_members(member).created; }},
+        {"profile_name", "UnknownProfile",
+         [](const std::string& member) {
+             const ManifestField<ProfileRecord> entry = read_entry("{" + member + "}");
+             return ManifestField<std::string>{.value = entry.value.profile_name, .error = entry.error};
+         }},
+        {"profile_path", "",
+         [](const std::string& member) {
+             const ManifestField<ProfileRecord> entry = read_entry("{" + member + "}");
+             return ManifestField<std::string>{.value = entry.value.profile_path, .error = entry.error};
+         }},
+    };
+    for (const Member& member : members) {
+        const std::string key = std::string("\"") + member.key + "\": ";
+        const std::string wrong = std::string("The backup manifest's \"") + member.key + "\" is not a text.";
+        struct Case {
+            std::string members;
+            std::string value;
+            std::string error;
+        };
+        const Case cases[] = {
+            {key + "\"Jos\\u00e9\"", "Jos\xc3\xa9", ""}, {key + "\"\"", "", ""},
+            {R"("other": 1)", member.fallback, ""},      {key + "null", member.fallback, wrong},
+            {key + "1", member.fallback, wrong},         {key + "false", member.fallback, wrong},
+            {key + "[]", member.fallback, wrong},        {key + "{}", member.fallback, wrong},
+        };
+        for (const Case& c : cases) {
+            const ManifestField<std::string> read = member.read(c.members);
+            EXPECT_EQ(c.value, read.value) << c.members;
+            EXPECT_EQ(c.error, failure(read)) << c.members;
+        }
     }
+}
+
+TEST(ManifestReader, ScopeIsAllOnlyWhenItSaysSo) {
+    const std::string wrong = "The backup manifest's \"profile_scope\" is not a text.";
+    struct Case {
+        std::string members;
+        ProfileScope scope;
+        std::string error;
+    };
+    const Case cases[] = {
+        {R"("profile_scope": "all")", ProfileScope::all, ""},
+        {R"("profile_scope": "current")", ProfileScope::current, ""},
+        {R"("profile_scope": "ALL")", ProfileScope::current, ""},
+        {R"("profile_scope": "")", ProfileScope::current, ""},
+        {R"("backup_type": "profile")", ProfileScope::current, ""},
+        {R"("profile_scope": 2)", ProfileScope::current, wrong},
+        {R"("profile_scope": ["all"])", ProfileScope::current, wrong},
+    };
+    for (const Case& c : cases) {
+        const ReadManifest read = read_members(c.members);
+        EXPECT_EQ(c.scope, read.profile_scope.value) << c.members;
+        EXPECT_EQ(c.error, failure(read.profile_scope)) << c.members;
+    }
+}
+
+TEST(ManifestReader, SourceProfilesAreAListOrMeanNone) {
+    const std::string not_a_list = "The backup manifest's \"source_profiles\" is not a list of profiles.";
+    struct Case {
+        std::string members;
+        std::size_t entries;
+        std::string error;
+    };
+    const Case cases[] = {
+        {R"("backup_type": "profile")", 0, ""},
+        {R"("source_profiles": [])", 0, ""},
+        {R"("source_profiles": {})", 0, ""},
+        {R"("source_profiles": "")", 0, ""},
+        {R"("source_profiles": [{}, 7, null])", 3, ""},
+        {R"("source_profiles": 5)", 0, not_a_list},
+        {R"("source_profiles": null)", 0, not_a_list},
+        {R"("source_profiles": "text")", 0, not_a_list},
+        {R"("source_profiles": {"profile_path": "x"})", 0, not_a_list},
+        {R"("source_profiles": false)", 0, not_a_list},
+    };
+    for (const Case& c : cases) {
+        const ReadManifest read = read_members(c.members);
+        EXPECT_EQ(c.entries, read.source_profiles.value.size()) << c.members;
+        EXPECT_EQ(c.error, failure(read.source_profiles)) << c.members;
+    }
+}
+
+// An entry fails on the first thing a restore cannot use, in the record's order, and still
+// reads its other members for the confirmation, which only shows the path.
+TEST(ManifestReader, ProfileEntriesFailOnTheirFirstUnusableMember) {
+    const std::string path = R"("profile_path": "C:\\Users\\ann")";
+    struct Case {
+        std::string entry;
+        std::string profile_path;
+        std::optional<std::string> data_folder;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"{" + path + "}", "C:\\Users\\ann", std::nullopt, ""},
+        {"{" + path + R"(, "data_folder": "ann_2", "included_loose_files": 5})", "C:\\Users\\ann", "ann_2", ""},
+        {"7", "", std::nullopt, "A profile entry of the backup manifest is not an object."},
+        {"[{" + path + "}]", "", std::nullopt, "A profile entry of the backup manifest is not an object."},
+        {R"({"profile_name": 1, )" + path + R"(, "data_folder": 3})", "C:\\Users\\ann", std::nullopt,
+         "The backup manifest's \"profile_name\" is not a text."},
+        {R"({"profile_name": [], "profile_path": 2})", "", std::nullopt,
+         "The backup manifest's \"profile_name\" is not a text."},
+        {R"({"profile_path": 2, "data_folder": ".."})", "", std::nullopt,
+         "The backup manifest's \"profile_path\" is not a text."},
+        {"{" + path + R"(, "data_folder": null})", "C:\\Users\\ann", std::nullopt,
+         "The backup manifest's \"data_folder\" is not a text."},
+        {"{" + path + R"(, "data_folder": ""})", "C:\\Users\\ann", std::nullopt,
+         "The backup manifest's \"data_folder\" is not a folder name: "},
+        {"{" + path + R"(, "data_folder": ".."})", "C:\\Users\\ann", std::nullopt,
+         "The backup manifest's \"data_folder\" is not a folder name: .."},
+        {"{" + path + R"(, "data_folder": "../Profiles"})", "C:\\Users\\ann", std::nullopt,
+         "The backup manifest's \"data_folder\" is not a folder name: ../Profiles"},
+    };
+    for (const Case& c : cases) {
+        const ManifestField<ProfileRecord> entry = read_entry(c.entry);
+        EXPECT_EQ(c.profile_path, entry.value.profile_path) << c.entry;
+        EXPECT_EQ(c.data_folder, entry.value.data_folder) << c.entry;
+        EXPECT_EQ(c.error, failure(entry)) << c.entry;
+    }
+}
+
+// What no reader takes is never looked at, so it cannot fail.
+TEST(ManifestReader, MembersNoReaderTakesAreNotChecked) {
+    const ReadManifest read =
+        read_members(R"("backup_type": "chrome_only", "locked_files": 1, "user_profile": [], "chrome_included": "x",
+                        "chrome_excluded_dir_names": {}, "source_profiles": [{"included_profile_folders": 2}])");
+    EXPECT_EQ("chrome_only", read.backup_type.checked());
+    const ProfileRecord& record = read.source_profiles.checked().at(0).checked();
+    EXPECT_TRUE(record.included_profile_folders.empty());
+    EXPECT_EQ("UnknownProfile", record.profile_name);
 }
 
 }  // namespace

@@ -1,13 +1,12 @@
+#include "backupset/local_time.h"
 #include "backupset/set_layout.h"
+#include "env/errors.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <ctime>
-
-#include "backupset/local_time.h"
-#include "env/errors.h"
-#include "support/temp_dir.h"
 
 namespace vellmorn {
 namespace {

@@ -1,15 +1,16 @@
 // Comparing originals with their copies where POSIX means provoke the hard cases:
 // permissions taken away from an unprivileged child, symbolic links.
 
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-
-#include <sstream>
-
 #include "copy/tree_comparison.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
 #include "tree_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <sstream>
 
 namespace vellmorn {
 namespace {

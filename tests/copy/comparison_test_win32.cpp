@@ -1,12 +1,13 @@
 // Comparing originals with their copies where a file is held open without sharing, as a
 // running program holds it.
 
-#include <gtest/gtest.h>
-#include <windows.h>
-
 #include "copy/tree_comparison.h"
 #include "support/temp_dir.h"
 #include "tree_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
 
 namespace vellmorn {
 namespace {

@@ -1,15 +1,15 @@
-#include <gtest/gtest.h>
-
-#include <ios>
-#include <new>
-#include <stdexcept>
-
 #include "copy/copy_engine.h"
 #include "copy/failure_reason.h"
 #include "env/errors.h"
 #include "env/folder_chain.h"
 #include "support/temp_dir.h"
 #include "tree_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <ios>
+#include <new>
+#include <stdexcept>
 
 namespace vellmorn {
 namespace {

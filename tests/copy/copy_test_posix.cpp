@@ -2,9 +2,16 @@
 // unprivileged child, symbolic links, named pipes, bind mounts, a killed process, files
 // with holes, owners that only root may give.
 
+#include "copy/copy_engine.h"
+#include "copy/count.h"
+#include "support/temp_dir.h"
+#include "support/unprivileged.h"
+#include "tree_helpers.h"
+
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <grp.h>
-#include <gtest/gtest.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -17,12 +24,6 @@
 #include <cstring>
 #include <functional>
 #include <sstream>
-
-#include "copy/copy_engine.h"
-#include "copy/count.h"
-#include "support/temp_dir.h"
-#include "support/unprivileged.h"
-#include "tree_helpers.h"
 
 namespace vellmorn {
 namespace {

@@ -1,17 +1,18 @@
 // Behaviour that needs Windows means to provoke: files held open without sharing, file
 // attributes, junctions and symbolic links (where the system lets us create them).
 
+#include "copy/copy_engine.h"
+#include "copy/count.h"
+#include "support/temp_dir.h"
+#include "tree_helpers.h"
+
 #include <gtest/gtest.h>
+
 #include <windows.h>
 #include <winioctl.h>
 
 #include <cstring>
 #include <vector>
-
-#include "copy/copy_engine.h"
-#include "copy/count.h"
-#include "support/temp_dir.h"
-#include "tree_helpers.h"
 
 namespace vellmorn {
 namespace {

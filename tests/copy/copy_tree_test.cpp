@@ -1,13 +1,13 @@
-#include <gtest/gtest.h>
-
-#include <chrono>
-
 #include "copy/copy_engine.h"
-#include "copy/count.h"
 #include "env/errors.h"
 #include "env/file_id.h"
 #include "support/temp_dir.h"
+#include "copy/count.h"
 #include "tree_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
 
 namespace vellmorn {
 namespace {

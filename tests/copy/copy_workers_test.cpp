@@ -2,7 +2,11 @@
 // hears still comes one report at a time, every file once, and a stop or a failure ends
 // the copies before the call returns.
 
+#include "copy/copy_engine.h"
 #include "copy/copy_workers.h"
+#include "copy/partial_file.h"
+#include "support/temp_dir.h"
+#include "tree_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +15,6 @@
 #include <future>
 #include <stdexcept>
 #include <thread>
-
-#include "copy/copy_engine.h"
-#include "copy/partial_file.h"
-#include "support/temp_dir.h"
-#include "tree_helpers.h"
 
 namespace vellmorn {
 namespace {

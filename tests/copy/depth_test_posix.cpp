@@ -1,17 +1,18 @@
 // A chain of folders far deeper than any path the system takes in one call: a copy of it
 // is whole, and so is the copy back.
 
-#include <fcntl.h>
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <string>
-
 #include "copy/copy_engine.h"
 #include "copy/count.h"
 #include "support/temp_dir.h"
 #include "tree_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
 
 namespace vellmorn {
 namespace {

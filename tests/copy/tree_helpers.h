@@ -2,12 +2,12 @@
 // Small helpers for the copy engine's tests: a listing of a tree that can be compared with
 // the expected one.
 
+#include "env/path.h"
+#include "support/copy_record.h"
+
 #include <cstdint>
 #include <set>
 #include <string>
-
-#include "env/path.h"
-#include "support/copy_record.h"
 
 namespace vellmorn::testing {
 

@@ -67,7 +67,7 @@ TEST_F(ChromeJobs, BackupSkipsCachesAndLocksButKeepsLevelDbLogs) {
     EXPECT_EQ(0u, events.last("progress_text").text.rfind("6 of 6 files \u00b7 ", 0))
         << events.last("progress_text").text;
 
-    const JsonValue manifest = read_manifest(set);
+    const JsonValue manifest = testing::written_manifest(set);
     EXPECT_EQ("chrome_only", manifest.find("backup_type")->as_string());
     EXPECT_EQ(path_text(profile), manifest.find("user_profile")->as_string());
     const auto dirs = testing::strings_of(*manifest.find("chrome_excluded_dir_names"));

@@ -1,7 +1,9 @@
 #pragma once
 // Small real trees and look-ups shared by the job tests.
 
+#include "backupset/json_reader.h"
 #include "backupset/json_value.h"
+#include "backupset/set_layout.h"
 #include "env/path.h"
 #include "support/temp_dir.h"
 
@@ -24,6 +26,11 @@ inline Path only_set(const Path& root) {
         }
     }
     return count == 1 ? found : Path();
+}
+
+// The manifest a backup wrote, as the JSON it holds.
+inline JsonValue written_manifest(const Path& set) {
+    return parse_json(read_file(set / path_from_text(MANIFEST_NAME)));
 }
 
 inline std::vector<std::string> strings_of(const JsonValue& array) {

@@ -26,7 +26,7 @@ protected:
     bool backup(ProfileScope scope = ProfileScope::current) {
         return run_backup_profile({root, scope, profile}, events);
     }
-    JsonValue manifest() { return read_manifest(testing::only_set(root)); }
+    JsonValue manifest() { return testing::written_manifest(testing::only_set(root)); }
     Path set_data() { return testing::only_set(root) / "Profiles" / "alice"; }
 
     TempDir dir;

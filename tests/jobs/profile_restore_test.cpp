@@ -187,7 +187,7 @@ TEST_F(ProfileRestore, ProfilesWhoseNamesSanitizeAlikeGetTheirOwnDataBack) {
 
     // The profile backed up first keeps the sanitized name and names no folder; the other
     // names its own.
-    const JsonValue written = read_manifest(set);
+    const JsonValue written = testing::written_manifest(set);
     const JsonArray& records = written.find("source_profiles")->as_array();
     ASSERT_EQ(2u, records.size());
     EXPECT_EQ(nullptr, records[0].find("data_folder"));

@@ -1,8 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <cerrno>
-#include <filesystem>
-
 #include "copy/copy_engine.h"
 #include "env/errors.h"
 #include "jobs/job_frame.h"
@@ -12,6 +7,11 @@
 #include "support/copy_record.h"
 #include "support/recording_events.h"
 #include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
 
 namespace vellmorn {
 namespace {

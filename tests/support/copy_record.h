@@ -1,12 +1,12 @@
 #pragma once
 // A copy report for tests: it keeps everything a copy tells.
 
+#include "copy/copy_engine.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "copy/copy_engine.h"
 
 namespace vellmorn::testing {
 

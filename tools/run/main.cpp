@@ -4,6 +4,7 @@
 // when the set covers the profile as it is now. A developer tool for end-to-end tests and
 // benchmarks.
 
+#include "backupset/json_writer.h"
 #include "env/path.h"
 #include "env/text.h"
 #include "jobs/job_events.h"
@@ -25,36 +26,8 @@
 namespace vellmorn {
 namespace {
 
-// A JSON string in ASCII, lone surrogates as their own \u escapes.
-std::string json_string(std::string_view text) {
-    std::string out = "\"";
-    std::size_t pos = 0;
-    char buffer[16];
-    const auto escape = [&](char32_t unit) {
-        std::snprintf(buffer, sizeof buffer, "\\u%04x", static_cast<unsigned>(unit));
-        out += buffer;
-    };
-    while (pos < text.size()) {
-        const char32_t cp = next_code_point(text, pos);
-        switch (cp) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (cp >= 0x20 && cp < 0x7F) {
-                    out.push_back(static_cast<char>(cp));
-                } else if (cp >= 0x10000) {
-                    escape(0xD800 + ((cp - 0x10000) >> 10));
-                    escape(0xDC00 + ((cp - 0x10000) & 0x3FF));
-                } else {
-                    escape(cp);
-                }
-        }
-    }
-    return out + "\"";
-}
+// A JSON string as manifests hold it: ASCII, the rest as \u escapes.
+std::string json_string(std::string_view text) { return format_json(JsonValue(text)); }
 
 void print_line(const char* event, const std::string& values) {
     std::string out = "{\"event\":\"" + std::string(event) + "\"," + values + "}\n";

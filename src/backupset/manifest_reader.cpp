@@ -1,0 +1,115 @@
+#include "backupset/manifest_reader.h"
+
+#include "backupset/json_reader.h"
+#include "backupset/json_value.h"
+#include "backupset/set_layout.h"
+
+#include <fstream>
+
+namespace vellmorn {
+
+namespace {
+
+std::string not_a_text(std::string_view key) {
+    return "The backup manifest's \"" + std::string(key) + "\" is not a text.";
+}
+
+// A text member; fallback when absent.
+ManifestField<std::string> text_member(const JsonValue& object, std::string_view key, std::string_view fallback) {
+    const JsonValue* member = object.find(key);
+    if (member == nullptr) return {.value = std::string(fallback)};
+    if (!member->is_string()) return {.value = std::string(fallback), .error = not_a_text(key)};
+    return {.value = member->as_string()};
+}
+
+ManifestField<ProfileScope> scope_member(const JsonValue& manifest) {
+    const ManifestField<std::string> text = text_member(manifest, "profile_scope", scope_text(ProfileScope::current));
+    return {.value = scope_from_text(text.value), .error = text.error};
+}
+
+// Unset when absent; a name that would lead out of the set's Profiles folder is refused.
+ManifestField<std::optional<std::string>> data_folder_member(const JsonValue& record) {
+    if (record.find("data_folder") == nullptr) return {};
+    ManifestField<std::string> name = text_member(record, "data_folder", "");
+    if (!name.error.empty()) return {.value = std::nullopt, .error = std::move(name.error)};
+    if (!is_plain_folder_name(name.value)) {
+        return {.value = std::nullopt,
+                .error = "The backup manifest's \"data_folder\" is not a folder name: " + name.value};
+    }
+    return {.value = std::move(name.value)};
+}
+
+ManifestField<ProfileRecord> profile_record(const JsonValue& entry) {
+    ManifestField<ProfileRecord> record{.value = {.profile_name = "UnknownProfile",
+                                                  .profile_path = "",
+                                                  .included_profile_folders = {},
+                                                  .included_loose_files = {},
+                                                  .data_folder = std::nullopt}};
+    if (!entry.is_object()) {
+        record.error = "A profile entry of the backup manifest is not an object.";
+        return record;
+    }
+    ManifestField<std::string> name = text_member(entry, "profile_name", "UnknownProfile");
+    ManifestField<std::string> path = text_member(entry, "profile_path", "");
+    ManifestField<std::optional<std::string>> data_folder = data_folder_member(entry);
+    record.value.profile_name = std::move(name.value);
+    record.value.profile_path = std::move(path.value);
+    record.value.data_folder = std::move(data_folder.value);
+    // The first failure in the record's order, as a reader taking the members one by one meets it.
+    for (std::string* error : {&name.error, &path.error, &data_folder.error}) {
+        if (!error->empty()) {
+            record.error = std::move(*error);
+            break;
+        }
+    }
+    return record;
+}
+
+ManifestField<std::vector<ManifestField<ProfileRecord>>> source_profiles_member(const JsonValue& manifest) {
+    const JsonValue* records = manifest.find("source_profiles");
+    if (records == nullptr) return {};
+    if (records->is_array()) {
+        std::vector<ManifestField<ProfileRecord>> read;
+        read.reserve(records->as_array().size());
+        for (const JsonValue& entry : records->as_array()) read.push_back(profile_record(entry));
+        return {.value = std::move(read)};
+    }
+    // Other writers have put an empty object or text where there was no profile.
+    if ((records->is_object() && records->as_object().empty()) ||
+        (records->is_string() && records->as_string().empty())) {
+        return {};
+    }
+    return {.value = {}, .error = "The backup manifest's \"source_profiles\" is not a list of profiles."};
+}
+
+}  // namespace
+
+ManifestError::ManifestError() : std::runtime_error("Could not read backup manifest.") {}
+
+ReadManifest parse_manifest(std::string_view text) {
+    JsonValue manifest;
+    try {
+        manifest = parse_json(text);
+    } catch (const JsonError&) {
+        throw ManifestError();
+    }
+    if (!manifest.is_object()) throw ManifestError();
+    return {.backup_type = text_member(manifest, "backup_type", ""),
+            .created = text_member(manifest, "created", ""),
+            .profile_scope = scope_member(manifest),
+            .source_profiles = source_profiles_member(manifest)};
+}
+
+ReadManifest read_manifest(const Path& set_folder) {
+    std::ifstream in(set_folder / path_from_text(MANIFEST_NAME), std::ios::binary);
+    if (!in) throw ManifestError();
+    std::string text;
+    char buffer[16 * 1024];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        text.append(buffer, static_cast<std::size_t>(in.gcount()));
+    }
+    if (in.bad()) throw ManifestError();
+    return parse_manifest(text);
+}
+
+}  // namespace vellmorn
