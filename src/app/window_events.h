@@ -3,7 +3,7 @@
 // in order, with its values copied. A post that arrives after the window is gone is
 // dropped.
 
-#include "app/vellmorn.h"
+#include "app/main_window.h"
 #include "jobs/job_events.h"
 
 #include <QPointer>
@@ -15,7 +15,7 @@ namespace vellmorn {
 class WindowEvents : public JobEvents {
 public:
     // Made on the UI thread, at launch.
-    explicit WindowEvents(Vellmorn& window) : window_(&window) {}
+    explicit WindowEvents(MainWindow& window) : window_(&window) {}
 
     void set_busy(bool busy) override;
     void set_progress(double percent) override;
@@ -28,9 +28,9 @@ public:
     void show_error(const std::string& title, const std::string& text) override;
 
 private:
-    void post(std::function<void(Vellmorn&)> action) const;
+    void post(std::function<void(MainWindow&)> action) const;
 
-    QPointer<Vellmorn> window_;
+    QPointer<MainWindow> window_;
 };
 
 }  // namespace vellmorn

@@ -50,9 +50,10 @@ std::vector<std::string> names_in(const Path& folder) {
     return names;
 }
 
-bool action_buttons_enabled(Vellmorn& app) {
-    for (QPushButton* button : {app.backup_profile_button(), app.restore_profile_button(), app.backup_chrome_button(),
-                                app.restore_chrome_button(), app.refresh_button()}) {
+bool action_buttons_enabled(MainWindow& main_window) {
+    for (QPushButton* button :
+         {main_window.backup_profile_button(), main_window.restore_profile_button(), main_window.backup_chrome_button(),
+          main_window.restore_chrome_button(), main_window.refresh_button()}) {
         if (!button->isEnabled()) return false;
     }
     return true;
@@ -72,16 +73,16 @@ private slots:
         const Path profile = slow_profile(dir);
         make_backup_set(dir / "backups/earlier", manifest_of_type("profile"), 3600);
         TestWindow window(dir / "backups", profile);
-        Vellmorn& app = window.app();
-        QVERIFY(!app.cancel_button()->isEnabled());
+        MainWindow& main_window = window.main_window();
+        QVERIFY(!main_window.cancel_button()->isEnabled());
 
         window.dialogs().yes_no_answers = {true};
         window.click("Backup Profile");
-        QVERIFY(app.is_busy());
-        QVERIFY(app.cancel_button()->isEnabled());
+        QVERIFY(main_window.is_busy());
+        QVERIFY(main_window.cancel_button()->isEnabled());
         window.click("Cancel");
-        QVERIFY(!app.cancel_button()->isEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(!app.is_busy(), 60000);
+        QVERIFY(!main_window.cancel_button()->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!main_window.is_busy(), 60000);
 
         const ShownDialog& last = window.dialogs().shown.back();
         QCOMPARE(last.kind, std::string("warning"));
@@ -91,28 +92,28 @@ private slots:
                  last.text.c_str());
         // Only the earlier set is left: no new set, no temporary file, no manifest.
         QCOMPARE(names_in(dir / "backups"), std::vector<std::string>{"earlier"});
-        QCOMPARE(to_qstring(app.status_var()), QString("Backup cancelled"));
-        QCOMPARE(to_qstring(app.summary_var()), QString("Last result: Cancelled"));
-        QVERIFY(app.progress_var() < 100.0);
-        QCOMPARE(app.current_restore_path()->native(), (dir / "backups/earlier").native());
-        QVERIFY(action_buttons_enabled(app));
-        QVERIFY(!app.cancel_button()->isEnabled());
+        QCOMPARE(to_qstring(main_window.status_text()), QString("Backup cancelled"));
+        QCOMPARE(to_qstring(main_window.summary_text()), QString("Last result: Cancelled"));
+        QVERIFY(main_window.progress_percent() < 100.0);
+        QCOMPARE(main_window.current_restore_path()->native(), (dir / "backups/earlier").native());
+        QVERIFY(action_buttons_enabled(main_window));
+        QVERIFY(!main_window.cancel_button()->isEnabled());
     }
 
     void cancel_stops_a_restore_and_says_what_it_restored() {
         TempDir dir;
         const Path profile = slow_profile(dir);
         TestWindow window(dir / "backups", profile);
-        Vellmorn& app = window.app();
+        MainWindow& main_window = window.main_window();
         window.dialogs().yes_no_answers = {true};
         window.click("Backup Profile");
-        QTRY_VERIFY_WITH_TIMEOUT(!app.is_busy(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!main_window.is_busy(), 60000);
         write_file(profile / "Videos/film.bin", "the film as it was");
 
         window.dialogs().yes_no_answers = {true};
         window.click("Restore Profile");
         window.click("Cancel");
-        QTRY_VERIFY_WITH_TIMEOUT(!app.is_busy(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!main_window.is_busy(), 60000);
         const ShownDialog& last = window.dialogs().shown.back();
         QCOMPARE(last.kind, std::string("warning"));
         QCOMPARE(last.title, std::string("Restore Cancelled"));
@@ -123,8 +124,8 @@ private slots:
         QVERIFY2(last.text.find("tester:Videos") != std::string::npos, last.text.c_str());
         QCOMPARE(read_file(profile / "Videos/film.bin"), std::string("the film as it was"));
         QCOMPARE(names_in(profile / "Videos"), std::vector<std::string>{"film.bin"});
-        QCOMPARE(to_qstring(app.status_var()), QString("Restore cancelled"));
-        QCOMPARE(to_qstring(app.summary_var()), QString("Last result: Cancelled"));
+        QCOMPARE(to_qstring(main_window.status_text()), QString("Restore cancelled"));
+        QCOMPARE(to_qstring(main_window.summary_text()), QString("Last result: Cancelled"));
     }
 
     // The bar's own text follows the job and ends with every file and byte.
@@ -134,32 +135,32 @@ private slots:
         write_file(profile / "Documents/report.txt", std::string(1536, 'r'));
         write_file(profile / "notes.txt", "loose");
         TestWindow window(dir / "backups", profile);
-        Vellmorn& app = window.app();
-        QVERIFY(!app.progress()->isTextVisible());
+        MainWindow& main_window = window.main_window();
+        QVERIFY(!main_window.progress()->isTextVisible());
         window.dialogs().yes_no_answers = {true};
         window.click("Backup Profile");
-        QTRY_VERIFY_WITH_TIMEOUT(!app.is_busy(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!main_window.is_busy(), 20000);
         QCOMPARE(window.dialogs().shown.back().title, std::string("Backup Finished"));
-        QCOMPARE(app.progress()->value(), 100);
-        QCOMPARE(to_qstring(app.progress_text_var()), QString::fromUtf8("2 of 2 files \u00b7 1.5 KB of 1.5 KB"));
-        QVERIFY(app.progress()->isTextVisible());
-        QCOMPARE(app.progress()->text(), to_qstring(app.progress_text_var()));
+        QCOMPARE(main_window.progress()->value(), 100);
+        QCOMPARE(to_qstring(main_window.progress_text()), QString::fromUtf8("2 of 2 files \u00b7 1.5 KB of 1.5 KB"));
+        QVERIFY(main_window.progress()->isTextVisible());
+        QCOMPARE(main_window.progress()->text(), to_qstring(main_window.progress_text()));
     }
 
     void closing_mid_job_asks_and_no_keeps_it_running() {
         TempDir dir;
         const Path profile = slow_profile(dir);
         TestWindow window(dir / "backups", profile);
-        Vellmorn& app = window.app();
+        MainWindow& main_window = window.main_window();
         window.dialogs().yes_no_answers = {true, false};
         window.click("Backup Profile");
         QVERIFY(!window.root().close());
         QVERIFY(window.root().isVisible());
         QCOMPARE(window.dialogs().shown.back(), (ShownDialog{"question", "Stop the Job?", STOP_QUESTION}));
-        QTRY_VERIFY_WITH_TIMEOUT(!app.is_busy(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!main_window.is_busy(), 60000);
         QCOMPARE(window.dialogs().shown.back().title, std::string("Backup Finished"));
         QVERIFY(window.root().isVisible());
-        QVERIFY(is_file(*app.current_restore_path() / "backup_manifest.json"));
+        QVERIFY(is_file(*main_window.current_restore_path() / "backup_manifest.json"));
         // Idle, the window closes without a question.
         const std::size_t shown = window.dialogs().shown.size();
         QVERIFY(window.root().close());
@@ -170,16 +171,16 @@ private slots:
         TempDir dir;
         const Path profile = slow_profile(dir);
         TestWindow window(dir / "backups", profile);
-        Vellmorn& app = window.app();
+        MainWindow& main_window = window.main_window();
         window.dialogs().yes_no_answers = {true, true};
         window.click("Backup Profile");
         QVERIFY(!window.root().close());
         QCOMPARE(window.dialogs().shown.back(), (ShownDialog{"question", "Stop the Job?", STOP_QUESTION}));
-        QVERIFY(!app.cancel_button()->isEnabled());
+        QVERIFY(!main_window.cancel_button()->isEnabled());
         // Open until the job has ended and said so.
         QVERIFY(window.root().isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(!window.root().isVisible(), 60000);
-        QVERIFY(!app.is_busy());
+        QVERIFY(!main_window.is_busy());
         QCOMPARE(window.dialogs().shown.back().title, std::string("Backup Cancelled"));
         QVERIFY(fs::is_empty(dir / "backups"));
     }
@@ -191,7 +192,7 @@ private slots:
         const Path profile = slow_profile(dir);
         QWidget root;
         MessageBoxDialogs dialogs(&root);
-        Vellmorn app(root, dialogs, fixed_environment(dir / "backups", profile, false));
+        MainWindow main_window(root, dialogs, fixed_environment(dir / "backups", profile, false));
         root.show();
         // Answers every box as a person would (Yes to the questions), noting whether the
         // window was still open then.
@@ -206,8 +207,8 @@ private slots:
         });
         answerer.start(10);
 
-        app.run_control("Backup Profile", [&] { app.start_backup_profile(); });
-        QVERIFY(app.is_busy());
+        main_window.run_control("Backup Profile", [&] { main_window.start_backup_profile(); });
+        QVERIFY(main_window.is_busy());
         QVERIFY(!root.close());
         QTRY_VERIFY_WITH_TIMEOUT(!root.isVisible(), 60000);
         QCOMPARE(boxes, (std::vector<std::pair<QString, bool>>{
