@@ -102,6 +102,9 @@ public:
     void start_backup_chrome_only();
     void start_restore_chrome_only();
     void start_verify_backup();
+    // Hears every event of the jobs started from now on, on their own threads and before
+    // the window does; null for none. Tests hold a job at a known point with it.
+    void set_job_listener(std::shared_ptr<JobEvents> listener) { job_listener_ = std::move(listener); }
     // Asks the running job to stop; its final dialog says what happened.
     void cancel_job();
     // Whether the window may close now. While a job runs, asks whether to stop it: on Yes
@@ -147,6 +150,7 @@ private:
     JobKind job_kind_ = JobKind::backup;
     std::shared_ptr<CancelFlag> job_cancel_;
     bool close_when_job_ends_ = false;
+    std::shared_ptr<JobEvents> job_listener_;
 
     QLineEdit* backup_entry_ = nullptr;
     QLineEdit* restore_entry_ = nullptr;

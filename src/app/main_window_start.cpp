@@ -78,7 +78,7 @@ void MainWindow::launch(JobKind kind, std::function<void(JobEvents&, const Cance
     // The job can be stopped from its start, before its first post arrives. A verification
     // writes nothing and runs to its end.
     cancel_button_->setEnabled(kind != JobKind::verify);
-    auto events = std::make_shared<WindowEvents>(*this);
+    auto events = std::make_shared<WindowEvents>(*this, job_listener_);
     launch_worker([events, cancel = job_cancel_, job_body = std::move(job_body)] { job_body(*events, cancel.get()); });
 }
 

@@ -9,13 +9,16 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 namespace vellmorn {
 
 class WindowEvents : public JobEvents {
 public:
-    // Made on the UI thread, at launch.
-    explicit WindowEvents(MainWindow& window) : window_(&window) {}
+    // Made on the UI thread, at launch. listener, when given, hears every call first, on
+    // the calling thread (see MainWindow::set_job_listener).
+    explicit WindowEvents(MainWindow& window, std::shared_ptr<JobEvents> listener = nullptr)
+        : window_(&window), listener_(std::move(listener)) {}
 
     void set_busy(bool busy) override;
     void set_progress(double percent) override;
@@ -31,6 +34,7 @@ private:
     void post(std::function<void(MainWindow&)> action) const;
 
     QPointer<MainWindow> window_;
+    std::shared_ptr<JobEvents> listener_;
 };
 
 }  // namespace vellmorn
