@@ -15,7 +15,7 @@
 #include "loop_delay_probe.h"
 #include "worker_end_watch.h"
 
-#include "app/vellmorn.h"
+#include "app/main_window.h"
 #include "env/path.h"
 #include "env/text.h"
 
@@ -96,10 +96,10 @@ int run(int argc, char** argv) {
 
     AnsweringDialogs dialogs;
     QWidget root;
-    Vellmorn window(root, dialogs,
-                    {.current_user_profile = [profile] { return profile; },
-                     .default_backup_location = [backup_root] { return backup_root; },
-                     .is_admin = [] { return true; }});
+    MainWindow window(root, dialogs,
+                      {.current_user_profile = [profile] { return profile; },
+                       .default_backup_location = [backup_root] { return backup_root; },
+                       .is_admin = [] { return true; }});
     root.show();
 
     LoopDelayProbe probe;

@@ -1,6 +1,6 @@
+#include "app/main_window.h"
 #include "app/message_box_dialogs.h"
 #include "app/qt_platform.h"
-#include "app/vellmorn.h"
 #include "app/worker_launch.h"
 #include "env/environment.h"
 #include "program_identity.h"
@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     QWidget window;
     MessageBoxDialogs dialogs(&window);
     try {
-        Vellmorn vellmorn(window, dialogs);
+        MainWindow main_window(window, dialogs);
         window.show();
         const int status = QApplication::exec();
         if (any_worker_running()) leave_now(status);

@@ -2,8 +2,8 @@
 // --warning-dialog, the final dialog of a restore that could not write every file, its
 // details shown; with --job-in-progress, the window during a backup, the bar with its text.
 
+#include "app/main_window.h"
 #include "app/message_box_dialogs.h"
-#include "app/vellmorn.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -38,12 +38,12 @@ void show_warning_dialog(QWidget& box_parent, QMessageBox& box) {
 }
 
 // A profile backup part-way through, as the job posts it.
-void show_job_in_progress(vellmorn::Vellmorn& app) {
-    app.set_busy(true);
-    app.set_progress_var(37.4);
-    app.set_progress_text_var("1,204 of 20,000 files \u00b7 1.2 GB of 3.4 GB \u00b7 about 2 min left");
-    app.set_status_var("Backing up alice - Documents...");
-    app.set_summary_var("Last result: Working...");
+void show_job_in_progress(vellmorn::MainWindow& window) {
+    window.set_busy(true);
+    window.set_progress(37.4);
+    window.set_progress_text("1,204 of 20,000 files \u00b7 1.2 GB of 3.4 GB \u00b7 about 2 min left");
+    window.set_status("Backing up alice - Documents...");
+    window.set_summary("Last result: Working...");
 }
 
 }  // namespace
@@ -63,11 +63,11 @@ int main(int argc, char** argv) {
     QWidget window;
     MessageBoxDialogs dialogs(&window);
     try {
-        Vellmorn vellmorn(window, dialogs);
+        MainWindow main_window(window, dialogs);
         window.show();
         QMessageBox box;
         if (warning_dialog) show_warning_dialog(window, box);
-        if (job_in_progress) show_job_in_progress(vellmorn);
+        if (job_in_progress) show_job_in_progress(main_window);
         QApplication::processEvents();
         QWidget& shown = warning_dialog ? static_cast<QWidget&>(box) : window;
         if (!shown.grab().save(arguments.last(), "PNG")) {

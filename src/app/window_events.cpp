@@ -4,7 +4,7 @@
 
 namespace vellmorn {
 
-void WindowEvents::post(std::function<void(Vellmorn&)> action) const {
+void WindowEvents::post(std::function<void(MainWindow&)> action) const {
     // Posted to the application object, which outlives the window, and the window
     // pointer is tested on the UI thread, where the window is destroyed: so no post ever
     // reaches a window that is gone, whenever it is closed.
@@ -17,39 +17,48 @@ void WindowEvents::post(std::function<void(Vellmorn&)> action) const {
 }
 
 void WindowEvents::set_busy(bool busy) {
-    post([busy](Vellmorn& window) { window.set_busy(busy); });
+    if (listener_) listener_->set_busy(busy);
+    post([busy](MainWindow& window) { window.set_busy(busy); });
 }
 
 void WindowEvents::set_progress(double percent) {
-    post([percent](Vellmorn& window) { window.set_progress_var(percent); });
+    if (listener_) listener_->set_progress(percent);
+    post([percent](MainWindow& window) { window.set_progress(percent); });
 }
 
 void WindowEvents::set_progress_text(const std::string& text) {
-    post([text](Vellmorn& window) { window.set_progress_text_var(text); });
+    if (listener_) listener_->set_progress_text(text);
+    post([text](MainWindow& window) { window.set_progress_text(text); });
 }
 
 void WindowEvents::set_status(const std::string& text) {
-    post([text](Vellmorn& window) { window.set_status_var(text); });
+    if (listener_) listener_->set_status(text);
+    post([text](MainWindow& window) { window.set_status(text); });
 }
 
 void WindowEvents::set_summary(const std::string& text) {
-    post([text](Vellmorn& window) { window.set_summary_var(text); });
+    if (listener_) listener_->set_summary(text);
+    post([text](MainWindow& window) { window.set_summary(text); });
 }
 
 void WindowEvents::set_restore_source(const Path& backup_set) {
-    post([backup_set](Vellmorn& window) { window.set_restore_source(backup_set); });
+    if (listener_) listener_->set_restore_source(backup_set);
+    post([backup_set](MainWindow& window) { window.set_restore_source(backup_set); });
 }
 
 void WindowEvents::show_info(const std::string& title, const std::string& text, const std::string& details) {
-    post([title, text, details](Vellmorn& window) { window.dialogs().show_info(title, text, details); });
+    if (listener_) listener_->show_info(title, text, details);
+    post([title, text, details](MainWindow& window) { window.dialogs().show_info(title, text, details); });
 }
 
 void WindowEvents::show_warning(const std::string& title, const std::string& text, const std::string& details) {
-    post([title, text, details](Vellmorn& window) { window.dialogs().show_warning(title, text, details); });
+    if (listener_) listener_->show_warning(title, text, details);
+    post([title, text, details](MainWindow& window) { window.dialogs().show_warning(title, text, details); });
 }
 
 void WindowEvents::show_error(const std::string& title, const std::string& text) {
-    post([title, text](Vellmorn& window) { window.dialogs().show_error(title, text); });
+    if (listener_) listener_->show_error(title, text);
+    post([title, text](MainWindow& window) { window.dialogs().show_error(title, text); });
 }
 
 }  // namespace vellmorn

@@ -3,19 +3,22 @@
 // in order, with its values copied. A post that arrives after the window is gone is
 // dropped.
 
-#include "app/vellmorn.h"
+#include "app/main_window.h"
 #include "jobs/job_events.h"
 
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 namespace vellmorn {
 
 class WindowEvents : public JobEvents {
 public:
-    // Made on the UI thread, at launch.
-    explicit WindowEvents(Vellmorn& window) : window_(&window) {}
+    // Made on the UI thread, at launch. listener, when given, hears every call first, on
+    // the calling thread (see MainWindow::set_job_listener).
+    explicit WindowEvents(MainWindow& window, std::shared_ptr<JobEvents> listener = nullptr)
+        : window_(&window), listener_(std::move(listener)) {}
 
     void set_busy(bool busy) override;
     void set_progress(double percent) override;
@@ -28,9 +31,10 @@ public:
     void show_error(const std::string& title, const std::string& text) override;
 
 private:
-    void post(std::function<void(Vellmorn&)> action) const;
+    void post(std::function<void(MainWindow&)> action) const;
 
-    QPointer<Vellmorn> window_;
+    QPointer<MainWindow> window_;
+    std::shared_ptr<JobEvents> listener_;
 };
 
 }  // namespace vellmorn

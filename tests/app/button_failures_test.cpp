@@ -58,7 +58,7 @@ private slots:
         window.dialogs().yes_no_answers = {true};
 
         window.click(button);
-        QVERIFY(!window.app().is_busy());
+        QVERIFY(!window.main_window().is_busy());
         QVERIFY(!window.dialogs().shown.empty());
         const ShownDialog& shown = window.dialogs().shown.back();
         QCOMPARE(shown.kind, std::string("error"));
@@ -72,7 +72,7 @@ private slots:
         QVERIFY2(shown.text.find(" (error ") != std::string::npos, shown.text.c_str());
         QVERIFY2(shown.text.ends_with(": " + path_text(location)), shown.text.c_str());
         QVERIFY(is_file(location));
-        QVERIFY(!window.app().current_restore_path());
+        QVERIFY(!window.main_window().current_restore_path());
     }
 
     void an_empty_location_is_shown_as_the_absolute_folder() {
@@ -80,23 +80,23 @@ private slots:
         write_file(dir / "home/tester/Documents/report.txt", "draft");
         const ScopedCurrentDir here(dir / "started here");
         TestWindow window(dir / "backups", dir / "home/tester");
-        Vellmorn& app = window.app();
-        app.set_backup_location_var("");
+        MainWindow& main_window = window.main_window();
+        main_window.set_backup_location_text("");
         window.dialogs().yes_no_answers = {true};
 
         window.click("Backup Profile");
-        QTRY_VERIFY_WITH_TIMEOUT(!app.is_busy(), 20000);
-        QVERIFY(app.current_restore_path());
-        const Path set = *app.current_restore_path();
+        QTRY_VERIFY_WITH_TIMEOUT(!main_window.is_busy(), 20000);
+        QVERIFY(main_window.current_restore_path());
+        const Path set = *main_window.current_restore_path();
         QVERIFY(set.is_absolute());
         QVERIFY(fs::equivalent(set.parent_path(), dir / "started here"));
         QVERIFY(is_file(set / "backup_manifest.json"));
-        QCOMPARE(to_qstring(app.status_var()), to_qstring("Profile backup completed: " + path_text(set)));
+        QCOMPARE(to_qstring(main_window.status_text()), to_qstring("Profile backup completed: " + path_text(set)));
         const ShownDialog& done = window.dialogs().shown.back();
         QCOMPARE(done.title, std::string("Backup Finished"));
         QVERIFY2(done.text.starts_with("Profile backup completed.\n\nSaved to:\n" + path_text(set) + "\n\n"),
                  done.text.c_str());
-        QCOMPARE(app.backup_location_var(), std::string());
+        QCOMPARE(main_window.backup_location_text(), std::string());
     }
 };
 

@@ -1,9 +1,12 @@
 // Stopping a job from the window: the Cancel button, enabled only while a job runs, and
-// the question when the window is closed mid-job.
+// the question when the window is closed mid-job. The job is held at a known status line
+// while the test stops it or closes the window, so each stop lands at the same point of
+// the work, however the threads are timed.
 
 #include "app/message_box_dialogs.h"
 #include "app/qt_text.h"
 #include "env/fs_queries.h"
+#include "held_job.h"
 #include "test_registry.h"
 #include "test_window.h"
 
@@ -17,7 +20,8 @@
 #include <QTimer>
 
 #include <filesystem>
-#include <fstream>
+#include <string>
+#include <vector>
 
 namespace vellmorn::testing {
 
@@ -25,22 +29,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Large enough that the job is still copying when the test, right after starting it,
-// asks it to stop: it copies for a good part of a second even on a fast disk.
-constexpr std::size_t FILM_SIZE = std::size_t{128} << 20;
+// The status lines at which the tests hold a job: its letters are copied, its film not begun.
+const std::string BACKING_UP_VIDEOS = "Backing up tester - Videos...";
+const std::string RESTORING_VIDEOS = "Restoring tester - Videos...";
 
-void write_large_file(const Path& path) {
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary);
-    const std::string block(std::size_t{1} << 20, 'f');
-    for (std::size_t written = 0; written < FILM_SIZE; written += block.size()) out.write(block.data(), block.size());
-}
-
-// A profile whose backup takes a while: small files, then a large one.
-Path slow_profile(const TempDir& dir) {
+// A profile of small files: letters in Documents, a film in Videos and a loose file, which
+// a job copies in that order.
+Path profile_with_film(const TempDir& dir) {
     const Path profile = dir / "home/tester";
     for (int i = 0; i < 20; ++i) write_file(profile / "Documents" / ("letter " + std::to_string(i) + ".txt"), "text");
-    write_large_file(profile / "Videos/film.bin");
+    write_file(profile / "Videos/film.bin", "the film");
+    write_file(profile / "notes.txt", "loose");
     return profile;
 }
 
@@ -50,9 +49,10 @@ std::vector<std::string> names_in(const Path& folder) {
     return names;
 }
 
-bool action_buttons_enabled(Vellmorn& app) {
-    for (QPushButton* button : {app.backup_profile_button(), app.restore_profile_button(), app.backup_chrome_button(),
-                                app.restore_chrome_button(), app.refresh_button()}) {
+bool action_buttons_enabled(MainWindow& main_window) {
+    for (QPushButton* button :
+         {main_window.backup_profile_button(), main_window.restore_profile_button(), main_window.backup_chrome_button(),
+          main_window.restore_chrome_button(), main_window.refresh_button()}) {
         if (!button->isEnabled()) return false;
     }
     return true;
@@ -69,19 +69,24 @@ class CancelTest : public QObject {
 private slots:
     void cancel_stops_a_backup_and_removes_its_set() {
         TempDir dir;
-        const Path profile = slow_profile(dir);
+        const Path profile = profile_with_film(dir);
         make_backup_set(dir / "backups/earlier", manifest_of_type("profile"), 3600);
         TestWindow window(dir / "backups", profile);
-        Vellmorn& app = window.app();
-        QVERIFY(!app.cancel_button()->isEnabled());
+        MainWindow& main_window = window.main_window();
+        HeldJob held(BACKING_UP_VIDEOS);
+        main_window.set_job_listener(held.listener());
+        QVERIFY(!main_window.cancel_button()->isEnabled());
 
         window.dialogs().yes_no_answers = {true};
         window.click("Backup Profile");
-        QVERIFY(app.is_busy());
-        QVERIFY(app.cancel_button()->isEnabled());
+        QVERIFY(main_window.is_busy());
+        QVERIFY(main_window.cancel_button()->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(held.holding(), 60000);
+        QVERIFY(main_window.cancel_button()->isEnabled());
         window.click("Cancel");
-        QVERIFY(!app.cancel_button()->isEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(!app.is_busy(), 60000);
+        QVERIFY(!main_window.cancel_button()->isEnabled());
+        held.release();
+        QTRY_VERIFY_WITH_TIMEOUT(!main_window.is_busy(), 60000);
 
         const ShownDialog& last = window.dialogs().shown.back();
         QCOMPARE(last.kind, std::string("warning"));
@@ -91,40 +96,56 @@ private slots:
                  last.text.c_str());
         // Only the earlier set is left: no new set, no temporary file, no manifest.
         QCOMPARE(names_in(dir / "backups"), std::vector<std::string>{"earlier"});
-        QCOMPARE(to_qstring(app.status_var()), QString("Backup cancelled"));
-        QCOMPARE(to_qstring(app.summary_var()), QString("Last result: Cancelled"));
-        QVERIFY(app.progress_var() < 100.0);
-        QCOMPARE(app.current_restore_path()->native(), (dir / "backups/earlier").native());
-        QVERIFY(action_buttons_enabled(app));
-        QVERIFY(!app.cancel_button()->isEnabled());
+        QCOMPARE(to_qstring(main_window.status_text()), QString("Backup cancelled"));
+        QCOMPARE(to_qstring(main_window.summary_text()), QString("Last result: Cancelled"));
+        // The bar stayed where the stop found the job: the letters done, the film not.
+        QVERIFY(main_window.progress_percent() < 100.0);
+        QVERIFY2(main_window.progress_text().starts_with("20 of 22 files"), main_window.progress_text().c_str());
+        QCOMPARE(main_window.current_restore_path()->native(), (dir / "backups/earlier").native());
+        QVERIFY(action_buttons_enabled(main_window));
+        QVERIFY(!main_window.cancel_button()->isEnabled());
     }
 
     void cancel_stops_a_restore_and_says_what_it_restored() {
         TempDir dir;
-        const Path profile = slow_profile(dir);
+        const Path profile = profile_with_film(dir);
         TestWindow window(dir / "backups", profile);
-        Vellmorn& app = window.app();
+        MainWindow& main_window = window.main_window();
         window.dialogs().yes_no_answers = {true};
         window.click("Backup Profile");
-        QTRY_VERIFY_WITH_TIMEOUT(!app.is_busy(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!main_window.is_busy(), 60000);
+        QCOMPARE(window.dialogs().shown.back().title, std::string("Backup Finished"));
+        fs::remove(profile / "Documents/letter 0.txt");
         write_file(profile / "Videos/film.bin", "the film as it was");
+        fs::remove(profile / "notes.txt");
 
+        HeldJob held(RESTORING_VIDEOS);
+        main_window.set_job_listener(held.listener());
         window.dialogs().yes_no_answers = {true};
         window.click("Restore Profile");
+        QVERIFY(main_window.cancel_button()->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(held.holding(), 60000);
         window.click("Cancel");
-        QTRY_VERIFY_WITH_TIMEOUT(!app.is_busy(), 60000);
+        QVERIFY(!main_window.cancel_button()->isEnabled());
+        held.release();
+        QTRY_VERIFY_WITH_TIMEOUT(!main_window.is_busy(), 60000);
+
+        // The letters were restored; the stop came as Videos began, and the loose file
+        // was not reached.
         const ShownDialog& last = window.dialogs().shown.back();
         QCOMPARE(last.kind, std::string("warning"));
         QCOMPARE(last.title, std::string("Restore Cancelled"));
-        // Where the stop landed decides the lists; the film, copied last, was not reached.
-        QVERIFY2(last.text.starts_with("Restore cancelled\n\nRestored: "), last.text.c_str());
-        QVERIFY2(last.text.find("\nStopped part-way: ") != std::string::npos, last.text.c_str());
-        QVERIFY2(last.text.find("\nNot restored: ") != std::string::npos, last.text.c_str());
-        QVERIFY2(last.text.find("tester:Videos") != std::string::npos, last.text.c_str());
+        QCOMPARE(to_qstring(last.text),
+                 QString("Restore cancelled\n\nRestored: tester:Documents\nStopped part-way: tester:Videos\nNot "
+                         "restored: tester:Loose Files\n\nFiles restored before the stop stay restored; the file "
+                         "that was being restored then is unchanged."));
+        QCOMPARE(read_file(profile / "Documents/letter 0.txt"), std::string("text"));
         QCOMPARE(read_file(profile / "Videos/film.bin"), std::string("the film as it was"));
         QCOMPARE(names_in(profile / "Videos"), std::vector<std::string>{"film.bin"});
-        QCOMPARE(to_qstring(app.status_var()), QString("Restore cancelled"));
-        QCOMPARE(to_qstring(app.summary_var()), QString("Last result: Cancelled"));
+        QVERIFY(!path_exists(profile / "notes.txt"));
+        QCOMPARE(to_qstring(main_window.status_text()), QString("Restore cancelled"));
+        QCOMPARE(to_qstring(main_window.summary_text()), QString("Last result: Cancelled"));
+        QVERIFY(!main_window.cancel_button()->isEnabled());
     }
 
     // The bar's own text follows the job and ends with every file and byte.
@@ -134,32 +155,40 @@ private slots:
         write_file(profile / "Documents/report.txt", std::string(1536, 'r'));
         write_file(profile / "notes.txt", "loose");
         TestWindow window(dir / "backups", profile);
-        Vellmorn& app = window.app();
-        QVERIFY(!app.progress()->isTextVisible());
+        MainWindow& main_window = window.main_window();
+        QVERIFY(!main_window.progress()->isTextVisible());
+        QCOMPARE(main_window.progress_text(), std::string());
         window.dialogs().yes_no_answers = {true};
         window.click("Backup Profile");
-        QTRY_VERIFY_WITH_TIMEOUT(!app.is_busy(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!main_window.is_busy(), 20000);
         QCOMPARE(window.dialogs().shown.back().title, std::string("Backup Finished"));
-        QCOMPARE(app.progress()->value(), 100);
-        QCOMPARE(to_qstring(app.progress_text_var()), QString::fromUtf8("2 of 2 files \u00b7 1.5 KB of 1.5 KB"));
-        QVERIFY(app.progress()->isTextVisible());
-        QCOMPARE(app.progress()->text(), to_qstring(app.progress_text_var()));
+        QCOMPARE(main_window.progress()->value(), 100);
+        QCOMPARE(to_qstring(main_window.progress_text()), QString::fromUtf8("2 of 2 files \u00b7 1.5 KB of 1.5 KB"));
+        QVERIFY(main_window.progress()->isTextVisible());
+        QCOMPARE(main_window.progress()->text(), to_qstring(main_window.progress_text()));
     }
 
     void closing_mid_job_asks_and_no_keeps_it_running() {
         TempDir dir;
-        const Path profile = slow_profile(dir);
+        const Path profile = profile_with_film(dir);
         TestWindow window(dir / "backups", profile);
-        Vellmorn& app = window.app();
+        MainWindow& main_window = window.main_window();
+        HeldJob held(BACKING_UP_VIDEOS);
+        main_window.set_job_listener(held.listener());
         window.dialogs().yes_no_answers = {true, false};
         window.click("Backup Profile");
+        QTRY_VERIFY_WITH_TIMEOUT(held.holding(), 60000);
         QVERIFY(!window.root().close());
         QVERIFY(window.root().isVisible());
         QCOMPARE(window.dialogs().shown.back(), (ShownDialog{"question", "Stop the Job?", STOP_QUESTION}));
-        QTRY_VERIFY_WITH_TIMEOUT(!app.is_busy(), 60000);
+        QVERIFY(main_window.cancel_button()->isEnabled());
+        held.release();
+        QTRY_VERIFY_WITH_TIMEOUT(!main_window.is_busy(), 60000);
         QCOMPARE(window.dialogs().shown.back().title, std::string("Backup Finished"));
         QVERIFY(window.root().isVisible());
-        QVERIFY(is_file(*app.current_restore_path() / "backup_manifest.json"));
+        QVERIFY(is_file(*main_window.current_restore_path() / "backup_manifest.json"));
+        QCOMPARE(read_file(*main_window.current_restore_path() / "Profiles/tester/ProfileFolders/Videos/film.bin"),
+                 std::string("the film"));
         // Idle, the window closes without a question.
         const std::size_t shown = window.dialogs().shown.size();
         QVERIFY(window.root().close());
@@ -168,18 +197,23 @@ private slots:
 
     void closing_mid_job_with_yes_stops_it_and_closes_once_it_ended() {
         TempDir dir;
-        const Path profile = slow_profile(dir);
+        const Path profile = profile_with_film(dir);
         TestWindow window(dir / "backups", profile);
-        Vellmorn& app = window.app();
+        MainWindow& main_window = window.main_window();
+        HeldJob held(BACKING_UP_VIDEOS);
+        main_window.set_job_listener(held.listener());
         window.dialogs().yes_no_answers = {true, true};
         window.click("Backup Profile");
+        QTRY_VERIFY_WITH_TIMEOUT(held.holding(), 60000);
         QVERIFY(!window.root().close());
         QCOMPARE(window.dialogs().shown.back(), (ShownDialog{"question", "Stop the Job?", STOP_QUESTION}));
-        QVERIFY(!app.cancel_button()->isEnabled());
-        // Open until the job has ended and said so.
+        QVERIFY(!main_window.cancel_button()->isEnabled());
+        // Open until the job has ended and said so; the job waits for the test here.
         QVERIFY(window.root().isVisible());
+        QVERIFY(main_window.is_busy());
+        held.release();
         QTRY_VERIFY_WITH_TIMEOUT(!window.root().isVisible(), 60000);
-        QVERIFY(!app.is_busy());
+        QVERIFY(!main_window.is_busy());
         QCOMPARE(window.dialogs().shown.back().title, std::string("Backup Cancelled"));
         QVERIFY(fs::is_empty(dir / "backups"));
     }
@@ -188,10 +222,12 @@ private slots:
     // before the window closes: closing does not take it away unseen.
     void the_final_dialog_of_a_stop_is_read_before_the_window_closes() {
         TempDir dir;
-        const Path profile = slow_profile(dir);
+        const Path profile = profile_with_film(dir);
         QWidget root;
         MessageBoxDialogs dialogs(&root);
-        Vellmorn app(root, dialogs, fixed_environment(dir / "backups", profile, false));
+        MainWindow main_window(root, dialogs, fixed_environment(dir / "backups", profile, false));
+        HeldJob held(BACKING_UP_VIDEOS);
+        main_window.set_job_listener(held.listener());
         root.show();
         // Answers every box as a person would (Yes to the questions), noting whether the
         // window was still open then.
@@ -206,9 +242,12 @@ private slots:
         });
         answerer.start(10);
 
-        app.run_control("Backup Profile", [&] { app.start_backup_profile(); });
-        QVERIFY(app.is_busy());
+        main_window.run_control("Backup Profile", [&] { main_window.start_backup_profile(); });
+        QVERIFY(main_window.is_busy());
+        QTRY_VERIFY_WITH_TIMEOUT(held.holding(), 60000);
         QVERIFY(!root.close());
+        QVERIFY(root.isVisible());
+        held.release();
         QTRY_VERIFY_WITH_TIMEOUT(!root.isVisible(), 60000);
         QCOMPARE(boxes, (std::vector<std::pair<QString, bool>>{
                             {"Start Profile Backup", true}, {"Stop the Job?", true}, {"Backup Cancelled", true}}));

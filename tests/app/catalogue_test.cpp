@@ -31,16 +31,18 @@ private slots:
         make_backup_set(dir / "backups/profile_backup_older", PROFILE_SET, 3600);
         fs::create_directories(dir / "backups/no_manifest_newest");
         TestWindow window(dir / "backups", dir / "home/tester");
-        QCOMPARE(window.app().current_restore_path()->native(), (dir / "backups/profile_backup_newer").native());
-        QCOMPARE(window.app().restore_entry()->text(), to_qstring(path_text(dir / "backups/profile_backup_newer")));
+        QCOMPARE(window.main_window().current_restore_path()->native(),
+                 (dir / "backups/profile_backup_newer").native());
+        QCOMPARE(window.main_window().restore_entry()->text(),
+                 to_qstring(path_text(dir / "backups/profile_backup_newer")));
     }
 
     void a_location_that_cannot_be_listed_starts_with_no_backup() {
         TempDir dir;
         write_file(dir / "backups", "a file, not a folder");
         TestWindow window(dir / "backups", dir / "home/tester");
-        QCOMPARE(window.app().restore_entry()->text(), QString("No backup selected."));
-        QVERIFY(!window.app().current_restore_path());
+        QCOMPARE(window.main_window().restore_entry()->text(), QString("No backup selected."));
+        QVERIFY(!window.main_window().current_restore_path());
         QVERIFY(window.dialogs().shown.empty());
     }
 
@@ -50,12 +52,12 @@ private slots:
         make_backup_set(dir / "backups/older", PROFILE_SET, 3600);
         make_backup_set(dir / "backups/oldest", PROFILE_SET, 7200);
         TestWindow window(dir / "backups", dir / "home/tester");
-        QCOMPARE(window.app().current_restore_path()->native(), (dir / "backups/newest").native());
+        QCOMPARE(window.main_window().current_restore_path()->native(), (dir / "backups/newest").native());
 
         fs::remove_all(dir / "backups/newest");
         window.click("Refresh");
-        QCOMPARE(window.app().current_restore_path()->native(), (dir / "backups/older").native());
-        QCOMPARE(window.app().restore_entry()->text(), to_qstring(path_text(dir / "backups/older")));
+        QCOMPARE(window.main_window().current_restore_path()->native(), (dir / "backups/older").native());
+        QCOMPARE(window.main_window().restore_entry()->text(), to_qstring(path_text(dir / "backups/older")));
         // The restore goes ahead to its question on the set now shown.
         window.click("Restore Profile");
         QCOMPARE(window.dialogs().shown.size(), std::size_t{1});
@@ -64,8 +66,8 @@ private slots:
         fs::remove_all(dir / "backups/older");
         fs::remove_all(dir / "backups/oldest");
         window.click("Refresh");
-        QCOMPARE(window.app().restore_entry()->text(), QString("No backup selected."));
-        QVERIFY(!window.app().current_restore_path());
+        QCOMPARE(window.main_window().restore_entry()->text(), QString("No backup selected."));
+        QVERIFY(!window.main_window().current_restore_path());
     }
 
     void browse_keeps_a_selection_that_still_exists() {
@@ -76,11 +78,11 @@ private slots:
         window.dialogs().folder_answers = {std::nullopt, path_text(dir / "new")};
 
         window.click("Browse");
-        QCOMPARE(window.app().backup_location_var(), path_text(dir / "old"));
+        QCOMPARE(window.main_window().backup_location_text(), path_text(dir / "old"));
         window.click("Browse");
-        QCOMPARE(window.app().backup_entry()->text(), to_qstring(path_text(dir / "new")));
-        QCOMPARE(window.app().get_backup_root().native(), (dir / "new").native());
-        QCOMPARE(window.app().restore_entry()->text(), to_qstring(path_text(dir / "old/set")));
+        QCOMPARE(window.main_window().backup_entry()->text(), to_qstring(path_text(dir / "new")));
+        QCOMPARE(window.main_window().get_backup_root().native(), (dir / "new").native());
+        QCOMPARE(window.main_window().restore_entry()->text(), to_qstring(path_text(dir / "old/set")));
         const ShownDialog chooser{"folder", "Select Backup Location", path_text(dir / "old")};
         QCOMPARE(window.dialogs().shown, (std::vector<ShownDialog>{chooser, chooser}));
     }
@@ -96,10 +98,10 @@ private slots:
 
         window.click("Select Backup");
         window.click("Select Backup");
-        QCOMPARE(window.app().restore_entry()->text(), to_qstring(path_text(dir / "backups/first")));
+        QCOMPARE(window.main_window().restore_entry()->text(), to_qstring(path_text(dir / "backups/first")));
         window.click("Select Backup");
-        QCOMPARE(window.app().restore_entry()->text(), to_qstring(path_text(dir / "elsewhere/chosen")));
-        QCOMPARE(window.app().current_restore_path()->native(), (dir / "elsewhere/chosen").native());
+        QCOMPARE(window.main_window().restore_entry()->text(), to_qstring(path_text(dir / "elsewhere/chosen")));
+        QCOMPARE(window.main_window().current_restore_path()->native(), (dir / "elsewhere/chosen").native());
 
         const ShownDialog chooser{"folder", "Select Backup Folder", path_text(dir / "backups")};
         QCOMPARE(window.dialogs().shown,
@@ -129,8 +131,8 @@ private slots:
         TestWindow window(dir / "backups", dir / "home/tester");
         window.click(button);
         QCOMPARE(window.dialogs().shown, (std::vector<ShownDialog>{{"error", "Error", from_qstring(error)}}));
-        QVERIFY(!window.app().is_busy());
-        QCOMPARE(window.app().current_restore_path()->native(), (dir / "backups/set").native());
+        QVERIFY(!window.main_window().is_busy());
+        QCOMPARE(window.main_window().current_restore_path()->native(), (dir / "backups/set").native());
     }
 };
 

@@ -59,11 +59,11 @@ private slots:
         write_file(profile / "Documents/deep/notes.txt", "notes");
         write_file(profile / "notes.txt", "loose");
         TestWindow window(dir / "backups", profile);
-        Vellmorn& app = window.app();
+        MainWindow& main_window = window.main_window();
         window.dialogs().yes_no_answers = {true};
         window.click("Backup Profile");
-        QTRY_VERIFY_WITH_TIMEOUT(!app.is_busy(), 20000);
-        const Path set = *app.current_restore_path();
+        QTRY_VERIFY_WITH_TIMEOUT(!main_window.is_busy(), 20000);
+        const Path set = *main_window.current_restore_path();
         QCOMPARE(window.dialogs().shown.back().kind, std::string("info"));
 
         // Folders stand where two of the files go back (a file is copied into a folder of its
@@ -74,7 +74,7 @@ private slots:
         fs::create_directories(profile / "notes.txt/notes.txt/in the way");
         window.dialogs().yes_no_answers = {true};
         window.click("Restore Profile");
-        QTRY_VERIFY_WITH_TIMEOUT(!app.is_busy(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!main_window.is_busy(), 20000);
 
         const std::string source_notes = path_text(set / "Profiles/tester/ProfileFolders/Documents/deep/notes.txt");
         const std::string source_loose = path_text(set / "Profiles/tester/LooseProfileFiles/notes.txt");
@@ -82,7 +82,7 @@ private slots:
             "Done: tester:Documents (partial), tester:Loose Files (partial) | Missing: tester:Desktop, "
             "tester:Pictures, tester:Music, tester:Downloads, tester:Videos | Locked/In Use: " +
             source_notes + ", " + source_loose;
-        QCOMPARE(to_qstring(app.summary_var()), to_qstring(summary));
+        QCOMPARE(to_qstring(main_window.summary_text()), to_qstring(summary));
         QCOMPARE(window.dialogs().shown.back(),
                  (ShownDialog{"warning", "Restore Finished", "Profile restore completed.\n\n" + summary,
                               "Could not be written (2):\n" + path_text(profile / "Documents/deep/notes.txt") +
@@ -115,20 +115,21 @@ private slots:
         fs::create_directories(dir / "home/tester");
         make_backup_set(dir / "backups/earlier", manifest_of_type("profile"), 3600);
         TestWindow window(dir / "backups", dir / "home/tester", true);
-        Vellmorn& app = window.app();
+        MainWindow& main_window = window.main_window();
         if (every_profile) window.click("Every Profile on This Machine");
         window.dialogs().yes_no_answers = {true};
 
         window.click("Backup Profile");
-        QTRY_VERIFY_WITH_TIMEOUT(!app.is_busy(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!main_window.is_busy(), 20000);
         const Path set = only_set(dir / "backups", every_profile ? "all_profiles_backup_" : "profile_backup_");
-        QCOMPARE(to_qstring(app.status_var()), to_qstring("Profile backup completed: " + path_text(set)));
-        QCOMPARE(window.dialogs().shown.back(), (ShownDialog{"warning", "Backup Finished",
-                                                             "Profile backup completed.\n\nSaved to:\n" +
-                                                                 path_text(set) + "\n\n" + from_qstring(summary),
-                                                             from_qstring(details)}));
-        QCOMPARE(app.current_restore_path()->native(), (dir / "backups/earlier").native());
-        QCOMPARE(app.restore_entry()->text(), to_qstring(path_text(dir / "backups/earlier")));
+        QCOMPARE(to_qstring(main_window.status_text()), to_qstring("Profile backup completed: " + path_text(set)));
+        QCOMPARE(window.dialogs().shown.back(),
+                 (ShownDialog{"warning", "Backup Finished",
+                              "Profile backup completed.\n\nSaved to:\n" + path_text(set) + "\n\n" +
+                                  from_qstring(summary),
+                              from_qstring(details)}));
+        QCOMPARE(main_window.current_restore_path()->native(), (dir / "backups/earlier").native());
+        QCOMPARE(main_window.restore_entry()->text(), to_qstring(path_text(dir / "backups/earlier")));
     }
 
     // The real message boxes: the icon, and the details behind their button.

@@ -19,9 +19,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool action_buttons_enabled(Vellmorn& app) {
-    for (QPushButton* button : {app.backup_profile_button(), app.restore_profile_button(), app.backup_chrome_button(),
-                                app.restore_chrome_button(), app.refresh_button(), app.verify_button()}) {
+bool action_buttons_enabled(MainWindow& main_window) {
+    for (QPushButton* button :
+         {main_window.backup_profile_button(), main_window.restore_profile_button(), main_window.backup_chrome_button(),
+          main_window.restore_chrome_button(), main_window.refresh_button(), main_window.verify_button()}) {
         if (!button->isEnabled()) return false;
     }
     return true;
@@ -39,7 +40,7 @@ private slots:
         write_file(profile / "Documents/report.txt", "first draft");
         write_file(profile / "notes.txt", "loose");
         TestWindow window(dir / "backups", profile);
-        Vellmorn& app = window.app();
+        MainWindow& main_window = window.main_window();
         ScriptedDialogs& dialogs = window.dialogs();
         const std::string summary =
             "Done: tester:Documents, tester:Loose Files | Missing: tester:Desktop, tester:Pictures, tester:Music, "
@@ -49,18 +50,18 @@ private slots:
 
         dialogs.yes_no_answers = {true};
         window.click("Backup Profile");
-        QVERIFY(app.is_busy());
-        QTRY_VERIFY_WITH_TIMEOUT(!app.is_busy(), 20000);
-        QVERIFY(action_buttons_enabled(app));
-        QVERIFY(app.current_restore_path());
-        const Path set = *app.current_restore_path();
+        QVERIFY(main_window.is_busy());
+        QTRY_VERIFY_WITH_TIMEOUT(!main_window.is_busy(), 20000);
+        QVERIFY(action_buttons_enabled(main_window));
+        QVERIFY(main_window.current_restore_path());
+        const Path set = *main_window.current_restore_path();
         QCOMPARE(set.parent_path().native(), (dir / "backups").native());
         QVERIFY(path_name(set).starts_with("profile_backup_"));
         QVERIFY(is_file(set / "backup_manifest.json"));
-        QCOMPARE(app.restore_entry()->text(), to_qstring(path_text(set)));
-        QCOMPARE(app.progress_var(), 100.0);
-        QCOMPARE(to_qstring(app.status_var()), to_qstring("Profile backup completed: " + path_text(set)));
-        QCOMPARE(to_qstring(app.summary_var()), to_qstring(summary));
+        QCOMPARE(main_window.restore_entry()->text(), to_qstring(path_text(set)));
+        QCOMPARE(main_window.progress_percent(), 100.0);
+        QCOMPARE(to_qstring(main_window.status_text()), to_qstring("Profile backup completed: " + path_text(set)));
+        QCOMPARE(to_qstring(main_window.summary_text()), to_qstring(summary));
         QCOMPARE(dialogs.shown.size(), std::size_t{2});
         QCOMPARE(dialogs.shown.back(),
                  (ShownDialog{"info", "Backup Finished",
@@ -71,12 +72,12 @@ private slots:
         fs::remove(profile / "notes.txt");
         dialogs.yes_no_answers = {true};
         window.click("Restore Profile");
-        QTRY_VERIFY_WITH_TIMEOUT(!app.is_busy(), 20000);
-        QVERIFY(action_buttons_enabled(app));
+        QTRY_VERIFY_WITH_TIMEOUT(!main_window.is_busy(), 20000);
+        QVERIFY(action_buttons_enabled(main_window));
         QCOMPARE(read_file(profile / "Documents/report.txt"), std::string("first draft"));
         QCOMPARE(read_file(profile / "notes.txt"), std::string("loose"));
-        QCOMPARE(app.current_restore_path()->native(), set.native());
-        QCOMPARE(to_qstring(app.status_var()), QString("Profile restore completed successfully."));
+        QCOMPARE(main_window.current_restore_path()->native(), set.native());
+        QCOMPARE(to_qstring(main_window.status_text()), QString("Profile restore completed successfully."));
         QCOMPARE(dialogs.shown.size(), std::size_t{4});
         QCOMPARE(dialogs.shown[2].title, std::string("Start Profile Restore"));
         QCOMPARE(dialogs.shown.back(),
@@ -92,7 +93,7 @@ private slots:
         const Path profile = dir / "Users" / path_from_text(name);
         write_file(profile / "Pictures" / path_from_text(file), "summer");
         TestWindow window(dir / "backups", profile);
-        Vellmorn& app = window.app();
+        MainWindow& main_window = window.main_window();
         ScriptedDialogs& dialogs = window.dialogs();
         const QString shown = "Current logged-in profile: " + to_qstring(path_text(profile));
         bool profile_shown = false;
@@ -101,14 +102,15 @@ private slots:
 
         dialogs.yes_no_answers = {true};
         window.click("Backup Profile");
-        QTRY_VERIFY_WITH_TIMEOUT(!app.is_busy(), 20000);
-        QVERIFY(app.current_restore_path());
-        QVERIFY2(app.summary_var().starts_with("Done: " + name + ":Pictures | "), app.summary_var().c_str());
+        QTRY_VERIFY_WITH_TIMEOUT(!main_window.is_busy(), 20000);
+        QVERIFY(main_window.current_restore_path());
+        QVERIFY2(main_window.summary_text().starts_with("Done: " + name + ":Pictures | "),
+                 main_window.summary_text().c_str());
         fs::remove_all(profile);
 
         dialogs.yes_no_answers = {true};
         window.click("Restore Profile");
-        QTRY_VERIFY_WITH_TIMEOUT(!app.is_busy(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!main_window.is_busy(), 20000);
         QCOMPARE(dialogs.shown.back().title, std::string("Restore Finished"));
         QCOMPARE(read_file(profile / "Pictures" / path_from_text(file)), std::string("summer"));
     }
@@ -116,14 +118,14 @@ private slots:
     void a_failed_job_reports_and_gives_the_buttons_back() {
         TempDir dir;
         TestWindow window(dir / "backups", dir / "home/tester");
-        Vellmorn& app = window.app();
+        MainWindow& main_window = window.main_window();
         window.dialogs().yes_no_answers = {true};
         window.click("Backup Chrome Only");
-        QTRY_VERIFY_WITH_TIMEOUT(!app.is_busy(), 20000);
-        QVERIFY(action_buttons_enabled(app));
-        QCOMPARE(to_qstring(app.status_var()), QString("Chrome-only backup failed."));
-        QCOMPARE(to_qstring(app.summary_var()), QString("Last result: Failed"));
-        QVERIFY(!app.current_restore_path());
+        QTRY_VERIFY_WITH_TIMEOUT(!main_window.is_busy(), 20000);
+        QVERIFY(action_buttons_enabled(main_window));
+        QCOMPARE(to_qstring(main_window.status_text()), QString("Chrome-only backup failed."));
+        QCOMPARE(to_qstring(main_window.summary_text()), QString("Last result: Failed"));
+        QVERIFY(!main_window.current_restore_path());
         QCOMPARE(window.dialogs().shown.size(), std::size_t{2});
         const ShownDialog& last = window.dialogs().shown.back();
         QCOMPARE(last.kind, std::string("error"));

@@ -56,10 +56,10 @@ private slots:
         TempDir dir;
         FakeOpener opener(dir);
         TestWindow window(dir / "backups", dir / "home/tester");
-        QLineEdit* entry = window.app().backup_entry();
+        QLineEdit* entry = window.main_window().backup_entry();
         entry->selectAll();
         QTest::keyClick(entry, Qt::Key_Delete);
-        QCOMPARE(window.app().backup_location_var(), std::string());
+        QCOMPARE(window.main_window().backup_location_text(), std::string());
 
         window.click("Open Backup");
         QTRY_VERIFY(path_exists(opener.marker()));
@@ -71,7 +71,7 @@ private slots:
         TempDir dir;
         FakeOpener opener(dir);
         TestWindow window(dir / "backups", dir / "home/tester");
-        window.app().set_backup_location_var(path_text(dir / "new/deeper"));
+        window.main_window().set_backup_location_text(path_text(dir / "new/deeper"));
 
         window.click("Open Backup");
         QVERIFY(is_folder(dir / "new/deeper"));

@@ -28,22 +28,22 @@ private slots:
             TestWindow old_machine(dir / "backups", old_profile);
             old_machine.dialogs().yes_no_answers = {true};
             old_machine.click("Backup Profile");
-            QTRY_VERIFY_WITH_TIMEOUT(!old_machine.app().is_busy(), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(!old_machine.main_window().is_busy(), 20000);
         }
         fs::remove_all(dir / "old");
 
         TestWindow window(dir / "backups", new_profile);
-        Vellmorn& app = window.app();
+        MainWindow& main_window = window.main_window();
         ScriptedDialogs& dialogs = window.dialogs();
-        QVERIFY(app.current_restore_path());
-        const Path set = *app.current_restore_path();
+        QVERIFY(main_window.current_restore_path());
+        const Path set = *main_window.current_restore_path();
         const std::vector<std::string> choices{"The profile recorded in the backup: " + path_text(old_profile),
                                                "The logged-in profile: " + path_text(new_profile)};
 
         // No: nothing starts.
         dialogs.choice_answers = {std::nullopt};
         window.click("Restore Profile");
-        QVERIFY(!app.is_busy());
+        QVERIFY(!main_window.is_busy());
         QCOMPARE(dialogs.shown.size(), std::size_t{1});
         const ShownDialog& question = dialogs.shown[0];
         QCOMPARE(question.kind, std::string("question"));
@@ -60,7 +60,7 @@ private slots:
         // Yes with the logged-in profile picked.
         dialogs.choice_answers = {1};
         window.click("Restore Profile");
-        QTRY_VERIFY_WITH_TIMEOUT(!app.is_busy(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!main_window.is_busy(), 20000);
         QCOMPARE(read_file(new_profile / "Documents/cv.txt"), std::string("cv"));
         QCOMPARE(read_file(new_profile / "notes.txt"), std::string("notes"));
         QVERIFY(!path_exists(old_profile));
@@ -73,7 +73,7 @@ private slots:
         // Yes with the first choice, as it starts: the recorded path, as ever.
         dialogs.choice_answers = {0};
         window.click("Restore Profile");
-        QTRY_VERIFY_WITH_TIMEOUT(!app.is_busy(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!main_window.is_busy(), 20000);
         QCOMPARE(read_file(old_profile / "Documents/cv.txt"), std::string("cv"));
         QVERIFY2(dialogs.shown.back().text.starts_with("Profile restore completed.\n\nDone: "),
                  dialogs.shown.back().text.c_str());
@@ -86,7 +86,7 @@ private slots:
         TestWindow window(dir / "backups", profile);
         window.dialogs().yes_no_answers = {true};
         window.click("Backup Profile");
-        QTRY_VERIFY_WITH_TIMEOUT(!window.app().is_busy(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.main_window().is_busy(), 20000);
 
         window.click("Restore Profile");
         const ShownDialog& question = window.dialogs().shown.back();

@@ -125,7 +125,7 @@ private slots:
         window.click(button);
         QCOMPARE(window.dialogs().shown, expected);
         QVERIFY(window.dialogs().yes_no_answers.empty());
-        QVERIFY(!window.app().is_busy());
+        QVERIFY(!window.main_window().is_busy());
         // The location exists even when the user declined a backup; nothing was added to it.
         QVERIFY(is_folder(location));
         QCOMPARE(entries_of(location), before);
@@ -135,14 +135,14 @@ private slots:
         TempDir dir;
         make_backup_set(dir / "backups/set", manifest_of_type("profile"), 60);
         TestWindow window(dir / "backups", dir / "home/tester");
-        QVERIFY(window.app().current_restore_path());
-        window.app().set_backup_location_var(path_text(dir / "new"));
-        window.app().set_busy(true);
-        window.app().start_backup_profile();
-        window.app().start_restore_profile();
-        window.app().start_backup_chrome_only();
-        window.app().start_restore_chrome_only();
-        window.app().start_verify_backup();
+        QVERIFY(window.main_window().current_restore_path());
+        window.main_window().set_backup_location_text(path_text(dir / "new"));
+        window.main_window().set_busy(true);
+        window.main_window().start_backup_profile();
+        window.main_window().start_restore_profile();
+        window.main_window().start_backup_chrome_only();
+        window.main_window().start_restore_chrome_only();
+        window.main_window().start_verify_backup();
         QVERIFY(window.dialogs().shown.empty());
         QVERIFY(!path_exists(dir / "new"));
     }

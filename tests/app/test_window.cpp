@@ -16,7 +16,8 @@ EnvironmentSources fixed_environment(const Path& backup_location, const Path& us
 }
 
 TestWindow::TestWindow(const Path& backup_location, const Path& user_profile, bool elevated)
-    : app_(std::make_unique<Vellmorn>(root_, dialogs_, fixed_environment(backup_location, user_profile, elevated))) {
+    : main_window_(
+          std::make_unique<MainWindow>(root_, dialogs_, fixed_environment(backup_location, user_profile, elevated))) {
     root_.show();
 }
 

@@ -2,7 +2,7 @@
 // A real window on real folders for one test: a profile folder and a backup location in
 // a temporary folder, scripted dialogs, and a chosen elevation answer.
 
-#include "app/vellmorn.h"
+#include "app/main_window.h"
 #include "scripted_dialogs.h"
 #include "support/temp_dir.h"
 
@@ -25,7 +25,7 @@ class TestWindow {
 public:
     TestWindow(const Path& backup_location, const Path& user_profile, bool elevated = false);
 
-    Vellmorn& app() { return *app_; }
+    MainWindow& main_window() { return *main_window_; }
     ScriptedDialogs& dialogs() { return dialogs_; }
     QWidget& root() { return root_; }
 
@@ -38,7 +38,7 @@ public:
 private:
     ScriptedDialogs dialogs_;
     QWidget root_;
-    std::unique_ptr<Vellmorn> app_;
+    std::unique_ptr<MainWindow> main_window_;
 };
 
 // A folder holding a manifest with the given members, then given a modification time

@@ -25,7 +25,7 @@ private slots:
         window.click("Verify Backup");
         QCOMPARE(window.dialogs().shown,
                  (std::vector<ShownDialog>{{"error", "Error", "Please select a valid backup folder first."}}));
-        QVERIFY(!window.app().is_busy());
+        QVERIFY(!window.main_window().is_busy());
     }
 
     void it_reports_what_differs_from_the_profile() {
@@ -34,16 +34,16 @@ private slots:
         write_file(profile / "Documents/report.txt", "first draft");
         write_file(profile / "Music/song.mp3", "song");
         TestWindow window(dir / "backups", profile);
-        Vellmorn& app = window.app();
+        MainWindow& main_window = window.main_window();
         ScriptedDialogs& dialogs = window.dialogs();
         dialogs.yes_no_answers = {true};
         window.click("Backup Profile");
-        QTRY_VERIFY_WITH_TIMEOUT(!app.is_busy(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!main_window.is_busy(), 20000);
 
         window.click("Verify Backup");
-        QVERIFY(app.is_busy());
-        QTRY_VERIFY_WITH_TIMEOUT(!app.is_busy(), 20000);
-        QVERIFY(app.verify_button()->isEnabled());
+        QVERIFY(main_window.is_busy());
+        QTRY_VERIFY_WITH_TIMEOUT(!main_window.is_busy(), 20000);
+        QVERIFY(main_window.verify_button()->isEnabled());
         const std::string all_same =
             "Identical: 2 | Differ: 0 | Not in backup: 0 | Not in profile: 0 | Could not be read: 0";
         QCOMPARE(dialogs.shown.back(),
@@ -53,7 +53,7 @@ private slots:
         write_file(profile / "Documents/new.txt", "new");
         fs::remove(profile / "Music/song.mp3");
         window.click("Verify Backup");
-        QTRY_VERIFY_WITH_TIMEOUT(!app.is_busy(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!main_window.is_busy(), 20000);
         const std::string summary =
             "Identical: 0 | Differ: 1 | Not in backup: 1 | Not in profile: 1 | Could not be read: 0";
         QCOMPARE(
@@ -62,9 +62,9 @@ private slots:
                          "Differ (1):\n" + path_text(profile / "Documents/report.txt") +
                              "\n\nIn the profile, not in the backup (1):\n" + path_text(profile / "Documents/new.txt") +
                              "\n\nIn the backup, not in the profile (1):\n" + path_text(profile / "Music/song.mp3")}));
-        QCOMPARE(to_qstring(app.summary_var()), to_qstring(summary));
-        QCOMPARE(to_qstring(app.status_var()), QString("Backup verification completed."));
-        QCOMPARE(app.progress_var(), 100.0);
+        QCOMPARE(to_qstring(main_window.summary_text()), to_qstring(summary));
+        QCOMPARE(to_qstring(main_window.status_text()), QString("Backup verification completed."));
+        QCOMPARE(main_window.progress_percent(), 100.0);
         // Nothing was asked: it writes nothing.
         QCOMPARE(dialogs.shown.size(), std::size_t{4});
     }

@@ -111,18 +111,18 @@ private slots:
                  (QStringList{"Browse", "Open Backup", "Select Backup", "Verify Backup", "Backup Profile",
                               "Restore Profile", "Backup Chrome Only", "Restore Chrome Only", "Refresh", "Cancel"}));
 
-        Vellmorn& app = window.app();
-        QCOMPARE(app.backup_entry()->text(), to_qstring(path_text(dir / "backups")));
-        QVERIFY(!app.backup_entry()->isReadOnly());
-        QCOMPARE(app.restore_entry()->text(), QString("No backup selected."));
-        QVERIFY(app.restore_entry()->isReadOnly());
-        QVERIFY(!app.current_restore_path());
-        QCOMPARE(app.progress()->value(), 0);
-        QCOMPARE(app.progress()->height(), 16);
+        MainWindow& main_window = window.main_window();
+        QCOMPARE(main_window.backup_entry()->text(), to_qstring(path_text(dir / "backups")));
+        QVERIFY(!main_window.backup_entry()->isReadOnly());
+        QCOMPARE(main_window.restore_entry()->text(), QString("No backup selected."));
+        QVERIFY(main_window.restore_entry()->isReadOnly());
+        QVERIFY(!main_window.current_restore_path());
+        QCOMPARE(main_window.progress()->value(), 0);
+        QCOMPARE(main_window.progress()->height(), 16);
         // Cancel sits beside the bar, level with it, and stops nothing while nothing runs.
-        QVERIFY(!app.cancel_button()->isEnabled());
-        const QRect bar = app.progress()->geometry();
-        const QRect cancel = app.cancel_button()->geometry();
+        QVERIFY(!main_window.cancel_button()->isEnabled());
+        const QRect bar = main_window.progress()->geometry();
+        const QRect cancel = main_window.cancel_button()->geometry();
         QVERIFY(cancel.left() > bar.right());
         QVERIFY(cancel.top() <= bar.center().y() && bar.center().y() <= cancel.bottom());
     }
@@ -131,7 +131,7 @@ private slots:
         TempDir dir;
         TestWindow window(dir / "backups", dir / "home/tester");
         QWidget& root = window.root();
-        Vellmorn& app = window.app();
+        MainWindow& main_window = window.main_window();
         QScrollArea* outer = root.findChildren<QScrollArea*>().first();
         QScrollArea* included = root.findChildren<QGroupBox*>().last()->findChild<QScrollArea*>();
         QCOMPARE(root.width(), 670);
@@ -151,8 +151,8 @@ private slots:
         std::string summary = "Done: None | Missing: None | Locked/In Use: ";
         for (int i = 0; i < 40; ++i) summary += "/home/tester/Documents/in use " + std::to_string(i) + ".docx, ";
         summary += "/home/tester/" + std::string(200, 'x') + ".txt";
-        app.set_summary_var(summary);
-        QCOMPARE(app.summary_var(), summary);
+        main_window.set_summary(summary);
+        QCOMPARE(main_window.summary_text(), summary);
         QLabel* summary_label = label_with_text(root, wrappable(to_qstring(summary)));
         QVERIFY(summary_label);
         QCOMPARE(summary_label->text().remove(QChar(0x200B)), to_qstring(summary));
@@ -172,8 +172,8 @@ private slots:
 
         QGroupBox* included = root.findChildren<QGroupBox*>().last();
         QGroupBox* scope = root.findChildren<QGroupBox*>().first();
-        QWidget* entry = window.app().backup_entry();
-        QWidget* refresh = window.app().refresh_button();
+        QWidget* entry = window.main_window().backup_entry();
+        QWidget* refresh = window.main_window().refresh_button();
         const QSize included_before = included->size();
         const int scope_height = scope->height();
         const int entry_width = entry->width();
@@ -207,12 +207,12 @@ private slots:
         QVERIFY(label_with_text(window.root(), current_text));
 
         window.click("Every Profile on This Machine");
-        QCOMPARE(window.app().profile_scope_var(), std::string("all"));
-        QCOMPARE(to_qstring(window.app().admin_status_var()), all_text);
+        QVERIFY(window.main_window().profile_scope() == ProfileScope::all);
+        QCOMPARE(to_qstring(window.main_window().admin_status_text()), all_text);
         QVERIFY(label_with_text(window.root(), all_text));
 
         window.click("Current Profile Only");
-        QCOMPARE(window.app().profile_scope_var(), std::string("current"));
+        QVERIFY(window.main_window().profile_scope() == ProfileScope::current);
         QVERIFY(label_with_text(window.root(), current_text));
     }
 
@@ -224,23 +224,23 @@ private slots:
         const QStringList others{"Browse", "Open Backup", "Select Backup", "Current Profile Only",
                                  "Every Profile on This Machine"};
         for (const bool busy : {true, false}) {
-            window.app().set_busy(busy);
-            QCOMPARE(window.app().is_busy(), busy);
+            window.main_window().set_busy(busy);
+            QCOMPARE(window.main_window().is_busy(), busy);
             for (const QString& text : actions) QCOMPARE(window.button(text)->isEnabled(), !busy);
             for (const QString& text : others) QVERIFY(window.button(text)->isEnabled());
-            QVERIFY(window.app().backup_entry()->isEnabled());
-            QVERIFY(!window.app().backup_entry()->isReadOnly());
+            QVERIFY(window.main_window().backup_entry()->isEnabled());
+            QVERIFY(!window.main_window().backup_entry()->isReadOnly());
         }
     }
 
     void progress_past_the_total_shows_a_full_bar() {
         TempDir dir;
         TestWindow window(dir / "backups", dir / "home/tester");
-        window.app().set_progress_var(42.4);
-        QCOMPARE(window.app().progress()->value(), 42);
-        window.app().set_progress_var(130.0);
-        QCOMPARE(window.app().progress_var(), 130.0);
-        QCOMPARE(window.app().progress()->value(), 100);
+        window.main_window().set_progress(42.4);
+        QCOMPARE(window.main_window().progress()->value(), 42);
+        window.main_window().set_progress(130.0);
+        QCOMPARE(window.main_window().progress_percent(), 130.0);
+        QCOMPARE(window.main_window().progress()->value(), 100);
     }
 
     void names_that_are_not_unicode_survive_the_entry() {
@@ -248,9 +248,9 @@ private slots:
         TestWindow window(dir / "backups", dir / "home/tester");
         // "caf\xe9" in Latin-1 is not UTF-8; its text form holds the lone surrogate U+DCE9.
         const Path odd = dir / "backups" / Path(std::string("caf\xe9"));
-        window.app().set_backup_location_var(path_text(odd));
-        QCOMPARE(window.app().get_backup_root().native(), odd.native());
-        QCOMPARE(from_qstring(window.app().backup_entry()->text()), path_text(odd));
+        window.main_window().set_backup_location_text(path_text(odd));
+        QCOMPARE(window.main_window().get_backup_root().native(), odd.native());
+        QCOMPARE(from_qstring(window.main_window().backup_entry()->text()), path_text(odd));
     }
 };
 

@@ -1,7 +1,7 @@
 // The window's styles and widgets: its rows stacked in the main frame, top to bottom.
 
+#include "app/main_window.h"
 #include "app/qt_text.h"
-#include "app/vellmorn.h"
 #include "app/window_styles.h"
 #include "app/window_texts.h"
 #include "program_identity.h"
@@ -63,7 +63,7 @@ QLabel* make_wrapping_label(const std::string& text, int width = WRAP_WIDTH, con
     return label;
 }
 
-QPushButton* make_button(const char* text, Vellmorn& window, void (Vellmorn::*handler)()) {
+QPushButton* make_button(const char* text, MainWindow& window, void (MainWindow::*handler)()) {
     auto* button = new QPushButton(QString::fromUtf8(text));
     QObject::connect(button, &QPushButton::clicked, &window,
                      [&window, handler, text] { window.run_control(text, [&] { (window.*handler)(); }); });
@@ -106,13 +106,13 @@ QGridLayout* equal_columns(std::initializer_list<QPushButton*> buttons) {
 
 }  // namespace
 
-void Vellmorn::setup_styles() {
+void MainWindow::setup_styles() {
     // When the style is not available the current one stays.
     QApplication::setStyle(QStringLiteral("Fusion"));
     root_.setStyleSheet(window_style_sheet(ui_font_family()));
 }
 
-void Vellmorn::build_ui() {
+void MainWindow::build_ui() {
     auto* root_layout = new QVBoxLayout(&root_);
     root_layout->setContentsMargins(0, 0, 0, 0);
     auto* main_frame = new QWidget;
@@ -148,87 +148,87 @@ void Vellmorn::build_ui() {
     add_included_box(*rows);
 }
 
-void Vellmorn::add_header(QVBoxLayout& rows) {
+void MainWindow::add_header(QVBoxLayout& rows) {
     rows.addWidget(make_label(std::string(APP_TITLE), HEADER_STYLE), 0, Qt::AlignHCenter);
     rows.addWidget(make_label(std::string(APP_AUTHOR), SUBHEADER_STYLE), 0, Qt::AlignHCenter);
 }
 
-void Vellmorn::add_information(QVBoxLayout& rows) {
+void MainWindow::add_information(QVBoxLayout& rows) {
     rows.addWidget(make_wrapping_label("Current logged-in profile: " + path_text(current_user_profile_)));
     rows.addSpacing(3);
     rows.addWidget(
         make_wrapping_label("Profile backup skips OneDrive and does not include Chrome. Chrome uses separate buttons."));
     rows.addSpacing(4);
-    admin_status_label_ = make_wrapping_label(admin_status_var_, WRAP_WIDTH, STATUS_STYLE);
+    // Its text follows the scope (update_admin_status_label).
+    admin_status_label_ = make_wrapping_label("", WRAP_WIDTH, STATUS_STYLE);
     rows.addWidget(admin_status_label_);
 }
 
-void Vellmorn::add_scope_box(QVBoxLayout& rows) {
+void MainWindow::add_scope_box(QVBoxLayout& rows) {
     auto* scope_frame = new QGroupBox(QStringLiteral("Profile Backup Scope"));
     auto* scope_row = new QHBoxLayout(scope_frame);
     scope_row->setContentsMargins(8, 8, 8, 8);
     scope_row->setSpacing(15);
     auto* scope_group = new QButtonGroup(scope_frame);
-    for (const auto& [text, value] : {std::pair{"Current Profile Only", "current"},
-                                      std::pair{"Every Profile on This Machine", "all"}}) {
+    for (const auto& [text, scope] : {std::pair{"Current Profile Only", ProfileScope::current},
+                                      std::pair{"Every Profile on This Machine", ProfileScope::all}}) {
         auto* radio = new QRadioButton(QString::fromUtf8(text));
-        radio->setChecked(profile_scope_var_ == value);
+        // The logged-in profile only, at the start.
+        radio->setChecked(scope == ProfileScope::current);
+        if (scope == ProfileScope::all) all_profiles_button_ = radio;
         scope_group->addButton(radio);
         scope_row->addWidget(radio);
-        connect(radio, &QRadioButton::clicked, this, [this, value = std::string(value)] {
-            set_profile_scope_var(value);
-            update_admin_status_label();
-        });
+        connect(radio, &QRadioButton::clicked, this, [this] { update_admin_status_label(); });
     }
     scope_row->addStretch(1);
     rows.addWidget(scope_frame);
 }
 
-void Vellmorn::add_location_row(QVBoxLayout& rows) {
+void MainWindow::add_location_row(QVBoxLayout& rows) {
     auto* location_row = new QHBoxLayout;
     location_row->setSpacing(ROW_SPACING);
     location_row->addWidget(make_label("Backup Location:"));
-    backup_entry_ = new QLineEdit(to_qstring(backup_location_var_));
-    connect(backup_entry_, &QLineEdit::textChanged, this,
-            [this](const QString& text) { backup_location_var_ = from_qstring(text); });
+    backup_entry_ = new QLineEdit(to_qstring(path_text(default_backup_location_)));
     location_row->addWidget(backup_entry_, 1);
-    location_row->addWidget(make_button("Browse", *this, &Vellmorn::browse_backup_location));
-    location_row->addWidget(make_button("Open Backup", *this, &Vellmorn::open_backup_folder));
+    location_row->addWidget(make_button("Browse", *this, &MainWindow::browse_backup_location));
+    location_row->addWidget(make_button("Open Backup", *this, &MainWindow::open_backup_folder));
     rows.addLayout(location_row);
 }
 
-void Vellmorn::add_restore_row(QVBoxLayout& rows) {
+void MainWindow::add_restore_row(QVBoxLayout& rows) {
     auto* restore_row = new QHBoxLayout;
     restore_row->setSpacing(ROW_SPACING);
     restore_row->addWidget(make_label("Restore Source:"));
-    restore_entry_ = new QLineEdit(to_qstring(current_backup_var_));
+    restore_entry_ = new QLineEdit(to_qstring(NO_BACKUP_SELECTED));
     restore_entry_->setReadOnly(true);
     restore_row->addWidget(restore_entry_, 1);
-    restore_row->addWidget(make_button("Select Backup", *this, &Vellmorn::select_restore_backup));
-    verify_button_ = make_button("Verify Backup", *this, &Vellmorn::start_verify_backup);
+    restore_row->addWidget(make_button("Select Backup", *this, &MainWindow::select_restore_backup));
+    verify_button_ = make_button("Verify Backup", *this, &MainWindow::start_verify_backup);
     restore_row->addWidget(verify_button_);
     rows.addLayout(restore_row);
 }
 
-void Vellmorn::add_job_buttons(QVBoxLayout& rows) {
-    backup_profile_button_ = make_button("Backup Profile", *this, &Vellmorn::start_backup_profile);
-    restore_profile_button_ = make_button("Restore Profile", *this, &Vellmorn::start_restore_profile);
+void MainWindow::add_job_buttons(QVBoxLayout& rows) {
+    backup_profile_button_ = make_button("Backup Profile", *this, &MainWindow::start_backup_profile);
+    restore_profile_button_ = make_button("Restore Profile", *this, &MainWindow::start_restore_profile);
     rows.addLayout(equal_columns({backup_profile_button_, restore_profile_button_}));
     rows.addSpacing(6);
-    backup_chrome_button_ = make_button("Backup Chrome Only", *this, &Vellmorn::start_backup_chrome_only);
-    restore_chrome_button_ = make_button("Restore Chrome Only", *this, &Vellmorn::start_restore_chrome_only);
-    refresh_button_ = make_button("Refresh", *this, &Vellmorn::refresh_latest_backup_label);
+    backup_chrome_button_ = make_button("Backup Chrome Only", *this, &MainWindow::start_backup_chrome_only);
+    restore_chrome_button_ = make_button("Restore Chrome Only", *this, &MainWindow::start_restore_chrome_only);
+    refresh_button_ = make_button("Refresh", *this, &MainWindow::refresh_latest_backup_label);
     rows.addLayout(equal_columns({backup_chrome_button_, restore_chrome_button_, refresh_button_}));
 }
 
-void Vellmorn::add_progress(QVBoxLayout& rows) {
+void MainWindow::add_progress(QVBoxLayout& rows) {
     progress_ = new QProgressBar;
     progress_->setRange(0, 100);
     progress_->setValue(0);
     progress_->setAlignment(Qt::AlignCenter);
+    // No text of its own until a job posts one (set_progress_text).
+    progress_->setFormat(QString());
     progress_->setTextVisible(false);
     // Beside the bar it stops: enabled only while a job runs.
-    cancel_button_ = make_button("Cancel", *this, &Vellmorn::cancel_job);
+    cancel_button_ = make_button("Cancel", *this, &MainWindow::cancel_job);
     cancel_button_->setEnabled(false);
     auto* bar_row = new QHBoxLayout;
     bar_row->setSpacing(ROW_SPACING);
@@ -236,15 +236,15 @@ void Vellmorn::add_progress(QVBoxLayout& rows) {
     bar_row->addWidget(cancel_button_);
     rows.addLayout(bar_row);
     rows.addSpacing(5);
-    status_label_ = make_wrapping_label(status_var_);
+    status_label_ = make_wrapping_label(status_text_);
     rows.addWidget(status_label_);
     rows.addSpacing(2);
-    summary_label_ = make_wrapping_label(summary_var_);
+    summary_label_ = make_wrapping_label(summary_text_);
     rows.addWidget(summary_label_);
 }
 
 // What a backup includes; takes the remaining space.
-void Vellmorn::add_included_box(QVBoxLayout& rows) {
+void MainWindow::add_included_box(QVBoxLayout& rows) {
     auto* included_frame = new QGroupBox(QStringLiteral("Included"));
     auto* included_layout = new QVBoxLayout(included_frame);
     included_layout->setContentsMargins(8, 8, 8, 8);
@@ -256,7 +256,7 @@ void Vellmorn::add_included_box(QVBoxLayout& rows) {
     rows.addWidget(included_frame, 1);
 }
 
-QSize Vellmorn::opening_size() const {
+QSize MainWindow::opening_size() const {
     // The rows at the minimum width with the "Included" box at its smallest, plus what the
     // box then hides of its lines.
     const QSize minimum = root_.minimumSize();

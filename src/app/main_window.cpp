@@ -1,4 +1,4 @@
-#include "app/vellmorn.h"
+#include "app/main_window.h"
 
 #include "app/qt_text.h"
 #include "app/stderr_report.h"
@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QWidget>
 
 #include <algorithm>
@@ -28,7 +29,7 @@ EnvironmentSources EnvironmentSources::system() {
             .is_admin = vellmorn::is_admin};
 }
 
-Vellmorn::Vellmorn(QWidget& root, Dialogs& dialogs, EnvironmentSources environment)
+MainWindow::MainWindow(QWidget& root, Dialogs& dialogs, EnvironmentSources environment)
     : root_(root), dialogs_(dialogs), environment_(std::move(environment)) {
     root_.setWindowTitle(to_qstring(APP_TITLE));
     root_.setMinimumSize(670, 535);
@@ -39,12 +40,9 @@ Vellmorn::Vellmorn(QWidget& root, Dialogs& dialogs, EnvironmentSources environme
 
     current_user_profile_ = environment_.current_user_profile();
     default_backup_location_ = environment_.default_backup_location();
-    backup_location_var_ = path_text(default_backup_location_);
-    status_var_ = "Ready.";
-    summary_var_ = "Last result: None";
-    progress_var_ = 0;
-    current_backup_var_ = NO_BACKUP_SELECTED;
-    profile_scope_var_ = "current";
+    status_text_ = "Ready.";
+    summary_text_ = "Last result: None";
+    progress_percent_ = 0;
     is_busy_ = false;
 
     setup_styles();
@@ -57,48 +55,49 @@ Vellmorn::Vellmorn(QWidget& root, Dialogs& dialogs, EnvironmentSources environme
     root_.installEventFilter(this);
 }
 
-void Vellmorn::set_backup_location_var(const std::string& text) {
-    backup_location_var_ = text;
-    backup_entry_->setText(to_qstring(text));
-}
+std::string MainWindow::backup_location_text() const { return from_qstring(backup_entry_->text()); }
 
-void Vellmorn::set_status_var(const std::string& text) {
-    status_var_ = text;
+void MainWindow::set_backup_location_text(const std::string& text) { backup_entry_->setText(to_qstring(text)); }
+
+void MainWindow::set_status(const std::string& text) {
+    status_text_ = text;
     status_label_->setText(wrappable(to_qstring(text)));
 }
 
-void Vellmorn::set_summary_var(const std::string& text) {
-    summary_var_ = text;
+void MainWindow::set_summary(const std::string& text) {
+    summary_text_ = text;
     summary_label_->setText(wrappable(to_qstring(text)));
 }
 
-void Vellmorn::set_progress_var(double percent) {
-    progress_var_ = percent;
+void MainWindow::set_progress(double percent) {
+    progress_percent_ = percent;
     // The bar ignores values outside its range; a count that ran past its total shows full.
     progress_->setValue(static_cast<int>(std::clamp(std::round(percent), 0.0, 100.0)));
 }
 
-void Vellmorn::set_progress_text_var(const std::string& text) {
-    progress_text_var_ = text;
+std::string MainWindow::progress_text() const {
+    return from_qstring(QString(progress_->format()).replace(QStringLiteral("%%"), QStringLiteral("%")));
+}
+
+void MainWindow::set_progress_text(const std::string& text) {
     // The bar's format would take "%" for the start of a placeholder.
     progress_->setFormat(to_qstring(text).replace(QLatin1Char('%'), QStringLiteral("%%")));
     progress_->setTextVisible(!text.empty());
 }
 
-void Vellmorn::set_profile_scope_var(const std::string& scope) { profile_scope_var_ = scope; }
-
-void Vellmorn::set_admin_status_var(const std::string& text) {
-    admin_status_var_ = text;
-    admin_status_label_->setText(to_qstring(text));
+ProfileScope MainWindow::profile_scope() const {
+    return all_profiles_button_->isChecked() ? ProfileScope::all : ProfileScope::current;
 }
 
-void Vellmorn::set_restore_source(std::optional<Path> path) {
+std::string MainWindow::admin_status_text() const { return from_qstring(admin_status_label_->text()); }
+
+void MainWindow::set_restore_source(std::optional<Path> path) {
     current_restore_path_ = std::move(path);
-    current_backup_var_ = current_restore_path_ ? path_text(*current_restore_path_) : std::string(NO_BACKUP_SELECTED);
-    restore_entry_->setText(to_qstring(current_backup_var_));
+    restore_entry_->setText(
+        to_qstring(current_restore_path_ ? path_text(*current_restore_path_) : std::string(NO_BACKUP_SELECTED)));
 }
 
-void Vellmorn::set_busy(bool busy) {
+void MainWindow::set_busy(bool busy) {
     is_busy_ = busy;
     // Verify Backup runs a job as well: one job at a time.
     for (QPushButton* button : {backup_profile_button_, restore_profile_button_, backup_chrome_button_,
@@ -112,7 +111,7 @@ void Vellmorn::set_busy(bool busy) {
     }
 }
 
-void Vellmorn::close_after_final_dialog() {
+void MainWindow::close_after_final_dialog() {
     // The job's final dialog, still open, says what the stop did: the window waits until it
     // has been read, so that closing does not take the dialog with it.
     if (QWidget* dialog = QApplication::activeModalWidget()) {
@@ -122,13 +121,13 @@ void Vellmorn::close_after_final_dialog() {
     root_.close();
 }
 
-void Vellmorn::cancel_job() {
+void MainWindow::cancel_job() {
     if (!is_busy_ || !job_cancel_) return;
     job_cancel_->request();
     cancel_button_->setEnabled(false);
 }
 
-bool Vellmorn::may_close() {
+bool MainWindow::may_close() {
     if (!is_busy_) return true;
     // Stopping already: the window goes when the job has ended.
     if (close_when_job_ends_ || (job_cancel_ && job_cancel_->requested())) {
@@ -150,7 +149,7 @@ bool Vellmorn::may_close() {
     return false;
 }
 
-bool Vellmorn::eventFilter(QObject* watched, QEvent* event) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &root_ && event->type() == QEvent::Close && !may_close()) {
         event->ignore();
         return true;
@@ -158,14 +157,14 @@ bool Vellmorn::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-void Vellmorn::browse_backup_location() {
-    const auto chosen = dialogs_.choose_folder("Select Backup Location", backup_location_var_);
+void MainWindow::browse_backup_location() {
+    const auto chosen = dialogs_.choose_folder("Select Backup Location", backup_location_text());
     if (!chosen) return;
-    set_backup_location_var(*chosen);
+    set_backup_location_text(*chosen);
     refresh_latest_backup_label();
 }
 
-void Vellmorn::run_control(std::string_view control, const std::function<void()>& action) {
+void MainWindow::run_control(std::string_view control, const std::function<void()>& action) {
     try {
         action();
     } catch (const std::exception& error) {
@@ -175,15 +174,15 @@ void Vellmorn::run_control(std::string_view control, const std::function<void()>
     }
 }
 
-void Vellmorn::open_backup_folder() {
+void MainWindow::open_backup_folder() {
     const Path folder = absolute_backup_root();
     ensure_folder(folder);
     open_folder(folder);
 }
 
-Path Vellmorn::get_backup_root() const { return path_from_text(backup_location_var_); }
+Path MainWindow::get_backup_root() const { return path_from_text(backup_location_text()); }
 
-Path Vellmorn::absolute_backup_root() const {
+Path MainWindow::absolute_backup_root() const {
     const Path root = get_backup_root();
     std::error_code ec;
     const Path absolute = std::filesystem::absolute(root, ec);
@@ -192,16 +191,16 @@ Path Vellmorn::absolute_backup_root() const {
     return path_from_text(path_text(absolute));
 }
 
-void Vellmorn::update_admin_status_label() {
+void MainWindow::update_admin_status_label() {
     const bool elevated = environment_.is_admin();
-    if (profile_scope_var_ == "all") {
-        set_admin_status_var(elevated ? "Admin status: Running as Administrator. All-profile backup should have "
-                                        "better access."
-                                      : "Admin status: Not running as Administrator. Some profiles or files may "
-                                        "be skipped.");
+    const char* text;
+    if (profile_scope() == ProfileScope::all) {
+        text = elevated ? "Admin status: Running as Administrator. All-profile backup should have better access."
+                        : "Admin status: Not running as Administrator. Some profiles or files may be skipped.";
     } else {
-        set_admin_status_var(elevated ? "Admin status: Running as Administrator." : "Admin status: Running normally.");
+        text = elevated ? "Admin status: Running as Administrator." : "Admin status: Running normally.";
     }
+    admin_status_label_->setText(QString::fromUtf8(text));
 }
 
 }  // namespace vellmorn

@@ -1,8 +1,9 @@
 #pragma once
-// The application object: owns the window's widgets, every value the window shows, the
-// busy state and the restore source, and runs every control's operation.
+// The main window: owns its widgets, what it shows that no widget keeps, the busy state
+// and the restore source, and runs every control's operation.
 
 #include "app/dialogs.h"
+#include "backupset/profile_scope.h"
 #include "env/copy_control.h"
 #include "env/path.h"
 #include "jobs/job_events.h"
@@ -37,30 +38,33 @@ struct EnvironmentSources {
     static EnvironmentSources system();
 };
 
-class Vellmorn : public QObject {
+class MainWindow : public QObject {
     Q_OBJECT
 
 public:
     // Raises UnknownProfileError when the logged-in user's profile cannot be found.
-    Vellmorn(QWidget& root, Dialogs& dialogs, EnvironmentSources environment = EnvironmentSources::system());
+    MainWindow(QWidget& root, Dialogs& dialogs, EnvironmentSources environment = EnvironmentSources::system());
 
     Dialogs& dialogs() const { return dialogs_; }
 
-    // Display values, each mirrored into its widget.
-    const std::string& backup_location_var() const { return backup_location_var_; }
-    void set_backup_location_var(const std::string& text);
-    const std::string& status_var() const { return status_var_; }
-    void set_status_var(const std::string& text);
-    const std::string& summary_var() const { return summary_var_; }
-    void set_summary_var(const std::string& text);
-    double progress_var() const { return progress_var_; }
-    void set_progress_var(double percent);
-    // The bar's own text; empty shows none.
-    const std::string& progress_text_var() const { return progress_text_var_; }
-    void set_progress_text_var(const std::string& text);
-    const std::string& current_backup_var() const { return current_backup_var_; }
-    const std::string& profile_scope_var() const { return profile_scope_var_; }
-    const std::string& admin_status_var() const { return admin_status_var_; }
+    // The status line and the summary: their labels show the text with line breaks added,
+    // so the text itself is kept.
+    const std::string& status_text() const { return status_text_; }
+    void set_status(const std::string& text);
+    const std::string& summary_text() const { return summary_text_; }
+    void set_summary(const std::string& text);
+    // The percent last posted: the bar shows it rounded, and full past its end.
+    double progress_percent() const { return progress_percent_; }
+    void set_progress(double percent);
+    // The bar's own text, which the bar's format holds; empty shows none.
+    std::string progress_text() const;
+    void set_progress_text(const std::string& text);
+    // The backup location as its entry holds it.
+    std::string backup_location_text() const;
+    void set_backup_location_text(const std::string& text);
+    // The scope whose button is checked.
+    ProfileScope profile_scope() const;
+    std::string admin_status_text() const;
 
     bool is_busy() const { return is_busy_; }
     const std::optional<Path>& current_restore_path() const { return current_restore_path_; }
@@ -98,6 +102,9 @@ public:
     void start_backup_chrome_only();
     void start_restore_chrome_only();
     void start_verify_backup();
+    // Hears every event of the jobs started from now on, on their own threads and before
+    // the window does; null for none. Tests hold a job at a known point with it.
+    void set_job_listener(std::shared_ptr<JobEvents> listener) { job_listener_ = std::move(listener); }
     // Asks the running job to stop; its final dialog says what happened.
     void cancel_job();
     // Whether the window may close now. While a job runs, asks whether to stop it: on Yes
@@ -121,10 +128,8 @@ private:
     void add_included_box(QVBoxLayout& rows);
     // The minimum width, and the height at which every row shows all of its text.
     QSize opening_size() const;
-    void set_profile_scope_var(const std::string& scope);
     // Closes the window once the stopped job's final dialog is gone.
     void close_after_final_dialog();
-    void set_admin_status_var(const std::string& text);
     enum class JobKind { backup, restore, verify };
     // Marks the window busy and runs the job body on a worker with a poster to this window
     // and the job's stop request.
@@ -136,20 +141,16 @@ private:
 
     Path current_user_profile_;
     Path default_backup_location_;
-    std::string backup_location_var_;
-    std::string status_var_;
-    std::string summary_var_;
-    double progress_var_ = 0;
-    std::string progress_text_var_;
-    std::string current_backup_var_;
-    std::string profile_scope_var_;
-    std::string admin_status_var_;
+    std::string status_text_;
+    std::string summary_text_;
+    double progress_percent_ = 0;
     bool is_busy_ = false;
     std::optional<Path> current_restore_path_;
     // The running (or last) job: its kind and its stop request, shared with its worker.
     JobKind job_kind_ = JobKind::backup;
     std::shared_ptr<CancelFlag> job_cancel_;
     bool close_when_job_ends_ = false;
+    std::shared_ptr<JobEvents> job_listener_;
 
     QLineEdit* backup_entry_ = nullptr;
     QLineEdit* restore_entry_ = nullptr;
@@ -164,6 +165,7 @@ private:
     QLabel* status_label_ = nullptr;
     QLabel* summary_label_ = nullptr;
     QLabel* admin_status_label_ = nullptr;
+    QRadioButton* all_profiles_button_ = nullptr;
     QScrollArea* included_area_ = nullptr;
 };
 

@@ -1,7 +1,7 @@
 // The start handlers: their checks and confirmations on the UI thread, then the launch of
 // the job on a worker.
 
-#include "app/vellmorn.h"
+#include "app/main_window.h"
 #include "app/window_events.h"
 #include "app/worker_launch.h"
 #include "backupset/catalogue.h"
@@ -70,7 +70,7 @@ bool is_logged_in_profile(const std::string& recorded, const Path& current) {
 
 }  // namespace
 
-void Vellmorn::launch(JobKind kind, std::function<void(JobEvents&, const CancelFlag*)> job_body) {
+void MainWindow::launch(JobKind kind, std::function<void(JobEvents&, const CancelFlag*)> job_body) {
     is_busy_ = true;
     job_kind_ = kind;
     // The worker keeps its own share: it may outlive the window.
@@ -78,16 +78,16 @@ void Vellmorn::launch(JobKind kind, std::function<void(JobEvents&, const CancelF
     // The job can be stopped from its start, before its first post arrives. A verification
     // writes nothing and runs to its end.
     cancel_button_->setEnabled(kind != JobKind::verify);
-    auto events = std::make_shared<WindowEvents>(*this);
+    auto events = std::make_shared<WindowEvents>(*this, job_listener_);
     launch_worker([events, cancel = job_cancel_, job_body = std::move(job_body)] { job_body(*events, cancel.get()); });
 }
 
-void Vellmorn::start_backup_profile() {
+void MainWindow::start_backup_profile() {
     if (is_busy_) return;
     const Path backup_root = absolute_backup_root();
     // Created before any question, so the folder is there even when the user declines.
     ensure_folder(backup_root);
-    const ProfileScope scope = scope_from_text(profile_scope_var_);
+    const ProfileScope scope = profile_scope();
     if (scope == ProfileScope::all && !environment_.is_admin() &&
         !dialogs_.ask_yes_no("Administrator Recommended",
                              "Every Profile on This Machine is selected, but the app is not running as "
@@ -108,7 +108,7 @@ void Vellmorn::start_backup_profile() {
                JobEvents& events, const CancelFlag* cancel) { run_backup_profile(request, events, cancel); });
 }
 
-void Vellmorn::start_restore_profile() {
+void MainWindow::start_restore_profile() {
     if (is_busy_) return;
     const RestoreCheck check = checked_restore_source(current_restore_path_, PROFILE_BACKUP_TYPE, dialogs_);
     if (!check.passed()) return;
@@ -140,7 +140,7 @@ void Vellmorn::start_restore_profile() {
                JobEvents& events, const CancelFlag* cancel) { run_restore_profile(request, events, cancel); });
 }
 
-void Vellmorn::start_backup_chrome_only() {
+void MainWindow::start_backup_chrome_only() {
     if (is_busy_) return;
     ensure_folder(absolute_backup_root());
     if (!dialogs_.ask_yes_no("Start Chrome Backup",
@@ -153,7 +153,7 @@ void Vellmorn::start_backup_chrome_only() {
                JobEvents& events, const CancelFlag* cancel) { run_backup_chrome_only(request, events, cancel); });
 }
 
-void Vellmorn::start_restore_chrome_only() {
+void MainWindow::start_restore_chrome_only() {
     if (is_busy_) return;
     const RestoreCheck check = checked_restore_source(current_restore_path_, CHROME_BACKUP_TYPE, dialogs_);
     if (!check.passed()) return;
@@ -172,7 +172,7 @@ void Vellmorn::start_restore_chrome_only() {
                JobEvents& events, const CancelFlag* cancel) { run_restore_chrome_only(request, events, cancel); });
 }
 
-void Vellmorn::start_verify_backup() {
+void MainWindow::start_verify_backup() {
     if (is_busy_) return;
     if (const std::string error = selected_set_error(current_restore_path_); !error.empty()) {
         dialogs_.show_error("Error", error);
