@@ -68,13 +68,7 @@ void open_folder(const Path& path) {
 
 bool runs_elevated() { return platform::is_elevated(); }
 
-bool is_admin() {
-    try {
-        return platform::is_admin();
-    } catch (...) {
-        return false;
-    }
-}
+bool is_admin() { return platform::has_administrators() && runs_elevated(); }
 
 Path get_users_root() {
     const std::string drive = platform::get_env("SystemDrive").value_or("C:");

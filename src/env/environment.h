@@ -43,13 +43,13 @@ void ensure_folder(const Path& path);
 // desktop has no program to show it with; a failure of that program is not seen.
 void open_folder(const Path& path);
 
-// Whether the program runs elevated; false on any failure and on non-Windows systems.
-bool is_admin();
-
 // Whether the program runs with powers beyond its user's: root on POSIX, an elevated
-// administrator on Windows. Unlike is_admin it holds on every system: it decides which
-// links a copy may follow.
+// administrator on Windows. It decides which links a copy may follow.
 bool runs_elevated();
+
+// The window's "Running as Administrator": runs_elevated() where the system has
+// administrators (Windows), false on every other system.
+bool is_admin();
 
 // The folder that holds every profile: SystemDrive (default "C:") followed by the root
 // separator and "Users".

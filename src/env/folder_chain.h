@@ -127,8 +127,4 @@ void replace_file(const FolderChain& folder, const Path& from, const Path& to);
 // Removes the file name of folder if it can; failures are ignored.
 void remove_file_quietly(const FolderChain& folder, const Path& name);
 
-// Whether this process runs with powers beyond its user's (root, or an administrator's
-// elevated token): then links of the profile folders themselves are not followed either.
-bool is_elevated();
-
 }  // namespace vellmorn::platform

@@ -274,6 +274,5 @@ void remove_file_quietly(const FolderChain& folder, const Path& name) {
     unlinkat(folder.handles().current(), name.c_str(), 0);
 }
 
-bool is_elevated() { return geteuid() == 0; }
 
 }  // namespace vellmorn::platform

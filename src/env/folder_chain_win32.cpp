@@ -5,7 +5,6 @@
 #include "env/win32_files.h"
 
 #include <windows.h>
-#include <shlobj.h>
 
 #include <cstring>
 #include <string_view>
@@ -358,6 +357,5 @@ void remove_file_quietly(const FolderChain& folder, const Path& name) {
     DeleteFileW(path.c_str());
 }
 
-bool is_elevated() { return IsUserAnAdmin() != FALSE; }
 
 }  // namespace vellmorn::platform

@@ -24,8 +24,13 @@ Path executable_path();
 // the path does not exist or cannot be opened.
 std::optional<Path> final_path(const Path& path);
 
-// Whether the process runs elevated (Windows: IsUserAnAdmin); false elsewhere.
-bool is_admin();
+// Whether this process runs with powers beyond its user's: root on POSIX, an elevated
+// administrator on Windows (IsUserAnAdmin). The one question of elevation the program asks.
+bool is_elevated();
+
+// Whether the system calls an elevated user an administrator (Windows); the window speaks
+// of running as Administrator only there.
+bool has_administrators();
 
 // Asks the desktop to show the folder, without waiting. Raises std::runtime_error when
 // there is no program to ask (POSIX: no xdg-open on PATH); a failure of that program

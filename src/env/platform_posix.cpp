@@ -56,7 +56,9 @@ std::optional<Path> final_path(const Path& path) {
     return result;
 }
 
-bool is_admin() { return false; }
+bool is_elevated() { return geteuid() == 0; }
+
+bool has_administrators() { return false; }
 
 namespace {
 

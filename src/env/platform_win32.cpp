@@ -84,7 +84,9 @@ std::optional<Path> final_path(const Path& path) {
     }
 }
 
-bool is_admin() { return IsUserAnAdmin() != FALSE; }
+bool is_elevated() { return IsUserAnAdmin() != FALSE; }
+
+bool has_administrators() { return true; }
 
 void open_in_file_manager(const Path& path) {
     // The shell's default action (no verb) for a folder opens it in Explorer.
