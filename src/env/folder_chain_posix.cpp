@@ -274,5 +274,4 @@ void remove_file_quietly(const FolderChain& folder, const Path& name) {
     unlinkat(folder.handles().current(), name.c_str(), 0);
 }
 
-
 }  // namespace vellmorn::platform

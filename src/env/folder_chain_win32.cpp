@@ -357,5 +357,4 @@ void remove_file_quietly(const FolderChain& folder, const Path& name) {
     DeleteFileW(path.c_str());
 }
 
-
 }  // namespace vellmorn::platform
