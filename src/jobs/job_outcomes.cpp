@@ -1,5 +1,7 @@
 #include "jobs/job_outcomes.h"
 
+#include "jobs/details_text.h"
+
 #include <string_view>
 #include <vector>
 
@@ -10,29 +12,15 @@ namespace {
 // Which end of a failed file a job names: the file a backup read, the file a restore wrote.
 enum class FailedEnd { source, destination };
 
-// "{title} ({n}):" and the failed files, one a line: "path — reason".
+// The failed files, one a line: "path — reason".
 std::string failure_listing(std::string_view title, const std::vector<FailedFile>& failures, FailedEnd end) {
-    std::string text = std::string(title) + " (" + std::to_string(failures.size()) + "):";
+    std::vector<std::string> lines;
+    lines.reserve(failures.size());
     for (const FailedFile& failure : failures) {
-        text.append("\n")
-            .append(path_text(end == FailedEnd::source ? failure.source : failure.destination))
-            .append(" \u2014 ")
-            .append(failure.reason);
+        lines.push_back(path_text(end == FailedEnd::source ? failure.source : failure.destination) + " \u2014 " +
+                        failure.reason);
     }
-    return text;
-}
-
-std::string listing(std::string_view title, const std::vector<std::string>& items) {
-    std::string text = std::string(title) + " (" + std::to_string(items.size()) + "):";
-    for (const std::string& item : items) text.append("\n").append(item);
-    return text;
-}
-
-// The parts of a final dialog's details, a blank line between them.
-std::string joined(const std::vector<std::string>& parts) {
-    std::string text;
-    for (const std::string& part : parts) text.append(text.empty() ? "" : "\n\n").append(part);
-    return text;
+    return listing(title, lines);
 }
 
 std::vector<std::string> failed_and_missing(const JobTally& tally, std::string_view failed_title, FailedEnd end) {

@@ -39,8 +39,8 @@ bool JobTally::check_stop() {
     return cancelled_;
 }
 
-bool JobTally::copy(std::string_view status_text, const CopyPlace& src, const CopyPlace& dst,
-                    const CopyOptions& options) {
+bool JobTally::copy_part(std::string_view status_text, const CopyPlace& src, const CopyPlace& dst,
+                         const CopyOptions& options) {
     if (!begin(status_text)) return true;
     const std::size_t failed_before = failures_.size();
     CopyOptions with_stop = options;
@@ -56,12 +56,7 @@ bool JobTally::copy(std::string_view status_text, const CopyPlace& src, const Co
 
 void JobTally::copy_item(const std::string& item, std::string_view status_text, const CopyPlace& src,
                          const CopyPlace& dst, const CopyOptions& options) {
-    done(item, !copy(status_text, src, dst, options));
-}
-
-bool JobTally::copy_part(std::string_view status_text, const CopyPlace& src, const CopyPlace& dst,
-                         const CopyOptions& options) {
-    return copy(status_text, src, dst, options);
+    done(item, !copy_part(status_text, src, dst, options));
 }
 
 void JobTally::fail_part(std::string_view status_text, const FailedFile& failure) {

@@ -85,8 +85,6 @@ private:
     void file_failed(const FailedFile& failure) override;
     // Names the step and posts the status line of one copy; false after a stop.
     bool begin(std::string_view status_text);
-    // One copy; true when no file failed.
-    bool copy(std::string_view status_text, const CopyPlace& src, const CopyPlace& dst, const CopyOptions& options);
 
     JobStep& step_;
     JobEvents& events_;

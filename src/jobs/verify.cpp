@@ -5,6 +5,7 @@
 #include "copy/count.h"
 #include "env/folder_listing.h"
 #include "env/fs_queries.h"
+#include "jobs/details_text.h"
 #include "jobs/job_frame.h"
 #include "jobs/job_tally.h"
 #include "jobs/profile_content.h"
@@ -128,30 +129,22 @@ private:
     ExcludedFolder excluded_;
 };
 
-// "{title} ({n}):" and the items, one a line.
-std::string listing(std::string_view title, const std::vector<std::string>& items) {
-    std::string text = std::string(title) + " (" + std::to_string(items.size()) + "):";
-    for (const std::string& item : items) text += "\n" + item;
-    return text;
-}
-
 JobOutcome verify_outcome(const Comparison& result) {
     const std::string summary = "Identical: " + std::to_string(result.identical) +
                                 " | Differ: " + std::to_string(result.differ.size()) +
                                 " | Not in backup: " + std::to_string(result.only_in_original.size()) +
                                 " | Not in profile: " + std::to_string(result.only_in_copy.size()) +
                                 " | Could not be read: " + std::to_string(result.unreadable.size());
-    std::string details;
+    std::vector<std::string> parts;
     for (const auto& [title, items] : {std::pair{"Differ", &result.differ},
                                        std::pair{"In the profile, not in the backup", &result.only_in_original},
                                        std::pair{"In the backup, not in the profile", &result.only_in_copy},
                                        std::pair{"Could not be read", &result.unreadable}}) {
-        if (items->empty()) continue;
-        details += (details.empty() ? "" : "\n\n") + listing(title, *items);
+        if (!items->empty()) parts.push_back(listing(title, *items));
     }
     return {.summary_text = summary,
             .backup_set = std::nullopt,
-            .details = std::move(details),
+            .details = joined(parts),
             .files_failed = !covers_profile(result),
             .nothing_copied = false};
 }
