@@ -56,6 +56,12 @@ bool is_missing(std::error_code code) {
 
 namespace {
 
+class EntryKindCategory final : public std::error_category {
+public:
+    const char* name() const noexcept override { return "entry kind"; }
+    std::string message(int) const override { return "Not an ordinary file (a pipe, device, socket or folder)"; }
+};
+
 // Whether code carries an errno value: the C library's, or on POSIX the system's too.
 bool is_errno(std::error_code code) {
 #ifdef _WIN32
@@ -66,6 +72,11 @@ bool is_errno(std::error_code code) {
 }
 
 }  // namespace
+
+std::error_code not_an_ordinary_file_error() {
+    static const EntryKindCategory category;
+    return {1, category};
+}
 
 bool is_access_denied(std::error_code code) {
 #ifdef _WIN32

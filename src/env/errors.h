@@ -40,6 +40,11 @@ bool is_access_denied(std::error_code code);
 // file elsewhere.
 bool is_in_use(std::error_code code);
 
+// The error of an entry that is no ordinary file where one is to be read: a pipe, a device,
+// a socket, or a folder that took a file's place. Its own code, so that no system error is
+// taken for it.
+std::error_code not_an_ordinary_file_error();
+
 // The system's description of code on one line, without a final full stop.
 std::string os_message(std::error_code code);
 

@@ -238,10 +238,7 @@ void copy_open_file(const FileDescriptor& in, FileDescriptor& out, const Path& s
                     const CopyControl& control) {
     struct stat info {};
     if (fstat(in.get(), &info) != 0) throw_last_os_error("Could not read file", src);
-    if (!S_ISREG(info.st_mode)) {
-        const auto error = S_ISDIR(info.st_mode) ? std::errc::is_a_directory : std::errc::not_supported;
-        throw_os_error(std::make_error_code(error), "Could not copy file", src);
-    }
+    if (!S_ISREG(info.st_mode)) throw_os_error(not_an_ordinary_file_error(), "Could not copy file", src);
     if (!may_have_holes(info) || !copy_data_ranges(in.get(), out.get(), src, dst, control)) {
         copy_content(in.get(), out.get(), info, src, dst, control);
     }

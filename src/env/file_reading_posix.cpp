@@ -19,7 +19,7 @@ ReadOnlyFile::ReadOnlyFile(const Path& path) : path_(path) {
     struct stat info {};
     const bool read = fstat(descriptor, &info) == 0;
     if (!read || !S_ISREG(info.st_mode)) {
-        const std::error_code error = read ? std::make_error_code(std::errc::not_supported) : last_os_error();
+        const std::error_code error = read ? not_an_ordinary_file_error() : last_os_error();
         ::close(descriptor);
         throw_os_error(error, "Could not read file", path);
     }

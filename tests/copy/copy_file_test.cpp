@@ -58,6 +58,7 @@ TEST(FailureReason, SaysWhyInWords) {
         {std::make_error_code(std::errc::is_a_directory), "a folder stands where the file must go"},
         {platform::link_error(), "a link; not followed"},
         {name_collision_error(), "a second name for a file already copied"},
+        {not_an_ordinary_file_error(), "not an ordinary file (a pipe, device, socket or folder)"},
         // Anything else in the system's own words.
         {std::make_error_code(std::errc::io_error), "Input/output error"},
     };

@@ -253,6 +253,8 @@ TEST(PosixCopy, NamedPipeIsALockedFileAndDoesNotBlock) {
     EXPECT_EQ(2u, count_files_in_path(dir / "src").files);
     const CopyRecord record = copy_recorded(dir / "src", dir / "dst");
     EXPECT_EQ(std::vector<std::string>{path_text(dir / "src/pipe")}, record.failed_sources());
+    ASSERT_EQ(1u, record.failures.size());
+    EXPECT_EQ("not an ordinary file (a pipe, device, socket or folder)", record.failures[0].reason);
     EXPECT_EQ(2u, record.files_ended());
     EXPECT_EQ(std::set<std::string>{"a.txt"}, tree_listing(dir / "dst"));
 }
