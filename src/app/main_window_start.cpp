@@ -9,7 +9,7 @@
 #include "env/environment.h"
 #include "env/file_id.h"
 #include "jobs/jobs.h"
-#include "jobs/profile_folders.h"
+#include "env/profile_folders.h"
 #include "jobs/verify.h"
 
 #include <QPushButton>

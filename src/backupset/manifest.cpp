@@ -29,6 +29,11 @@ JsonValue profile_record_json(const ProfileRecord& record) {
         {"included_loose_files", text_array(record.included_loose_files)},
     };
     if (record.data_folder) object.emplace_back("data_folder", *record.data_folder);
+    if (!record.profile_folder_paths.empty()) {
+        JsonObject paths;
+        for (const auto& [name, path] : record.profile_folder_paths) paths.emplace_back(name, path);
+        object.emplace_back("profile_folder_paths", std::move(paths));
+    }
     return object;
 }
 

@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vellmorn {
@@ -26,7 +27,10 @@ struct ProfileRecord {
     // Set when the profile's data folder in the set is not its sanitized name (an earlier
     // profile of the set took that name); written last in the record, as "data_folder",
     // and only then, so readers that know only the other members still read the record.
-    std::optional<std::string> data_folder;
+    std::optional<std::string> data_folder = std::nullopt;
+    // Where each folder copied was taken from, by name, in the order copied: written last, as
+    // "profile_folder_paths", and only when a folder was not at its usual place in the profile.
+    std::vector<std::pair<std::string, std::string>> profile_folder_paths = {};
 
     friend bool operator==(const ProfileRecord&, const ProfileRecord&) = default;
 };

@@ -44,7 +44,8 @@ ManifestField<ProfileRecord> profile_record(const JsonValue& entry) {
                                                   .profile_path = "",
                                                   .included_profile_folders = {},
                                                   .included_loose_files = {},
-                                                  .data_folder = std::nullopt}};
+                                                  .data_folder = std::nullopt,
+                                                  .profile_folder_paths = {}}};
     if (!entry.is_object()) {
         record.error = "A profile entry of the backup manifest is not an object.";
         return record;

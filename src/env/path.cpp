@@ -2,6 +2,7 @@
 
 #include "env/text.h"
 
+#include <algorithm>
 #include <cctype>
 #include <vector>
 
@@ -75,6 +76,32 @@ std::string path_name(const Path& path) {
     const std::string text = path_text(path);
     const std::size_t cut = text.find_last_of(NATIVE_PATH_STYLE == PathStyle::windows ? "\\:" : "/");
     return cut == std::string::npos ? text : text.substr(cut + 1);
+}
+
+namespace {
+
+// The components of a path's text form, lower-cased where the system ignores letter case.
+std::vector<std::string> components(const Path& path) {
+    std::vector<std::string> parts;
+    for (const Path& part : path_from_text(path_text(path))) {
+        std::string text = path_text(part);
+        if (text.empty()) continue;
+        parts.push_back(NATIVE_PATH_STYLE == PathStyle::windows ? lower_text(text) : std::move(text));
+    }
+    return parts;
+}
+
+}  // namespace
+
+bool lies_inside(const Path& place, const Path& folder) {
+    const std::vector<std::string> place_parts = components(place);
+    const std::vector<std::string> folder_parts = components(folder);
+    const auto has_parent_step = [](const std::vector<std::string>& parts) {
+        return std::find(parts.begin(), parts.end(), "..") != parts.end();
+    };
+    if (has_parent_step(place_parts) || has_parent_step(folder_parts)) return false;
+    return folder_parts.size() <= place_parts.size() &&
+           std::equal(folder_parts.begin(), folder_parts.end(), place_parts.begin());
 }
 
 }  // namespace vellmorn

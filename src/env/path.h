@@ -37,6 +37,11 @@ std::string path_name(const Path& path);
 // The text form of a single native file name, without normalisation.
 std::string native_name_text(const Path& name);
 
+// Whether place is folder or lies inside it, compared component by component, without
+// letter case on Windows. False when either holds a ".." component: the text alone cannot
+// tell where that leads.
+bool lies_inside(const Path& place, const Path& folder);
+
 // The extended-length form of a full Windows path (drive or UNC, backslashes only):
 // "C:\a" becomes "\\?\C:\a" and "\\server\share\a" becomes "\\?\UNC\server\share\a";
 // a path already in that form, a device path and anything else stay as they are.

@@ -1,7 +1,7 @@
 #include "jobs/chrome_counts.h"
 
 #include "backupset/set_layout.h"
-#include "jobs/profile_folders.h"
+#include "env/profile_folders.h"
 
 namespace vellmorn {
 

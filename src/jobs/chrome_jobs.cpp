@@ -8,7 +8,7 @@
 #include "jobs/job_outcomes.h"
 #include "jobs/job_tally.h"
 #include "jobs/jobs.h"
-#include "jobs/profile_folders.h"
+#include "env/profile_folders.h"
 #include "jobs/profile_place.h"
 
 namespace vellmorn {

@@ -112,10 +112,11 @@ bool run_job_frame(const JobTexts& texts, JobEvents& events, const JobBody& body
         }
         if (outcome->restored_to) info += "Restored to:\n" + path_text(*outcome->restored_to) + "\n\n";
         info += outcome->summary_text;
+        for (std::size_t i = 0; i < outcome->notes.size(); ++i) info += (i == 0 ? "\n\n" : "\n") + outcome->notes[i];
         events.set_progress(100.0);
         events.set_status(status);
         events.set_summary(outcome->summary_text);
-        if (outcome->files_failed || outcome->nothing_copied) {
+        if (outcome->files_failed || outcome->nothing_copied || !outcome->notes.empty()) {
             events.show_warning(std::string(texts.info_title), info, outcome->details);
         } else {
             events.show_info(std::string(texts.info_title), info, outcome->details);

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vellmorn {
 
@@ -42,9 +43,10 @@ struct JobOutcome {
     std::optional<Path> backup_set;  // set by backups: the new set becomes the restore source
     // Set by a restore onto a profile that the set does not record; the final dialog names it.
     std::optional<Path> restored_to = {};
-    std::string details = {};      // every failed and missing item, for the final dialog
+    std::string details = {};      // every failed and missing item and every note, for the final dialog
     bool files_failed = false;     // a file could not be copied
     bool nothing_copied = false;   // no item was done: such a set is no restore source
+    std::vector<std::string> notes = {};  // said in the final dialog itself, which then warns
     std::string stop_report = {};  // of a stopped job: what was and was not done
     bool cancelled = false;        // stopped on request: never reported as a success
 };

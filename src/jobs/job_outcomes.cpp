@@ -27,6 +27,7 @@ std::vector<std::string> failed_and_missing(const JobTally& tally, std::string_v
     std::vector<std::string> parts;
     if (!tally.failures().empty()) parts.push_back(failure_listing(failed_title, tally.failures(), end));
     if (!tally.skipped_missing().empty()) parts.push_back(listing("Missing", tally.skipped_missing()));
+    if (!tally.notes().empty()) parts.push_back(listing("Notes", tally.notes()));
     return parts;
 }
 
@@ -38,7 +39,8 @@ JobOutcome outcome_of(const JobTally& tally, std::optional<Path> set, std::strin
             .backup_set = std::move(set),
             .details = joined(parts),
             .files_failed = !tally.failures().empty(),
-            .nothing_copied = nothing_copied};
+            .nothing_copied = nothing_copied,
+            .notes = tally.notes()};
 }
 
 // "Restored: a, b" with "None" for no item.

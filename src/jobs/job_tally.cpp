@@ -3,6 +3,7 @@
 #include "copy/copy_engine.h"
 #include "jobs/summary.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace vellmorn {
@@ -76,6 +77,10 @@ void JobTally::done(const std::string& item, bool partial) {
 }
 
 void JobTally::missing(const std::string& item) { skipped_missing_.push_back(item); }
+
+void JobTally::note(const std::string& text) {
+    if (std::find(notes_.begin(), notes_.end(), text) == notes_.end()) notes_.push_back(text);
+}
 
 std::vector<std::string> JobTally::failed_sources() const {
     std::vector<std::string> sources;

@@ -54,6 +54,9 @@ public:
     // The end of an item made of parts: done, or after a stop interrupted or not copied.
     void done(const std::string& item, bool partial);
     void missing(const std::string& item);
+    // Something the final dialog says beside the items: a folder left out, or found or
+    // written elsewhere than the person may think. Said once, however often it is heard.
+    void note(const std::string& text);
 
     // Whether a stop was met: the copy under way ended and no copy began after it.
     bool stopped() const { return cancelled_; }
@@ -73,6 +76,7 @@ public:
     // Every file that could not be copied, whatever the cause (in use, denied, vanished),
     // and folders that could not be read, in the order they failed.
     const std::vector<FailedFile>& failures() const { return failures_; }
+    const std::vector<std::string>& notes() const { return notes_; }
     // The text forms of their sources: what the summary and a backup's manifest list.
     std::vector<std::string> failed_sources() const;
 
@@ -97,6 +101,7 @@ private:
     std::vector<std::string> interrupted_items_;
     std::vector<std::string> not_copied_items_;
     std::vector<FailedFile> failures_;
+    std::vector<std::string> notes_;
 };
 
 }  // namespace vellmorn

@@ -1,8 +1,10 @@
 #include "backupset/manifest.h"
 #include "backupset/set_layout.h"
 #include "env/environment.h"
+#include "env/known_folders.h"
 #include "env/fs_queries.h"
 #include "jobs/backup_end.h"
+#include "jobs/folder_copies.h"
 #include "jobs/job_frame.h"
 #include "jobs/job_tally.h"
 #include "jobs/jobs.h"
@@ -27,7 +29,11 @@ JobOutcome backup_profiles(const ProfileBackupRequest& request, JobEvents& event
     const ExcludedFolder excluded = file_id(set);
 
     step.set("finding the profiles to back up");
-    const std::vector<Path> profiles = get_target_profiles_for_backup(request.scope, request.current_user_profile);
+    // Where each profile's folders are is asked once: the count and the copy then agree.
+    std::vector<KnownFolders> profiles;
+    for (const Path& profile : get_target_profiles_for_backup(request.scope, request.current_user_profile)) {
+        profiles.push_back(find_known_folders(profile));
+    }
     const Path profiles_dir = set / path_from_text(PROFILES_DIR);
     ensure_folder(profiles_dir);
 
@@ -37,11 +43,13 @@ JobOutcome backup_profiles(const ProfileBackupRequest& request, JobEvents& event
     ProfileManifest manifest{
         .profile_scope = request.scope, .created = local_now(), .source_profiles = {}, .locked_files = {}};
 
-    for (const Path& profile : profiles) {
+    for (const KnownFolders& folders : profiles) {
         if (tally.stopped()) break;
+        const Path& profile = folders.profile;
         const std::string label = path_name(profile);
         step.set("backing up profile " + label);
         tally.update_status("Scanning profile: " + label + "...");
+        for (const std::string& unread : folders.unread) tally.note(unread);
 
         // Each profile's own folder, even when another profile's name sanitizes the same.
         const Path data = create_profile_data_folder(profiles_dir, profile);
@@ -51,16 +59,21 @@ JobOutcome backup_profiles(const ProfileBackupRequest& request, JobEvents& event
         ensure_folder(set / folders_dir);
         ensure_folder(set / loose_dir);
 
-        const ProfileItemsCopy copy{.label = label,
-                                    .verb = "Backing up",
-                                    .folders_from = profile_place(profile),
-                                    .folders_to = set_place(set, folders_dir),
-                                    .excluded = excluded};
+        const ProfileItemsCopy copy{.label = label, .verb = "Backing up", .excluded = excluded};
         ProfileRecord record{.profile_name = label,
                              .profile_path = path_text(profile),
-                             .included_profile_folders = copy_profile_folders(tally, copy),
-                             .included_loose_files = {},
-                             .data_folder = std::nullopt};
+                             .included_profile_folders = {},
+                             .included_loose_files = {}};
+        const std::vector<FolderCopy> folder_copies = backup_folder_copies(folders, set_place(set, folders_dir));
+        bool moved = false;
+        for (const FolderCopy* folder : copy_profile_folders(tally, copy, folder_copies)) {
+            const std::string taken_from = path_text(folder->from.path());
+            record.included_profile_folders.push_back(folder->name);
+            record.profile_folder_paths.emplace_back(folder->name, taken_from);
+            moved = moved || taken_from != path_text(profile / path_from_text(folder->name));
+        }
+        // Only a set with a folder taken from elsewhere says where each was taken from.
+        if (!moved) record.profile_folder_paths.clear();
         record.included_loose_files = copy_loose_files(tally, copy, get_loose_profile_files(profile),
                                                        profile_place(profile), set_place(set, loose_dir));
         if (path_name(data) != sanitize_profile_folder_name(profile)) record.data_folder = path_name(data);

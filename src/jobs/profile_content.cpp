@@ -6,7 +6,8 @@
 #include "env/errors.h"
 #include "env/folder_listing.h"
 #include "env/fs_queries.h"
-#include "jobs/profile_folders.h"
+#include "jobs/folder_copies.h"
+#include "env/profile_folders.h"
 
 namespace vellmorn {
 
@@ -27,20 +28,23 @@ std::vector<Path> get_loose_profile_files(const Path& profile_path) {
     return loose;
 }
 
-FileCount count_profile_content_files(const Path& profile_path, const ExcludedFolder& excluded,
+FileCount count_profile_content_files(const KnownFolders& folders, const ExcludedFolder& excluded,
                                       const CancelFlag* cancel) {
     FileCount count;
-    for (const std::string_view folder : PROFILE_FOLDERS) {
-        count += count_files_in_path(profile_path / path_from_text(folder), CopyMode::general, excluded, cancel);
+    for (const KnownFolder& folder : folders.folders) {
+        if (folder.in_onedrive) continue;
+        count += count_files_in_path(reading_place(folders, folder).path(), CopyMode::general, excluded, cancel);
     }
-    for (const Path& loose : get_loose_profile_files(profile_path)) count += {.files = 1, .bytes = counted_size(loose)};
+    for (const Path& loose : get_loose_profile_files(folders.profile)) {
+        count += {.files = 1, .bytes = counted_size(loose)};
+    }
     return count;
 }
 
-FileCount count_total_profile_backup_files(const std::vector<Path>& profiles, const ExcludedFolder& excluded,
+FileCount count_total_profile_backup_files(const std::vector<KnownFolders>& profiles, const ExcludedFolder& excluded,
                                            const CancelFlag* cancel) {
     FileCount total;
-    for (const Path& profile : profiles) total += count_profile_content_files(profile, excluded, cancel);
+    for (const KnownFolders& profile : profiles) total += count_profile_content_files(profile, excluded, cancel);
     return total;
 }
 

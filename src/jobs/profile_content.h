@@ -4,6 +4,7 @@
 #include "backupset/profile_scope.h"
 #include "copy/copy_types.h"
 #include "copy/count.h"
+#include "env/known_folders.h"
 #include "env/path.h"
 
 #include <string_view>
@@ -18,12 +19,13 @@ std::vector<Path> get_target_profiles_for_backup(ProfileScope scope, const Path&
 // order; empty when the folder cannot be listed.
 std::vector<Path> get_loose_profile_files(const Path& profile_path);
 
-// The files of the six standard folders plus the loose files, with their sizes.
-FileCount count_profile_content_files(const Path& profile_path, const ExcludedFolder& excluded = std::nullopt,
+// The files of the six standard folders where they are (but one in OneDrive) plus the
+// loose files, with their sizes.
+FileCount count_profile_content_files(const KnownFolders& folders, const ExcludedFolder& excluded = std::nullopt,
                                       const CancelFlag* cancel = nullptr);
 
 // The sum over the profiles.
-FileCount count_total_profile_backup_files(const std::vector<Path>& profiles,
+FileCount count_total_profile_backup_files(const std::vector<KnownFolders>& profiles,
                                            const ExcludedFolder& excluded = std::nullopt,
                                            const CancelFlag* cancel = nullptr);
 

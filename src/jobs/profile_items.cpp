@@ -3,23 +3,23 @@
 #include "copy/failure_reason.h"
 #include "copy/written_files.h"
 #include "env/fs_queries.h"
-#include "jobs/profile_folders.h"
 
 namespace vellmorn {
 
-std::vector<std::string> copy_profile_folders(JobTally& tally, const ProfileItemsCopy& copy) {
-    std::vector<std::string> copied;
-    for (const std::string_view folder_name : PROFILE_FOLDERS) {
-        const std::string folder(folder_name);
-        const std::string item = copy.label + ":" + folder;
-        const CopyPlace source = copy.folders_from / path_from_text(folder);
-        if (!path_exists(source.path())) {
+std::vector<const FolderCopy*> copy_profile_folders(JobTally& tally, const ProfileItemsCopy& copy,
+                                                    const std::vector<FolderCopy>& folders) {
+    std::vector<const FolderCopy*> copied;
+    for (const FolderCopy& folder : folders) {
+        const std::string item = copy.label + ":" + folder.name;
+        if (!folder.note.empty()) tally.note(folder.note);
+        if (folder.left_out || !path_exists(folder.from.path())) {
+            if (!folder.left_out && !folder.missing_note.empty()) tally.note(folder.missing_note);
             tally.missing(item);
             continue;
         }
-        tally.copy_item(item, std::string(copy.verb) + " " + copy.label + " - " + folder + "...", source,
-                        copy.folders_to / path_from_text(folder), copy.options());
-        copied.push_back(folder);
+        tally.copy_item(item, std::string(copy.verb) + " " + copy.label + " - " + folder.name + "...", folder.from,
+                        folder.to, copy.options());
+        copied.push_back(&folder);
     }
     return copied;
 }

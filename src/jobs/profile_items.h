@@ -3,6 +3,7 @@
 // restore (set -> profile): the six standard folders, then the loose files.
 
 #include "copy/copy_types.h"
+#include "jobs/folder_copies.h"
 #include "jobs/job_tally.h"
 
 #include <string>
@@ -14,17 +15,16 @@ namespace vellmorn {
 struct ProfileItemsCopy {
     std::string label;       // the profile's name in status lines and items
     std::string_view verb;   // "Backing up" or "Restoring"
-    CopyPlace folders_from;  // holds the six folders to copy
-    CopyPlace folders_to;    // receives them
     ExcludedFolder excluded = std::nullopt;
     LinkRule links = LinkRule::pass_over;
 
     CopyOptions options() const { return {.mode = CopyMode::general, .excluded = excluded, .links = links}; }
 };
 
-// Each folder of PROFILE_FOLDERS in order: one that exists is copied as the item
-// "{label}:{folder}", one that does not is missing. Gives the names of the folders copied.
-std::vector<std::string> copy_profile_folders(JobTally& tally, const ProfileItemsCopy& copy);
+// Each of the six folders in order: one that exists is copied as the item "{label}:{folder}",
+// one that does not or is left out is missing, with its note. Gives the folders copied.
+std::vector<const FolderCopy*> copy_profile_folders(JobTally& tally, const ProfileItemsCopy& copy,
+                                                    const std::vector<FolderCopy>& folders);
 
 // The files among entries (paths in the folder from), each copied from there into `to`
 // under its own name, make up the item "{label}:Loose Files" (partial when one failed);

@@ -2,6 +2,8 @@
 #include "backupset/set_layout.h"
 #include "env/folder_listing.h"
 #include "env/fs_queries.h"
+#include "env/known_folders.h"
+#include "jobs/folder_copies.h"
 #include "jobs/job_frame.h"
 #include "jobs/job_outcomes.h"
 #include "jobs/job_tally.h"
@@ -36,13 +38,12 @@ JobOutcome restore_profiles(const ProfileRestoreRequest& request, JobEvents& eve
         const ProfileRecordPlace place = record_place(set, record.checked());
         const Path& target = onto_current ? request.current_user_profile : place.target;
         const Path data = path_from_text(PROFILES_DIR) / place.data.filename();
+        const KnownFolders folders = find_known_folders(target);
+        for (const std::string& unread : folders.unread) tally.note(unread);
         // Nothing inside the set is followed: a link there was not made by a backup.
-        const ProfileItemsCopy copy{.label = place.name,
-                                    .verb = "Restoring",
-                                    .folders_from = set_place(set, data / path_from_text(PROFILE_FOLDERS_DIR)),
-                                    .folders_to = profile_place(target),
-                                    .links = LinkRule::fail};
-        copy_profile_folders(tally, copy);
+        const ProfileItemsCopy copy{.label = place.name, .verb = "Restoring", .links = LinkRule::fail};
+        copy_profile_folders(tally, copy,
+                             restore_folder_copies(folders, set_place(set, data / path_from_text(PROFILE_FOLDERS_DIR))));
         const Path loose_dir = data / path_from_text(LOOSE_PROFILE_FILES_DIR);
         copy_loose_files(tally, copy, path_exists(set / loose_dir) ? list_folder(set / loose_dir) : std::vector<Path>{},
                          set_place(set, loose_dir), profile_place(target));

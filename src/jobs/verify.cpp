@@ -5,14 +5,17 @@
 #include "copy/count.h"
 #include "env/folder_listing.h"
 #include "env/fs_queries.h"
+#include "env/known_folders.h"
+#include "env/profile_folders.h"
 #include "jobs/details_text.h"
+#include "jobs/folder_copies.h"
 #include "jobs/job_frame.h"
 #include "jobs/job_tally.h"
 #include "jobs/profile_content.h"
-#include "jobs/profile_folders.h"
 #include "jobs/profile_records.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace vellmorn {
 
@@ -35,18 +38,20 @@ public:
 
     void profiles(const ReadManifest& manifest) {
         step_.set("reading the profile records");
-        std::vector<ProfileRecordPlace> places;
+        std::vector<std::pair<ProfileRecordPlace, KnownFolders>> places;
         for (const ManifestField<ProfileRecord>& record : manifest.source_profiles.checked()) {
             ProfileRecordPlace place = record_place(set(), record.checked());
             // A record without a profile path names no profile to compare with (and no data
             // folder of its own); the current folder is not it.
-            if (!path_text(place.target).empty()) places.push_back(std::move(place));
+            if (path_text(place.target).empty()) continue;
+            KnownFolders folders = find_known_folders(place.target);
+            places.emplace_back(std::move(place), std::move(folders));
         }
 
         step_.set("counting the files to verify");
         FileCount total;
-        for (const ProfileRecordPlace& place : places) {
-            total += count_profile_content_files(place.target, excluded_);
+        for (const auto& [place, folders] : places) {
+            total += count_profile_content_files(folders, excluded_);
             total += count_profile_data_in_set(place.data);
         }
         // Reading is counted by files alone.
@@ -55,13 +60,14 @@ public:
         tally.count([&] { return total; });
         ComparisonRun run(result_, [&tally] { tally.file_checked(); });
 
-        for (const ProfileRecordPlace& place : places) {
-            for (const std::string_view folder_name : PROFILE_FOLDERS) {
-                const Path folder = path_from_text(folder_name);
-                const Path original = place.target / folder;
-                const Path copy = set_folders(place) / folder;
+        for (const auto& [place, folders] : places) {
+            for (const KnownFolder& folder : folders.folders) {
+                // A backup leaves a folder in OneDrive to OneDrive.
+                if (folder.in_onedrive) continue;
+                const Path original = reading_place(folders, folder).path();
+                const Path copy = set_folders(place) / path_from_text(folder.name);
                 if (!path_exists(original) && !path_exists(copy)) continue;
-                status(tally, place.name + " - " + std::string(folder_name));
+                status(tally, place.name + " - " + folder.name);
                 run.compare_trees(original, copy, CopyMode::general, excluded_);
             }
             status(tally, place.name + " - Loose Files");

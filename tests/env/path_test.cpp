@@ -90,5 +90,27 @@ TEST(PathText, ExtendedLengthFormOfFullWindowsPaths) {
     for (const auto& c : cases) EXPECT_EQ(std::wstring(c.extended), extended_length_form(c.full));
 }
 
+TEST(PathText, WhetherAPlaceLiesInsideAFolder) {
+    const bool windows = NATIVE_PATH_STYLE == PathStyle::windows;
+    const struct {
+        const char* place;
+        const char* folder;
+        bool inside;
+    } cases[] = {
+        {"/home/ann/Documents", "/home/ann", true},
+        {"/home/ann", "/home/ann", true},
+        {"/home/ann/", "/home/ann//", true},
+        {"/home/anna/Documents", "/home/ann", false},  // a name that only begins alike
+        {"/home", "/home/ann", false},
+        {"/home/ann/../bob", "/home/ann", false},  // ".." may lead anywhere
+        {"/home/ann/Docs", "/home/ann/..", false},
+        {"/home/ANN/Documents", "/home/ann", windows},
+    };
+    for (const auto& test : cases) {
+        EXPECT_EQ(lies_inside(path_from_text(test.place), path_from_text(test.folder)), test.inside)
+            << test.place << " in " << test.folder;
+    }
+}
+
 }  // namespace
 }  // namespace vellmorn

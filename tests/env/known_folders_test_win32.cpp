@@ -1,0 +1,84 @@
+// Where a profile's six folders are on Windows, read from the registry as another profile's
+// are: under HKEY_USERS while its user is logged in, else from its NTUSER.DAT.
+
+#include "env/environment.h"
+#include "env/folder_record.h"
+#include "env/known_folders.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+namespace vellmorn {
+namespace {
+
+using testing::TempDir;
+using testing::write_file;
+
+constexpr const wchar_t* SHELL_FOLDERS = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+
+// Sets a value of the running user's User Shell Folders, and puts Windows' own back after.
+class ShellFolderValue {
+public:
+    ShellFolderValue(const wchar_t* name, const std::wstring& value, const std::wstring& usual)
+        : name_(name), usual_(usual) {
+        set(value);
+    }
+    ~ShellFolderValue() { set(usual_); }
+    ShellFolderValue(const ShellFolderValue&) = delete;
+    ShellFolderValue& operator=(const ShellFolderValue&) = delete;
+
+private:
+    void set(const std::wstring& value) {
+        const auto bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
+        EXPECT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, SHELL_FOLDERS, name_, REG_EXPAND_SZ, value.c_str(), bytes),
+                  ERROR_SUCCESS);
+    }
+    const wchar_t* name_;
+    std::wstring usual_;
+};
+
+// The logged-in user's own keys, read the way another logged-in user's are (Wine cannot log
+// in a second user): the profile list gives the user's SID, HKEY_USERS\<SID> the values,
+// and %USERPROFILE% is expanded for the profile asked about.
+TEST(KnownFoldersRegistry, ALoggedInUsersFoldersAreReadUnderHkeyUsers) {
+    const Path profile = get_current_user_profile();
+    const ShellFolderValue documents(L"Personal", L"%USERPROFILE%\\Dokumente", L"%USERPROFILE%\\Documents");
+    const ShellFolderValue pictures(L"My Pictures", L"D:\\Bilder", L"%USERPROFILE%\\Pictures");
+    const ShellFolderValue music(L"My Music", L"%APPDATA%\\Music", L"%USERPROFILE%\\Music");
+
+    const std::optional<platform::FolderRecord> record = platform::profile_folder_record(profile);
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->folders[0].place, profile / "Desktop");
+    EXPECT_EQ(record->folders[1].place, profile / "Dokumente");
+    EXPECT_EQ(record->folders[2].place, Path(L"D:\\Bilder"));
+    EXPECT_FALSE(record->folders[3].place.has_value());
+    EXPECT_EQ(record->folders[3].unreadable,
+              "\"%APPDATA%\\Music\" holds a variable that only its user's own session knows");
+}
+
+TEST(KnownFoldersRegistry, AProfileWithoutSettingsKeepsTheUsualPlaces) {
+    TempDir dir;
+    const Path profile = dir / "nobody";
+    std::filesystem::create_directories(profile);
+    EXPECT_FALSE(platform::profile_folder_record(profile).has_value());
+    const KnownFolders known = find_known_folders(profile);
+    EXPECT_TRUE(known.unread.empty());
+    for (const KnownFolder& folder : known.folders) EXPECT_EQ(folder.place, profile / folder.name);
+}
+
+// A hive that cannot be loaded (here not a hive at all) leaves the usual places, said so.
+TEST(KnownFoldersRegistry, AHiveThatCannotBeReadIsSaid) {
+    TempDir dir;
+    const Path profile = dir / "broken";
+    write_file(profile / "NTUSER.DAT", "not a registry hive");
+    const KnownFolders known = find_known_folders(profile);
+    ASSERT_EQ(known.unread.size(), 1u);
+    EXPECT_TRUE(known.unread[0].starts_with("Where the folders of broken are could not be read (")) << known.unread[0];
+    EXPECT_NE(known.unread[0].find("NTUSER.DAT"), std::string::npos) << known.unread[0];
+    for (const KnownFolder& folder : known.folders) EXPECT_TRUE(folder.plain);
+}
+
+}  // namespace
+}  // namespace vellmorn

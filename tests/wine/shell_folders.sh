@@ -1,0 +1,23 @@
+# Read by the scripts that move the Wine user's folders as Windows records it, with
+# `reg add` under User Shell Folders (the folder's Location tab writes the same), and map
+# drive letters to folders of the test. Needs win() and $run of driver_script.sh.
+shell_folders_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders'
+# winepath names C: as the prefix's dosdevices/c: link.
+dosdevices="$(dirname "$(win winepath -u 'C:\')")"
+
+# move_folder VALUE PLACE: the folder of that value is now at PLACE.
+move_folder() { "$run" reg add "$shell_folders_key" /v "$1" /t REG_EXPAND_SZ /d "$2" /f >/dev/null; }
+
+# map_drive LETTER DIR: LETTER: is DIR.
+map_drive() { ln -sfn "$2" "$dosdevices/$1:"; }
+
+# The folders back where Wine puts them, and no drive of ours; also run first, in case an
+# earlier run was killed before it could clean up.
+reset_shell_folders() {
+    move_folder Desktop '%USERPROFILE%\Desktop'
+    move_folder Personal '%USERPROFILE%\Documents'
+    move_folder 'My Pictures' '%USERPROFILE%\Pictures'
+    move_folder 'My Music' '%USERPROFILE%\Music'
+    move_folder 'My Videos' '%USERPROFILE%\Videos'
+    rm -f "$dosdevices/d:"
+}
