@@ -8,6 +8,8 @@
 #include "backupset/set_layout.h"
 #include "env/environment.h"
 #include "env/file_id.h"
+#include "env/known_folders.h"
+#include "jobs/folder_copies.h"
 #include "jobs/jobs.h"
 #include "env/profile_folders.h"
 #include "jobs/verify.h"
@@ -46,11 +48,21 @@ std::string backup_line(const Path& set, const std::string& created) {
     return line;
 }
 
+// A profile a restore writes to, followed by the places of its folders that are not their
+// usual ones in it.
+std::string target_with_places(const std::string& target) {
+    std::string text = target;
+    for (const std::string& line : restore_place_lines(find_known_folders(path_from_text(target)))) {
+        text += "\n    " + line;
+    }
+    return text;
+}
+
 // What a restore question names: the set, the time it was made, and where it goes.
 std::string restore_lines(const Path& set, const std::string& created, const std::vector<std::string>& targets) {
     std::string lines = backup_line(set, created) + "\nRestore to:";
     if (targets.empty()) lines += " no profile is recorded in this backup.";
-    for (const std::string& target : targets) lines += "\n" + target;
+    for (const std::string& target : targets) lines += "\n" + target_with_places(target);
     return lines;
 }
 
@@ -127,8 +139,9 @@ void MainWindow::start_restore_profile() {
             backup_line(*current_restore_path_, check.created) + "\nRestore to: the profile chosen below.";
         const auto chosen =
             dialogs_.ask_yes_no_choosing("Start Profile Restore", with_lines(question, lines),
-                                         {"The profile recorded in the backup: " + check.profile_paths.front(),
-                                          "The logged-in profile: " + path_text(current_user_profile_)});
+                                         {"The profile recorded in the backup: " +
+                                              target_with_places(check.profile_paths.front()),
+                                          "The logged-in profile: " + target_with_places(path_text(current_user_profile_))});
         if (!chosen) return;
         if (*chosen == 1) target = RestoreTarget::current;
     } else {

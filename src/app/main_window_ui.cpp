@@ -4,6 +4,7 @@
 #include "app/qt_text.h"
 #include "app/window_styles.h"
 #include "app/window_texts.h"
+#include "env/known_folders.h"
 #include "program_identity.h"
 
 #include <QApplication>
@@ -155,6 +156,13 @@ void MainWindow::add_header(QVBoxLayout& rows) {
 
 void MainWindow::add_information(QVBoxLayout& rows) {
     rows.addWidget(make_wrapping_label("Current logged-in profile: " + path_text(current_user_profile_)));
+    // The user's folders that are not in the profile folder under their usual names.
+    if (const std::vector<std::string> moved = moved_folder_lines(find_known_folders(current_user_profile_));
+        !moved.empty()) {
+        std::string lines;
+        for (const std::string& line : moved) lines.append(lines.empty() ? "" : "\n").append(line);
+        rows.addWidget(make_wrapping_label(lines));
+    }
     rows.addSpacing(3);
     rows.addWidget(
         make_wrapping_label("Profile backup skips OneDrive and does not include Chrome. Chrome uses separate buttons."));
