@@ -1,7 +1,8 @@
 #!/bin/sh
 # End to end, as a person uses the program: starts the real window on a virtual X display,
 # reaches "Backup Profile" with the keyboard, answers Yes, waits for "Backup Finished", and
-# checks the set that the backup wrote beside the program (the default backup location).
+# checks the set that the backup wrote beside the program (the default backup location),
+# Pictures taken from where the user moved them.
 # Then "Open Backup" shows that folder: in Explorer under Wine, through xdg-open on Linux.
 #
 # Usage: click_backup.sh linux PROGRAM WORK_DIR
@@ -22,15 +23,22 @@ app="$location/$(basename "$program")"
 fail() { echo "FAILED: $*" >&2; exit 1; }
 
 # The profile: on Linux a folder of the test's own, named by USERPROFILE; under Wine the
-# prefix's own user profile, where the test's files go into folders of their own.
+# prefix's own user profile, where the test's files go into folders of their own. Its
+# Pictures are moved as its user would move them: to drive D: in the registry under Wine,
+# to a localized name in user-dirs.dirs on Linux.
 if [ "$kind" = wine ]; then
     win() { "$wine_run" "$@" | tr -d '\r'; }
+    run="$wine_run"
+    . "$(dirname "$0")/../wine/shell_folders.sh"
     profile=$(win winepath -u "$(win cmd /c echo %USERPROFILE%)")
     profile=${profile%/}
+    pictures="$work/d/Pics"
 else
     profile="$work/profile"
-    mkdir -p "$profile"
-    export USERPROFILE="$profile"
+    mkdir -p "$profile/.config"
+    export USERPROFILE="$profile" XDG_CONFIG_HOME="$profile/.config"
+    printf 'XDG_PICTURES_DIR="$HOME/Bilder"\n' > "$profile/.config/user-dirs.dirs"
+    pictures="$profile/Bilder"
     # Stands in for the desktop's opener: writes the folder it was asked to show.
     mkdir -p "$work/bin"
     printf '#!/bin/sh\nprintf "%%s" "$1" > "%s/opened"\n' "$work" > "$work/bin/xdg-open"
@@ -39,13 +47,18 @@ else
 fi
 marker="vellmorn-e2e"
 cleanup_profile() {
-    rm -rf "$profile/Documents/$marker" "$profile/Pictures/$marker" "$profile/$marker loose.txt"
+    rm -rf "$profile/Documents/$marker" "$pictures/$marker" "$profile/$marker loose.txt"
+    if [ "$kind" = wine ]; then reset_shell_folders; fi
 }
 cleanup_profile
-mkdir -p "$profile/Documents/$marker/sub" "$profile/Pictures/$marker"
+if [ "$kind" = wine ]; then
+    map_drive d "$work/d"
+    move_folder 'My Pictures' 'D:\Pics'
+fi
+mkdir -p "$profile/Documents/$marker/sub" "$pictures/$marker"
 printf 'quarterly report\n' > "$profile/Documents/$marker/report.txt"
 head -c 200000 /dev/urandom > "$profile/Documents/$marker/sub/data.bin"
-printf 'caf\303\251' > "$profile/Pictures/$marker/caf$(printf '\303\251').txt"
+printf 'caf\303\251' > "$pictures/$marker/caf$(printf '\303\251').txt"
 printf 'loose' > "$profile/$marker loose.txt"
 
 # A virtual X display of our own; Xvfb writes the number it took. Without -noreset the
@@ -139,12 +152,12 @@ data="$set_dir/Profiles"
 check_same() {
     found=$(find "$data" -path "*/$1" -type f | head -n 1)
     [ -n "$found" ] || fail "$1 is not in the set"
-    cmp -s "$profile/$2" "$found" || fail "$1 differs from the profile's file"
+    cmp -s "$2" "$found" || fail "$1 differs from the profile's file"
 }
-check_same "ProfileFolders/Documents/$marker/report.txt" "Documents/$marker/report.txt"
-check_same "ProfileFolders/Documents/$marker/sub/data.bin" "Documents/$marker/sub/data.bin"
-check_same "ProfileFolders/Pictures/$marker/caf$(printf '\303\251').txt" "Pictures/$marker/caf$(printf '\303\251').txt"
-check_same "LooseProfileFiles/$marker loose.txt" "$marker loose.txt"
+check_same "ProfileFolders/Documents/$marker/report.txt" "$profile/Documents/$marker/report.txt"
+check_same "ProfileFolders/Documents/$marker/sub/data.bin" "$profile/Documents/$marker/sub/data.bin"
+check_same "ProfileFolders/Pictures/$marker/caf$(printf '\303\251').txt" "$pictures/$marker/caf$(printf '\303\251').txt"
+check_same "LooseProfileFiles/$marker loose.txt" "$profile/$marker loose.txt"
 
 # The manifest has the platform's line ends: CR LF on Windows, LF elsewhere.
 lines=$(wc -l < "$manifest")

@@ -75,7 +75,10 @@ int usage() {
         "  vellmorn-run restore-chrome --set DIR --profile DIR\n"
         "  vellmorn-run verify --set DIR --profile DIR\n"
         "--profile stands for the logged-in user's profile folder; --target current restores a set of\n"
-        "one profile into it instead of the profile path the set records.\n",
+        "one profile into it instead of the profile path the set records. A profile's six folders are\n"
+        "where its user put them: when --profile is the profile of the user running this program (the\n"
+        "known folders on Windows, user-dirs.dirs in XDG_CONFIG_HOME or ~/.config elsewhere), else\n"
+        "as the profile's own settings say.\n",
         stderr);
     return 2;
 }
