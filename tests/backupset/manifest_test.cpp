@@ -112,6 +112,8 @@ TEST(ManifestFile, WrittenManifestReadsBackEqual) {
     ProfileManifest profile = jose_manifest();
     profile.profile_scope = ProfileScope::all;
     profile.source_profiles.push_back({"John Smith", "/home/John Smith", {}, {"notes.txt", "a\"b"}, "John_Smith_2"});
+    profile.source_profiles.push_back({"ann", "C:\\Users\\ann", {"Documents", "Pictures"}, {}, std::nullopt,
+                                       {{"Documents", "D:\\Docs"}, {"Pictures", "C:\\Users\\ann\\Pictures"}}});
     profile.locked_files = {"C:\\Users\\Jos\xc3\xa9\\Documents\\locked.docx"};
     const JsonValue manifest = manifest_json(profile);
     write_manifest(temp.path(), manifest);
@@ -133,6 +135,15 @@ TEST(ManifestFile, WrittenManifestReadsBackEqual) {
                                         "included_loose_files", "data_folder"}),
               keys(john));
     EXPECT_EQ(4u, keys(json.find("source_profiles")->as_array().at(0)).size());
+    // Where the folders were taken from, when one was elsewhere, comes last too.
+    EXPECT_EQ("profile_folder_paths", keys(json.find("source_profiles")->as_array().at(2)).back());
+    const std::string eol(MANIFEST_LINE_END);
+    EXPECT_NE(std::string::npos, bytes.find("      \"included_loose_files\": []," + eol +
+                                            "      \"profile_folder_paths\": {" + eol +
+                                            "        \"Documents\": \"D:\\\\Docs\"," + eol +
+                                            "        \"Pictures\": \"C:\\\\Users\\\\ann\\\\Pictures\"" + eol +
+                                            "      }" + eol + "    }" + eol))
+        << bytes;
 
     const ReadManifest read = read_manifest(temp.path());
     EXPECT_EQ("profile", read.backup_type.checked());
@@ -143,6 +154,7 @@ TEST(ManifestFile, WrittenManifestReadsBackEqual) {
     for (ProfileRecord& record : expected) {
         record.included_profile_folders.clear();
         record.included_loose_files.clear();
+        record.profile_folder_paths.clear();
     }
     std::vector<ProfileRecord> records;
     for (const ManifestField<ProfileRecord>& record : read.source_profiles.checked()) {
