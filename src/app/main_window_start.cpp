@@ -62,7 +62,7 @@ std::string target_with_places(const std::string& target) {
 std::string restore_lines(const Path& set, const std::string& created, const std::vector<std::string>& targets) {
     std::string lines = backup_line(set, created) + "\nRestore to:";
     if (targets.empty()) lines += " no profile is recorded in this backup.";
-    for (const std::string& target : targets) lines += "\n" + target_with_places(target);
+    for (const std::string& target : targets) lines.append("\n").append(target_with_places(target));
     return lines;
 }
 
