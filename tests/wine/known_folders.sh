@@ -1,5 +1,5 @@
 #!/bin/sh
-# Documents and Pictures moved to drive D:, Desktop into OneDrive, recorded in the Wine
+# Documents and Pictures moved to drive D:, Desktop and Downloads into OneDrive, recorded in the Wine
 # user's registry as Windows records them. A backup of the user's profile takes the moved
 # folders' files (not what is left in the profile's old Documents), leaves the OneDrive one
 # out and says so; Verify Backup compares the moved places, and a restore writes back there.
@@ -26,6 +26,11 @@ map_drive d "$work/d"
 move_folder Personal 'D:\Docs'
 move_folder 'My Pictures' 'D:\Pics'
 move_folder Desktop '%USERPROFILE%\OneDrive\Desktop'
+# OneDrive's own folder need not be named so: its client records where it is.
+onedrive_account 'D:\Cloud'
+move_folder '{374DE290-123F-4565-9164-39C4925E467B}' 'D:\Cloud\Downloads'
+mkdir -p "$work/d/Cloud/Downloads"
+printf 'synced' > "$work/d/Cloud/Downloads/setup.exe"
 # A drive that is not there now, and a value left empty.
 move_folder 'My Music' 'D:\Gone'
 move_folder 'My Videos' ''
@@ -47,12 +52,14 @@ cmp -s "$work/d/Docs/thesis.txt" "$data/Documents/thesis.txt" || fail "D:\\Docs\
 cmp -s "$work/d/Pics/holiday/beach.bin" "$data/Pictures/holiday/beach.bin" || fail "D:\\Pics is not in the set"
 [ ! -e "$data/Documents/vellmorn-old.txt" ] || fail "the old Documents folder was backed up"
 [ ! -e "$data/Desktop" ] || fail "the Desktop in OneDrive was backed up"
+[ ! -e "$data/Downloads" ] || fail "the Downloads in OneDrive was backed up"
 # As the JSON line holds it: every backslash doubled.
 desktop_note=$(printf '%s' "Desktop is in OneDrive ($profile_win\\OneDrive\\Desktop): not backed up" | sed 's/\\/\\\\/g')
 grep '"event":"warning"' "$work/backup.jsonl" | grep -qF "$desktop_note" ||
     { grep '"event":"warning"' "$work/backup.jsonl"; fail "the final dialog does not say Desktop was left out"; }
 for note in 'Music of '"$name"' is set to D:\\Gone, which was not found' \
-            'Where Videos of '"$name"' is could not be read (the setting is empty)'; do
+            'Where Videos of '"$name"' is could not be read (the setting is empty)' \
+            'Downloads is in OneDrive (D:\\Cloud\\Downloads): not backed up'; do
     grep '"event":"warning"' "$work/backup.jsonl" | grep -qF "$note" || fail "the final dialog does not say: $note"
 done
 manifest="$set_dir/backup_manifest.json"

@@ -8,6 +8,11 @@ dosdevices="$(dirname "$(win winepath -u 'C:\')")"
 # move_folder VALUE PLACE: the folder of that value is now at PLACE.
 move_folder() { "$run" reg add "$shell_folders_key" /v "$1" /t REG_EXPAND_SZ /d "$2" /f >/dev/null; }
 
+# onedrive_account PLACE: OneDrive syncs the folder PLACE, as its client records it.
+onedrive_account() {
+    "$run" reg add 'HKCU\Software\Microsoft\OneDrive\Accounts\Personal' /v UserFolder /t REG_SZ /d "$1" /f >/dev/null
+}
+
 # map_drive LETTER DIR: LETTER: is DIR.
 map_drive() { ln -sfn "$2" "$dosdevices/$1:"; }
 
@@ -19,5 +24,7 @@ reset_shell_folders() {
     move_folder 'My Pictures' '%USERPROFILE%\Pictures'
     move_folder 'My Music' '%USERPROFILE%\Music'
     move_folder 'My Videos' '%USERPROFILE%\Videos'
+    move_folder '{374DE290-123F-4565-9164-39C4925E467B}' '%USERPROFILE%\Downloads'
+    "$run" reg delete 'HKCU\Software\Microsoft\OneDrive' /f >/dev/null 2>&1 || true
     rm -f "$dosdevices/d:"
 }
