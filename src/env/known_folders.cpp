@@ -1,7 +1,6 @@
 #include "env/known_folders.h"
 
 #include "env/environment.h"
-#include "env/errors.h"
 #include "env/file_id.h"
 #include "env/folder_record.h"
 #include "env/profile_folders.h"
@@ -75,7 +74,7 @@ KnownFolders find_known_folders(const Path& profile) {
             const platform::RecordedFolder& recorded = record->folders[i];
             std::string why = recorded.unreadable;
             if (why.empty() && recorded.place &&
-                (!recorded.place->is_absolute() || has_parent_step(*recorded.place))) {
+                (!is_full_path(*recorded.place) || has_parent_step(*recorded.place))) {
                 why.assign(1, '"').append(path_text(*recorded.place)).append("\" is no full path of a folder");
             }
             if (!why.empty()) {

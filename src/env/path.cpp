@@ -93,6 +93,14 @@ std::vector<std::string> components(const Path& path) {
 
 }  // namespace
 
+bool is_full_path(const Path& path) {
+    const std::string text = path_text(path);
+    if (NATIVE_PATH_STYLE == PathStyle::posix) return text.starts_with('/');
+    const bool drive = text.size() >= 3 && std::isalpha(static_cast<unsigned char>(text[0])) && text[1] == ':' &&
+                       text[2] == '\\';
+    return drive || (text.size() > 2 && text.starts_with("\\\\"));
+}
+
 bool lies_inside(const Path& place, const Path& folder) {
     const std::vector<std::string> place_parts = components(place);
     const std::vector<std::string> folder_parts = components(folder);

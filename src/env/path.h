@@ -37,6 +37,11 @@ std::string path_name(const Path& path);
 // The text form of a single native file name, without normalisation.
 std::string native_name_text(const Path& name);
 
+// Whether the path names one place whatever the current folder: "/..." on POSIX; on Windows a
+// drive with its root ("C:\...") or a network path ("\\server\share..."), which the
+// standard library's is_absolute() does not take for one with mingw-w64.
+bool is_full_path(const Path& path);
+
 // Whether place is folder or lies inside it, compared component by component, without
 // letter case on Windows. False when either holds a ".." component: the text alone cannot
 // tell where that leads.

@@ -23,6 +23,18 @@ CopyPlace below(const Path& base, const Path& place) {
     return {from, rest};
 }
 
+// Where nothing below is followed for a place outside the profile: its drive's root, or on
+// Windows the share of a network path (\\server\share: a server's root is no folder).
+Path volume_top(const Path& place) {
+    const std::string text = path_text(place);
+    if (NATIVE_PATH_STYLE == PathStyle::windows && text.starts_with("\\\\")) {
+        const std::size_t server_end = text.find('\\', 2);
+        const std::size_t share_end = server_end == std::string::npos ? server_end : text.find('\\', server_end + 1);
+        return path_from_text(text.substr(0, share_end));
+    }
+    return place.root_path();
+}
+
 // Whether the place is vouched for: the system named it for the user running the program,
 // or the program runs as that user and the system's permissions hold.
 bool followed(const KnownFolders& known) { return known.own_user || !runs_elevated(); }
@@ -39,7 +51,7 @@ CopyPlace reading_place(const KnownFolders& known, const KnownFolder& folder) {
     if (lies_inside(folder.place, known.profile) && known.profile.has_parent_path()) {
         return below(known.profile.parent_path(), folder.place);
     }
-    return below(folder.place.root_path(), folder.place);
+    return below(volume_top(folder.place), folder.place);
 }
 
 std::vector<FolderCopy> backup_folder_copies(const KnownFolders& known, const CopyPlace& set_folders) {

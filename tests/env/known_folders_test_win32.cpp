@@ -47,15 +47,24 @@ TEST(KnownFoldersRegistry, ALoggedInUsersFoldersAreReadUnderHkeyUsers) {
     const ShellFolderValue documents(L"Personal", L"%USERPROFILE%\\Dokumente", L"%USERPROFILE%\\Documents");
     const ShellFolderValue pictures(L"My Pictures", L"D:\\Bilder", L"%USERPROFILE%\\Pictures");
     const ShellFolderValue music(L"My Music", L"%APPDATA%\\Music", L"%USERPROFILE%\\Music");
+    // A company's redirection to a network share.
+    const ShellFolderValue desktop(L"Desktop", L"\\\\fileserver\\home$\\bob\\Desktop", L"%USERPROFILE%\\Desktop");
 
     const std::optional<platform::FolderRecord> record = platform::profile_folder_record(profile);
     ASSERT_TRUE(record.has_value());
-    EXPECT_EQ(record->folders[0].place, profile / "Desktop");
+    EXPECT_EQ(record->folders[0].place, Path(L"\\\\fileserver\\home$\\bob\\Desktop"));
     EXPECT_EQ(record->folders[1].place, profile / "Dokumente");
     EXPECT_EQ(record->folders[2].place, Path(L"D:\\Bilder"));
     EXPECT_FALSE(record->folders[3].place.has_value());
     EXPECT_EQ(record->folders[3].unreadable,
               "\"%APPDATA%\\Music\" holds a variable that only its user's own session knows");
+
+    // The running user's own answer, from the system, names the same places.
+    const KnownFolders known = find_known_folders(profile);
+    EXPECT_TRUE(known.own_user);
+    EXPECT_EQ(known.folders[0].place, Path(L"\\\\fileserver\\home$\\bob\\Desktop"));
+    EXPECT_FALSE(known.folders[0].plain);
+    EXPECT_EQ(known.folders[1].place, profile / "Dokumente");
 }
 
 TEST(KnownFoldersRegistry, AProfileWithoutSettingsKeepsTheUsualPlaces) {

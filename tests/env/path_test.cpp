@@ -112,5 +112,17 @@ TEST(PathText, WhetherAPlaceLiesInsideAFolder) {
     }
 }
 
+TEST(PathText, FullPathsNameOnePlaceWhateverTheCurrentFolder) {
+    const bool windows = NATIVE_PATH_STYLE == PathStyle::windows;
+    const struct {
+        const char* text;
+        bool full;
+    } cases[] = {
+        {"/home/ann", !windows}, {"C:\\Users\\ann", windows}, {"\\\\server\\share\\Docs", windows},
+        {"Documents", false},    {"C:Documents", false},         {"", false},
+    };
+    for (const auto& test : cases) EXPECT_EQ(is_full_path(path_from_text(test.text)), test.full) << test.text;
+}
+
 }  // namespace
 }  // namespace vellmorn
