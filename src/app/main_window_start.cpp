@@ -7,8 +7,10 @@
 #include "backupset/catalogue.h"
 #include "backupset/set_layout.h"
 #include "env/environment.h"
+#include "env/errors.h"
 #include "env/file_id.h"
 #include "env/known_folders.h"
+#include "jobs/backup_exclusions.h"
 #include "jobs/folder_copies.h"
 #include "jobs/jobs.h"
 #include "env/profile_folders.h"
@@ -72,6 +74,30 @@ std::string with_lines(std::string_view question, const std::string& lines) {
     return std::string(question.substr(0, first_end)) + "\n\n" + lines + std::string(question.substr(first_end));
 }
 
+// The question with a paragraph before its last line, when there is one.
+std::string with_paragraph_before_last(std::string_view question, const std::string& paragraph) {
+    if (paragraph.empty()) return std::string(question);
+    const std::size_t last = question.rfind("\n\n");
+    return std::string(question.substr(0, last)) + "\n\n" + paragraph + std::string(question.substr(last));
+}
+
+// What a backup of the scope would leave out because it lies inside what the backup takes: the
+// backups in the location, the program itself.
+std::string left_out_of_backup(const Path& backup_root, ProfileScope scope, const Path& current_user_profile) {
+    std::vector<Path> profiles{current_user_profile};
+    if (scope == ProfileScope::all) {
+        try {
+            profiles = get_all_user_profiles();
+        } catch (const OsError&) {
+            // The backup itself reports a users root it cannot list.
+            return "";
+        }
+    }
+    std::vector<KnownFolders> folders;
+    for (const Path& profile : profiles) folders.push_back(find_known_folders(profile));
+    return left_out_note(backup_exclusions(backup_root, std::nullopt), folders);
+}
+
 // Whether the recorded profile path names the logged-in profile: the same text, or on a
 // system that ignores letter case the same folder.
 bool is_logged_in_profile(const std::string& recorded, const Path& current) {
@@ -114,7 +140,8 @@ void MainWindow::start_backup_profile() {
                                : "This will back up only the currently logged-in user's selected profile folders "
                                  "and loose files.\n\nChrome is not included here.\nPause OneDrive sync first.\n\n"
                                  "Continue?";
-    if (!dialogs_.ask_yes_no("Start Profile Backup", question)) return;
+    const std::string left_out = left_out_of_backup(backup_root, scope, current_user_profile_);
+    if (!dialogs_.ask_yes_no("Start Profile Backup", with_paragraph_before_last(question, left_out))) return;
     launch(JobKind::backup,
            [request = ProfileBackupRequest{absolute_backup_root(), scope, current_user_profile_}](
                JobEvents& events, const CancelFlag* cancel) { run_backup_profile(request, events, cancel); });

@@ -3,6 +3,7 @@
 #include "env/errors.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace vellmorn {
 
@@ -45,6 +46,28 @@ std::string sanitize_profile_folder_name(const Path& profile_path) {
 
 Path create_profile_data_folder(const Path& profiles_folder, const Path& profile_path) {
     return create_new_folder(profiles_folder, sanitize_profile_folder_name(profile_path));
+}
+
+bool is_set_folder_name(std::string_view name) {
+    // The stamp's shape: digits where "2025-03-07_14-05-09" has them.
+    constexpr std::string_view STAMP_SHAPE = "0000-00-00_00-00-00";
+    for (const std::string_view prefix : {PROFILE_BACKUP_PREFIX, ALL_PROFILES_BACKUP_PREFIX, CHROME_BACKUP_PREFIX}) {
+        if (!name.starts_with(prefix) || name.substr(prefix.size(), 1) != "_") continue;
+        const std::string_view rest = name.substr(prefix.size() + 1);
+        if (rest.size() < STAMP_SHAPE.size()) continue;
+        bool shaped = true;
+        for (std::size_t i = 0; i < STAMP_SHAPE.size(); ++i) {
+            const bool digit = std::isdigit(static_cast<unsigned char>(rest[i])) != 0;
+            shaped = shaped && (STAMP_SHAPE[i] == '0' ? digit : rest[i] == STAMP_SHAPE[i]);
+        }
+        const std::string_view number = rest.substr(STAMP_SHAPE.size());
+        const bool numbered = number.empty() || (number.size() > 1 && number[0] == '_' &&
+                                                 std::all_of(number.begin() + 1, number.end(), [](char c) {
+                                                     return std::isdigit(static_cast<unsigned char>(c)) != 0;
+                                                 }));
+        if (shaped && numbered) return true;
+    }
+    return false;
 }
 
 bool is_plain_folder_name(std::string_view name) {

@@ -29,6 +29,11 @@ inline constexpr std::string_view CHROME_BACKUP_TYPE = "chrome_only";
 // "{prefix}_{stamp}".
 std::string set_folder_name(std::string_view prefix, const LocalTime& time);
 
+// Whether name is one set_folder_name or create_backup_set gives: a prefix, "_", a stamp
+// (2025-03-07_14-05-09), and maybe "_2", "_3", ... A set still being written has no
+// manifest yet; its name tells it.
+bool is_set_folder_name(std::string_view name);
+
 // Creates a new set folder in the existing backup root and returns it: set_folder_name(prefix,
 // time), or when an entry of that name exists (a backup of the same kind in the same second)
 // the first free of that name followed by "_2", "_3", ... Raises OsError when it cannot be

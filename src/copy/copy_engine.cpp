@@ -204,7 +204,7 @@ public:
 
     // Walks the tree from source and waits for the copies. The walk's own failure ends the
     // copy as a failure of a copy would.
-    void run(FolderChain& source, CopyMode mode, const ExcludedFolder& excluded) {
+    void run(FolderChain& source, CopyMode mode, const Exclusions& excluded) {
         try {
             walk_tree(source, mode, excluded, *this);
             hand_over();

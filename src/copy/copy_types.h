@@ -7,14 +7,33 @@
 #include "env/file_id.h"
 #include "env/path.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vellmorn {
 
-// A folder that no walk enters (the backup set being written); compared by identity.
-using ExcludedFolder = std::optional<FileId>;
+// What no walk takes, compared by identity: backup sets (the one being written and the
+// program's others) and the running program's file. A walk never enters such a folder and
+// passes over such a file as its rules would.
+struct Exclusions {
+    std::vector<FileId> folders;
+    std::vector<std::pair<FileId, Path>> files;  // each as the folder holding it and its name
+
+    bool holds_folder(const FileId& id) const { return std::find(folders.begin(), folders.end(), id) != folders.end(); }
+    bool holds_file(const FileId& folder, const Path& name) const {
+        return std::find(files.begin(), files.end(), std::pair{folder, name}) != files.end();
+    }
+    // The one folder given, when it can be opened.
+    static Exclusions folder(const Path& path) {
+        Exclusions exclusions;
+        if (const auto id = file_id(path)) exclusions.folders.push_back(*id);
+        return exclusions;
+    }
+};
 
 // Where a copy reads or writes. followed is opened as the system resolves it: the caller
 // vouches for every link in it (a folder that the user chose, or moved to another drive
@@ -44,7 +63,7 @@ enum class LinkRule { pass_over, fail };
 
 struct CopyOptions {
     CopyMode mode = CopyMode::general;
-    ExcludedFolder excluded = std::nullopt;
+    Exclusions excluded = {};
     LinkRule links = LinkRule::pass_over;
     const CancelFlag* cancel = nullptr;  // the job's stop request, when it has one
 };

@@ -35,7 +35,7 @@ std::uint64_t counted_size(const Path& file) {
     return ec ? 0 : size;
 }
 
-FileCount count_files_in_path(const Path& path, CopyMode mode, const ExcludedFolder& excluded,
+FileCount count_files_in_path(const Path& path, CopyMode mode, const Exclusions& excluded,
                               const CancelFlag* cancel) {
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);

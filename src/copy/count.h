@@ -26,6 +26,6 @@ std::uint64_t counted_size(const Path& file);
 // The files a copy of path under mode would copy or attempt, with their sizes. A stop
 // asked for through cancel raises CopyCancelled.
 FileCount count_files_in_path(const Path& path, CopyMode mode = CopyMode::general,
-                              const ExcludedFolder& excluded = std::nullopt, const CancelFlag* cancel = nullptr);
+                              const Exclusions& excluded = {}, const CancelFlag* cancel = nullptr);
 
 }  // namespace vellmorn

@@ -74,7 +74,7 @@ private:
 
 }  // namespace
 
-void ComparisonRun::walk(const Path& top, CopyMode mode, const ExcludedFolder& excluded, TreeVisitor& visitor) {
+void ComparisonRun::walk(const Path& top, CopyMode mode, const Exclusions& excluded, TreeVisitor& visitor) {
     std::unique_ptr<platform::FolderChain> chain;
     try {
         chain = std::make_unique<platform::FolderChain>(top, false);
@@ -125,7 +125,7 @@ void ComparisonRun::copy_met() {
 }
 
 void ComparisonRun::compare_trees(const Path& original, const Path& copy, CopyMode mode,
-                                  const ExcludedFolder& excluded) {
+                                  const Exclusions& excluded) {
     if (is_folder(original)) {
         CounterpartVisitor originals(copy, result_, [&](const Path& file, const Path& counterpart, bool present) {
             if (present) {
@@ -145,7 +145,7 @@ void ComparisonRun::compare_trees(const Path& original, const Path& copy, CopyMo
                 copy_only(counterpart, file);
             }
         });
-        walk(copy, mode, std::nullopt, copies);
+        walk(copy, mode, {}, copies);
     }
 }
 

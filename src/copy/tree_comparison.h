@@ -35,7 +35,7 @@ public:
     // every file of copy that original lacks. A folder that
     // cannot be listed is listed among the unreadable. The excluded folder is left out of
     // the originals.
-    void compare_trees(const Path& original, const Path& copy, CopyMode mode, const ExcludedFolder& excluded);
+    void compare_trees(const Path& original, const Path& copy, CopyMode mode, const Exclusions& excluded);
 
     // One file against its copy, both there.
     void compare_files(const Path& original, const Path& copy);
@@ -48,7 +48,7 @@ public:
 
 private:
     // Walks the tree at top; a top that cannot be opened is listed among the unreadable.
-    void walk(const Path& top, CopyMode mode, const ExcludedFolder& excluded, class TreeVisitor& visitor);
+    void walk(const Path& top, CopyMode mode, const Exclusions& excluded, class TreeVisitor& visitor);
     // Runs a read, listing an operating-system failure among the unreadable.
     template <typename Read>
     void reading(const Read& read);

@@ -17,7 +17,7 @@ struct Level {
 
 class Walk {
 public:
-    Walk(platform::FolderChain& chain, CopyMode mode, const ExcludedFolder& excluded, TreeVisitor& visitor)
+    Walk(platform::FolderChain& chain, CopyMode mode, const Exclusions& excluded, TreeVisitor& visitor)
         : chain_(chain), mode_(mode), excluded_(excluded), visitor_(visitor) {}
 
     void run() {
@@ -49,7 +49,7 @@ public:
 
 private:
     bool may_enter(const FileId& id) const {
-        if (excluded_ && id == *excluded_) return false;
+        if (excluded_.holds_folder(id)) return false;
         return std::none_of(levels_.begin(), levels_.end(), [&](const Level& level) { return level.id == id; });
     }
 
@@ -77,7 +77,9 @@ private:
                 visitor_.link(chain_, entry.name, false);
                 break;
             case platform::EntryKind::file:
-                visitor_.file(chain_, entry.name, !should_skip_file_name(native_name_text(entry.name), mode_));
+                visitor_.file(chain_, entry.name,
+                              !should_skip_file_name(native_name_text(entry.name), mode_) &&
+                                  !excluded_.holds_file(level.id, entry.name));
                 break;
             }
         }
@@ -86,14 +88,14 @@ private:
 
     platform::FolderChain& chain_;
     CopyMode mode_;
-    const ExcludedFolder& excluded_;
+    const Exclusions& excluded_;
     TreeVisitor& visitor_;
     std::vector<Level> levels_;
 };
 
 }  // namespace
 
-void walk_tree(platform::FolderChain& top, CopyMode mode, const ExcludedFolder& excluded, TreeVisitor& visitor) {
+void walk_tree(platform::FolderChain& top, CopyMode mode, const Exclusions& excluded, TreeVisitor& visitor) {
     Walk(top, mode, excluded, visitor).run();
 }
 

@@ -40,6 +40,6 @@ protected:
 // Subfolders that the mode's folder rule names are pruned, and so are the excluded folder
 // and any folder already on the current path, which stops bind-mount loops. Only the
 // pending subfolders of the current path are held. top ends where it began.
-void walk_tree(platform::FolderChain& top, CopyMode mode, const ExcludedFolder& excluded, TreeVisitor& visitor);
+void walk_tree(platform::FolderChain& top, CopyMode mode, const Exclusions& excluded, TreeVisitor& visitor);
 
 }  // namespace vellmorn

@@ -34,7 +34,9 @@ Path resolve_path(const Path& path) {
     }
 }
 
-Path get_app_base_dir() { return resolve_path(platform::executable_path()).parent_path(); }
+Path get_app_path() { return resolve_path(platform::executable_path()); }
+
+Path get_app_base_dir() { return get_app_path().parent_path(); }
 
 Path get_current_user_profile() {
     if (const auto value = platform::get_env("USERPROFILE")) return resolve_path(path_from_text(*value));

@@ -21,6 +21,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The running executable, resolved.
+Path get_app_path();
+
 // The folder holding the running executable, resolved.
 Path get_app_base_dir();
 

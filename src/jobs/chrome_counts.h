@@ -7,7 +7,7 @@
 namespace vellmorn {
 
 FileCount count_total_chrome_backup_files(const Path& current_user_profile,
-                                          const ExcludedFolder& excluded = std::nullopt,
+                                          const Exclusions& excluded = {},
                                           const CancelFlag* cancel = nullptr);
 FileCount count_total_chrome_restore_files(const Path& backup_set, const CancelFlag* cancel = nullptr);
 

@@ -3,6 +3,7 @@
 #include "env/environment.h"
 #include "env/fs_queries.h"
 #include "jobs/backup_end.h"
+#include "jobs/backup_exclusions.h"
 #include "jobs/chrome_counts.h"
 #include "jobs/job_frame.h"
 #include "jobs/job_outcomes.h"
@@ -29,7 +30,7 @@ JobOutcome backup_chrome(const ChromeBackupRequest& request, JobEvents& events, 
     ensure_folder(request.backup_root);
     const Path set = create_backup_set(request.backup_root, CHROME_BACKUP_PREFIX, local_now());
     ensure_folder(set / path_from_text(CHROME_USER_DATA_DIR));
-    const ExcludedFolder excluded = file_id(set);
+    const Exclusions excluded = backup_exclusions(request.backup_root, set).exclusions;
 
     step.set("counting the files to copy");
     JobTally tally(events, step, cancel);

@@ -4,6 +4,7 @@
 #include "env/known_folders.h"
 #include "env/fs_queries.h"
 #include "jobs/backup_end.h"
+#include "jobs/backup_exclusions.h"
 #include "jobs/folder_copies.h"
 #include "jobs/job_frame.h"
 #include "jobs/job_tally.h"
@@ -25,8 +26,10 @@ JobOutcome backup_profiles(const ProfileBackupRequest& request, JobEvents& event
     const std::string_view prefix =
         request.scope == ProfileScope::all ? ALL_PROFILES_BACKUP_PREFIX : PROFILE_BACKUP_PREFIX;
     const Path set = create_backup_set(request.backup_root, prefix, local_now());
-    // The set may lie inside a folder being backed up; no walk may enter it.
-    const ExcludedFolder excluded = file_id(set);
+    // The set may lie inside a folder being backed up: no walk enters it, nor any other set
+    // of the program, nor takes the program itself.
+    const BackupExclusions left_out = backup_exclusions(request.backup_root, set);
+    const Exclusions& excluded = left_out.exclusions;
 
     step.set("finding the profiles to back up");
     // Where each profile's folders are is asked once: the count and the copy then agree.
@@ -40,6 +43,7 @@ JobOutcome backup_profiles(const ProfileBackupRequest& request, JobEvents& event
     step.set("counting the files to copy");
     JobTally tally(events, step, cancel);
     tally.count([&] { return count_total_profile_backup_files(profiles, excluded, cancel); });
+    if (const std::string note = left_out_note(left_out, profiles); !note.empty()) tally.note(note);
     ProfileManifest manifest{
         .profile_scope = request.scope, .created = local_now(), .source_profiles = {}, .locked_files = {}};
 

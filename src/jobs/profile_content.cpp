@@ -28,7 +28,7 @@ std::vector<Path> get_loose_profile_files(const Path& profile_path) {
     return loose;
 }
 
-FileCount count_profile_content_files(const KnownFolders& folders, const ExcludedFolder& excluded,
+FileCount count_profile_content_files(const KnownFolders& folders, const Exclusions& excluded,
                                       const CancelFlag* cancel) {
     FileCount count;
     for (const KnownFolder& folder : folders.folders) {
@@ -41,7 +41,7 @@ FileCount count_profile_content_files(const KnownFolders& folders, const Exclude
     return count;
 }
 
-FileCount count_total_profile_backup_files(const std::vector<KnownFolders>& profiles, const ExcludedFolder& excluded,
+FileCount count_total_profile_backup_files(const std::vector<KnownFolders>& profiles, const Exclusions& excluded,
                                            const CancelFlag* cancel) {
     FileCount total;
     for (const KnownFolders& profile : profiles) total += count_profile_content_files(profile, excluded, cancel);
@@ -62,7 +62,7 @@ FileCount count_profile_data_in_set(const Path& data, const CancelFlag* cancel) 
     FileCount count;
     const Path folders = data / path_from_text(PROFILE_FOLDERS_DIR);
     for (const std::string_view folder : PROFILE_FOLDERS) {
-        count += count_files_in_path(folders / path_from_text(folder), CopyMode::general, std::nullopt, cancel);
+        count += count_files_in_path(folders / path_from_text(folder), CopyMode::general, {}, cancel);
     }
     for (const Path& loose : loose_files_in_set(data)) count += {.files = 1, .bytes = counted_size(loose)};
     return count;

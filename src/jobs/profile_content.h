@@ -21,12 +21,12 @@ std::vector<Path> get_loose_profile_files(const Path& profile_path);
 
 // The files of the six standard folders where they are (but one in OneDrive) plus the
 // loose files, with their sizes.
-FileCount count_profile_content_files(const KnownFolders& folders, const ExcludedFolder& excluded = std::nullopt,
+FileCount count_profile_content_files(const KnownFolders& folders, const Exclusions& excluded = {},
                                       const CancelFlag* cancel = nullptr);
 
 // The sum over the profiles.
 FileCount count_total_profile_backup_files(const std::vector<KnownFolders>& profiles,
-                                           const ExcludedFolder& excluded = std::nullopt,
+                                           const Exclusions& excluded = {},
                                            const CancelFlag* cancel = nullptr);
 
 // The files directly in the LooseProfileFiles folder of data, one profile's folder in a

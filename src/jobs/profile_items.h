@@ -15,7 +15,7 @@ namespace vellmorn {
 struct ProfileItemsCopy {
     std::string label;       // the profile's name in status lines and items
     std::string_view verb;   // "Backing up" or "Restoring"
-    ExcludedFolder excluded = std::nullopt;
+    Exclusions excluded = {};
     LinkRule links = LinkRule::pass_over;
 
     CopyOptions options() const { return {.mode = CopyMode::general, .excluded = excluded, .links = links}; }

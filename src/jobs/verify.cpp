@@ -7,6 +7,7 @@
 #include "env/fs_queries.h"
 #include "env/known_folders.h"
 #include "env/profile_folders.h"
+#include "jobs/backup_exclusions.h"
 #include "jobs/details_text.h"
 #include "jobs/folder_copies.h"
 #include "jobs/job_frame.h"
@@ -34,7 +35,7 @@ const JobTexts VERIFY_TEXTS{.preparing_status = "Preparing backup verification..
 class Verification {
 public:
     Verification(const VerifyRequest& request, JobEvents& events, JobStep& step, Comparison& result)
-        : request_(request), events_(events), step_(step), result_(result), excluded_(file_id(request.backup_set)) {}
+        : request_(request), events_(events), step_(step), result_(result), excluded_(backup_exclusions(request.backup_set.parent_path(), request.backup_set).exclusions) {}
 
     void profiles(const ReadManifest& manifest) {
         step_.set("reading the profile records");
@@ -132,7 +133,7 @@ private:
     JobEvents& events_;
     JobStep& step_;
     Comparison& result_;
-    ExcludedFolder excluded_;
+    Exclusions excluded_;
 };
 
 JobOutcome verify_outcome(const Comparison& result) {

@@ -131,6 +131,23 @@ private slots:
         QCOMPARE(entries_of(location), before);
     }
 
+    // The program kept in Desktop with its backups beside it: the question says what stays out.
+    void the_backup_question_says_when_backups_lie_in_what_it_takes() {
+        TempDir dir;
+        const Path profile = dir / "home/tester";
+        const Path location = profile / "Desktop/Vellmorn Tools";
+        make_backup_set(location / "profile_backup_2025-03-07_14-05-09", manifest_of_type("profile"), 60);
+        TestWindow window(location, profile);
+        window.dialogs().yes_no_answers = {false};
+        window.click("Backup Profile");
+        const std::string expected =
+            "This will back up only the currently logged-in user's selected profile folders and loose files.\n\n"
+            "Chrome is not included here.\nPause OneDrive sync first.\n\nThe backup location " + path_text(location) +
+            " lies inside a folder this backup takes: the backups kept there (1 so far) are left out of it.\n\n"
+            "Continue?";
+        QCOMPARE(window.dialogs().shown, std::vector<ShownDialog>{question("Start Profile Backup", expected)});
+    }
+
     void a_busy_window_refuses_every_start() {
         TempDir dir;
         make_backup_set(dir / "backups/set", manifest_of_type("profile"), 60);

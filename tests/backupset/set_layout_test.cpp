@@ -122,6 +122,21 @@ TEST(SetLayout, PlainFolderNames) {
     for (const auto& [name, plain] : cases) EXPECT_EQ(plain, is_plain_folder_name(name)) << name;
 }
 
+TEST(SetLayout, RecognisesSetFolderNames) {
+    const std::pair<const char*, bool> cases[] = {
+        {"profile_backup_2025-03-07_14-05-09", true},
+        {"all_profiles_backup_2025-03-07_14-05-09_2", true},
+        {"chrome_backup_2025-03-07_14-05-09_17", true},
+        {"profile_backup_2025-03-07_14-05-09_", false},
+        {"profile_backup_2025-03-07_14-05-09 copy", false},
+        {"profile_backup_2025-03-07", false},
+        {"profile_backup_2025-3-07_14-05-09", false},
+        {"profile_backup notes", false},
+        {"my_backup_2025-03-07_14-05-09", false},
+    };
+    for (const auto& [name, set] : cases) EXPECT_EQ(set, is_set_folder_name(name)) << name;
+}
+
 TEST(SetLayout, SanitizesOnlySpaces) {
     const std::pair<const char*, const char*> cases[] = {
         {"/home/John Smith", "John_Smith"},

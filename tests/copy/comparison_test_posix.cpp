@@ -51,7 +51,7 @@ TEST(PosixComparison, WhatCannotBeReadIsListedAndTheRestCompared) {
     const int status = testing::run_unprivileged([&] {
         Comparison result;
         int checked = 0;
-        ComparisonRun(result, [&checked] { ++checked; }).compare_trees(original, copy, CopyMode::general, std::nullopt);
+        ComparisonRun(result, [&checked] { ++checked; }).compare_trees(original, copy, CopyMode::general, {});
         write_file(report, findings(result) + "steps " + std::to_string(checked) + "\n");
         return 0;
     });
@@ -83,7 +83,7 @@ TEST(PosixComparison, SymbolicLinksInTheOriginalAreNotTaken) {
     fs::create_directory_symlink("sub", original / "linked folder");
     Comparison result;
     int checked = 0;
-    ComparisonRun(result, [&checked] { ++checked; }).compare_trees(original, copy, CopyMode::general, std::nullopt);
+    ComparisonRun(result, [&checked] { ++checked; }).compare_trees(original, copy, CopyMode::general, {});
     EXPECT_EQ("identical 1\n", findings(result));
     EXPECT_EQ(2, checked);
 }
@@ -105,7 +105,7 @@ TEST(PosixComparison, PipesAndLinksAreNotReadThrough) {
     ASSERT_EQ(0, mkfifo((copy / "copy only pipe").c_str(), 0600));
 
     Comparison result;
-    ComparisonRun(result, {}).compare_trees(original, copy, CopyMode::general, std::nullopt);
+    ComparisonRun(result, {}).compare_trees(original, copy, CopyMode::general, {});
     EXPECT_EQ(0u, result.identical);
     EXPECT_EQ(std::vector<std::string>{path_text(original / "linked.txt")}, result.only_in_original);
     ASSERT_EQ(2u, result.unreadable.size()) << findings(result);

@@ -28,7 +28,7 @@ TEST(WindowsComparison, AFileInUseIsListedAndTheRestCompared) {
     ASSERT_NE(INVALID_HANDLE_VALUE, held);
     Comparison result;
     int checked = 0;
-    ComparisonRun(result, [&checked] { ++checked; }).compare_trees(original, copy, CopyMode::general, std::nullopt);
+    ComparisonRun(result, [&checked] { ++checked; }).compare_trees(original, copy, CopyMode::general, {});
     CloseHandle(held);
 
     EXPECT_EQ(1u, result.identical);

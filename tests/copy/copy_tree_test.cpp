@@ -219,22 +219,26 @@ TEST(CopyTree, FolderThatCannotBeCreatedEndsTheCopy) {
     EXPECT_THROW(copy_item(dir / "src", dir / "blocker/dst", {}, record), OsError);
 }
 
-TEST(CopyTree, ExcludedFolderIsNeverEntered) {
+TEST(CopyTree, ExcludedFoldersAreNeverEnteredAndExcludedFilesNeverTaken) {
     TempDir dir;
     write_file(dir / "Documents/report.txt", "r");
     write_file(dir / "Documents/Backups/other.txt", "o");
+    write_file(dir / "Documents/Backups/vellmorn.exe", "the program");
     write_file(dir / "Documents/Backups/set/Profiles/older.txt", "x");
-    const auto set_id = file_id(dir / "Documents/Backups/set");
-    ASSERT_TRUE(set_id.has_value());
+    write_file(dir / "Documents/Backups/earlier/Profiles/old.txt", "x");
+    Exclusions excluded = Exclusions::folder(dir / "Documents/Backups/set");
+    excluded.folders.push_back(file_id(dir / "Documents/Backups/earlier").value());
+    excluded.files.emplace_back(file_id(dir / "Documents/Backups").value(), "vellmorn.exe");
+    // The same name in another folder is another file.
+    write_file(dir / "Documents/vellmorn.exe", "a file of the user's");
 
-    EXPECT_EQ(2u, count_files_in_path(dir / "Documents", CopyMode::general, set_id).files);
+    EXPECT_EQ(3u, count_files_in_path(dir / "Documents", CopyMode::general, excluded).files);
+    EXPECT_EQ(6u, count_files_in_path(dir / "Documents", CopyMode::general).files);
     const Path copy = dir / "Documents/Backups/set/Profiles/Documents";
-    const CopyRecord record = copy_recorded(dir / "Documents", copy, {.excluded = set_id});
-    const std::set<std::string> expected{"report.txt", "Backups/", "Backups/other.txt"};
+    const CopyRecord record = copy_recorded(dir / "Documents", copy, {.excluded = excluded});
+    const std::set<std::string> expected{"report.txt", "vellmorn.exe", "Backups/", "Backups/other.txt"};
     EXPECT_EQ(expected, tree_listing(copy));
-    EXPECT_EQ(2u, record.copied.size());
-    EXPECT_EQ(2u, count_files_in_path(dir / "Documents", CopyMode::general, set_id).files);
-    EXPECT_EQ(5u, count_files_in_path(dir / "Documents", CopyMode::general).files);
+    EXPECT_EQ(3u, record.copied.size());
 }
 
 }  // namespace

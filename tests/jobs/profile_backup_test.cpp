@@ -1,6 +1,7 @@
 #include "backupset/manifest.h"
 #include "env/fs_queries.h"
 #include "jobs/jobs.h"
+#include "jobs/verify.h"
 #include "job_fixtures.h"
 #include "support/recording_events.h"
 #include "support/scoped_env.h"
@@ -143,6 +144,39 @@ TEST_F(ProfileBackup, BackupLocationInsideDownloadsHoldsNoCopyOfItself) {
     EXPECT_TRUE(is_folder(copied_root));
     EXPECT_FALSE(path_exists(copied_root / set.filename()));
     EXPECT_EQ("x", testing::read_file(set / "Profiles/alice/ProfileFolders/Downloads/setup.exe"));
+}
+
+// People keep the program in Documents or Desktop, and its backups beside it: a backup copies
+// none of them, complete or still being written, says so, and Verify does not miss them.
+TEST_F(ProfileBackup, BackupsInTheBackupLocationAreNeverCopied) {
+    write_file(profile / "Documents/report.txt", "r");
+    root = profile / "Documents/Vellmorn Tools";
+    write_file(root / "profile_backup_2025-01-01_10-00-00/backup_manifest.json", "{}");
+    write_file(root / "profile_backup_2025-01-01_10-00-00/Profiles/alice/ProfileFolders/Documents/report.txt", "r");
+    write_file(root / "chrome_backup_2025-01-02_10-00-00_2/ChromeUserData/Default/History", "being written");
+    write_file(root / "older backups/backup_manifest.json", "{}");
+    write_file(root / "profile_backup notes.txt", "the user's own file");
+
+    ASSERT_TRUE(backup());
+    Path set;
+    for (const auto& entry : fs::directory_iterator(root)) {
+        const std::string name = path_name(entry.path());
+        if (name.starts_with("profile_backup_20") && name != "profile_backup_2025-01-01_10-00-00") set = entry.path();
+    }
+    ASSERT_FALSE(set.empty());
+    const Path documents = set / "Profiles/alice/ProfileFolders/Documents";
+    EXPECT_EQ(testing::files_under(documents),
+              (std::vector<std::string>{"Vellmorn Tools/profile_backup notes.txt", "report.txt"}));
+    const std::string note = "The backup location " + path_text(root) +
+                             " lies inside a folder this backup takes: the backups kept there (3 so far) are left out "
+                             "of it.";
+    EXPECT_NE(events.last("warning").text.find(note), std::string::npos) << events.last("warning").text;
+
+    Comparison result;
+    RecordingEvents verify_events;
+    ASSERT_TRUE(run_verify_backup({set, profile}, verify_events, result));
+    EXPECT_TRUE(result.only_in_original.empty()) << result.only_in_original.front();
+    EXPECT_EQ(result.identical, 2u);
 }
 
 TEST_F(ProfileBackup, RootThatCannotBeCreatedFailsWithoutAManifest) {

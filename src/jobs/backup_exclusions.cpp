@@ -1,0 +1,78 @@
+#include "jobs/backup_exclusions.h"
+
+#include "backupset/set_layout.h"
+#include "env/environment.h"
+#include "env/file_id.h"
+#include "env/folder_listing.h"
+#include "env/fs_queries.h"
+
+#include <algorithm>
+
+namespace vellmorn {
+
+namespace {
+
+bool is_backup_set(const Path& folder) {
+    return is_set_folder_name(path_name(folder)) || path_exists(folder / path_from_text(MANIFEST_NAME));
+}
+
+// Whether place lies inside a folder that the backup of these profiles walks.
+bool taken_by_backup(const Path& place, const std::vector<KnownFolders>& profiles) {
+    return std::any_of(profiles.begin(), profiles.end(), [&](const KnownFolders& profile) {
+        return std::any_of(profile.folders.begin(), profile.folders.end(), [&](const KnownFolder& folder) {
+            return !folder.in_onedrive && lies_inside(place, folder.place);
+        });
+    });
+}
+
+// Whether the file is one of the loose files a backup of these profiles takes.
+bool loose_in_profile(const Path& file, const std::vector<KnownFolders>& profiles) {
+    return std::any_of(profiles.begin(), profiles.end(), [&](const KnownFolders& profile) {
+        return lies_inside(file.parent_path(), profile.profile) && lies_inside(profile.profile, file.parent_path());
+    });
+}
+
+}  // namespace
+
+BackupExclusions backup_exclusions(const Path& backup_location, const std::optional<Path>& set_being_written) {
+    BackupExclusions excluded{.exclusions = {}, .location = backup_location, .sets = {}, .program = std::nullopt};
+    if (set_being_written) excluded.exclusions = Exclusions::folder(*set_being_written);
+    const auto written_id = set_being_written ? file_id(*set_being_written) : std::nullopt;
+    if (is_folder(backup_location)) {
+        for (const Path& entry : list_folder(backup_location)) {
+            if (!is_folder(entry) || !is_backup_set(entry)) continue;
+            const auto id = file_id(entry);
+            if (!id || id == written_id) continue;
+            excluded.exclusions.folders.push_back(*id);
+            excluded.sets.push_back(entry);
+        }
+    }
+    const Path program = get_app_path();
+    if (const auto folder = file_id(program.parent_path())) {
+        excluded.exclusions.files.emplace_back(*folder, program.filename());
+        excluded.program = program;
+    }
+    return excluded;
+}
+
+std::string left_out_note(const BackupExclusions& excluded, const std::vector<KnownFolders>& profiles) {
+    const bool location_inside = taken_by_backup(excluded.location, profiles);
+    const bool program_inside = excluded.program && (taken_by_backup(*excluded.program, profiles) ||
+                                                     loose_in_profile(*excluded.program, profiles));
+    if (location_inside) {
+        const std::size_t count = excluded.sets.size();
+        const std::string earlier = count == 0   ? ""
+                                    : count == 1 ? " (1 so far)"
+                                                 : " (" + std::to_string(count) + " so far)";
+        return "The backup location " + path_text(excluded.location) +
+               " lies inside a folder this backup takes: the backups kept there" + earlier +
+               (program_inside ? " and the program itself are" : " are") + " left out of it.";
+    }
+    if (program_inside) {
+        return "The program itself (" + path_text(*excluded.program) +
+               ") lies inside a folder this backup takes: it is left out of it.";
+    }
+    return "";
+}
+
+}  // namespace vellmorn
