@@ -5,8 +5,9 @@ namespace vellmorn {
 bool AnsweringDialogs::ask_yes_no(const std::string&, const std::string&) { return true; }
 
 std::optional<std::size_t> AnsweringDialogs::ask_yes_no_choosing(const std::string&, const std::string&,
-                                                                 const std::vector<std::string>&) {
-    return 0;
+                                                                 const std::vector<std::string>&,
+                                                                 std::size_t picked) {
+    return picked;
 }
 
 void AnsweringDialogs::show_info(const std::string& title, const std::string& text, const std::string&) {

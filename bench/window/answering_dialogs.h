@@ -21,7 +21,8 @@ class AnsweringDialogs : public Dialogs {
 public:
     bool ask_yes_no(const std::string& title, const std::string& text) override;
     std::optional<std::size_t> ask_yes_no_choosing(const std::string& title, const std::string& text,
-                                                   const std::vector<std::string>& choices) override;
+                                                   const std::vector<std::string>& choices,
+                                                   std::size_t picked) override;
     void show_info(const std::string& title, const std::string& text, const std::string& details) override;
     void show_warning(const std::string& title, const std::string& text, const std::string& details) override;
     void show_error(const std::string& title, const std::string& text) override;

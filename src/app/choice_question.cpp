@@ -15,7 +15,7 @@
 namespace vellmorn {
 
 std::optional<std::size_t> ask_choice_question(QWidget* parent, const std::string& title, const std::string& text,
-                                               const std::vector<std::string>& choices) {
+                                               const std::vector<std::string>& choices, std::size_t picked) {
     QDialog dialog(parent);
     dialog.setWindowTitle(to_qstring(title));
     auto* rows = new QVBoxLayout(&dialog);
@@ -36,7 +36,7 @@ std::optional<std::size_t> ask_choice_question(QWidget* parent, const std::strin
     auto* group = new QButtonGroup(&dialog);
     for (std::size_t i = 0; i < choices.size(); ++i) {
         auto* choice = new QRadioButton(to_qstring(choices[i]));
-        choice->setChecked(i == 0);
+        choice->setChecked(i == picked);
         group->addButton(choice, static_cast<int>(i));
         rows->addWidget(choice);
     }

@@ -11,9 +11,9 @@ class QWidget;
 
 namespace vellmorn {
 
-// Modal to parent; the first choice is picked at the start and Yes is the default button.
+// Modal to parent; the choice at picked is picked at the start and Yes is the default button.
 // The index of the choice picked when Yes is pressed, nothing for No or a closed dialog.
 std::optional<std::size_t> ask_choice_question(QWidget* parent, const std::string& title, const std::string& text,
-                                               const std::vector<std::string>& choices);
+                                               const std::vector<std::string>& choices, std::size_t picked);
 
 }  // namespace vellmorn

@@ -9,6 +9,7 @@
 #include "env/environment.h"
 #include "env/errors.h"
 #include "env/file_id.h"
+#include "env/fs_queries.h"
 #include "env/known_folders.h"
 #include "jobs/backup_exclusions.h"
 #include "jobs/folder_copies.h"
@@ -161,14 +162,18 @@ void MainWindow::start_restore_profile() {
     if (may_restore_onto_current_profile(check.scope, check.profile_paths.size()) &&
         !is_logged_in_profile(check.profile_paths.front(), current_user_profile_)) {
         // Someone moving to a new machine, or to another account, restores into the profile
-        // they use now; the recorded one stays the first choice.
+        // they use now. The recorded one is picked at the start while it exists here: on a new
+        // PC it would be a profile folder no account uses.
+        const std::string& recorded = check.profile_paths.front();
+        const bool recorded_here = path_exists(path_from_text(recorded));
         const std::string lines =
             backup_line(*current_restore_path_, check.created) + "\nRestore to: the profile chosen below.";
-        const auto chosen =
-            dialogs_.ask_yes_no_choosing("Start Profile Restore", with_lines(question, lines),
-                                         {"The profile recorded in the backup: " +
-                                              target_with_places(check.profile_paths.front()),
-                                          "The logged-in profile: " + target_with_places(path_text(current_user_profile_))});
+        const auto chosen = dialogs_.ask_yes_no_choosing(
+            "Start Profile Restore", with_lines(question, lines),
+            {"The profile recorded in the backup: " + target_with_places(recorded) +
+                 (recorded_here ? "" : " (does not exist on this PC)"),
+             "The logged-in profile: " + target_with_places(path_text(current_user_profile_))},
+            recorded_here ? 0 : 1);
         if (!chosen) return;
         if (*chosen == 1) target = RestoreTarget::current;
     } else {

@@ -14,8 +14,9 @@ bool MessageBoxDialogs::ask_yes_no(const std::string& title, const std::string& 
 }
 
 std::optional<std::size_t> MessageBoxDialogs::ask_yes_no_choosing(const std::string& title, const std::string& text,
-                                                                  const std::vector<std::string>& choices) {
-    return ask_choice_question(parent_, title, text, choices);
+                                                                  const std::vector<std::string>& choices,
+                                                                  std::size_t picked) {
+    return ask_choice_question(parent_, title, text, choices, picked);
 }
 
 namespace {

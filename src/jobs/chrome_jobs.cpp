@@ -67,7 +67,9 @@ JobOutcome restore_chrome(const ChromeRestoreRequest& request, JobEvents& events
                     {.mode = CopyMode::chrome, .links = LinkRule::fail});
     if (tally.stopped()) return cancelled_restore_outcome(tally);
     tally.post_final_progress();
-    return restore_outcome(tally);
+    JobOutcome outcome = restore_outcome(tally);
+    outcome.restored_to = {destination.path()};
+    return outcome;
 }
 
 }  // namespace

@@ -110,7 +110,11 @@ bool run_job_frame(const JobTexts& texts, JobEvents& events, const JobBody& body
             status += set_text;
             info += "Saved to:\n" + set_text + "\n\n";
         }
-        if (outcome->restored_to) info += "Restored to:\n" + path_text(*outcome->restored_to) + "\n\n";
+        if (!outcome->restored_to.empty()) {
+            info += "Restored to:";
+            for (const Path& target : outcome->restored_to) info.append("\n").append(path_text(target));
+            info += "\n\n";
+        }
         info += outcome->summary_text;
         for (std::size_t i = 0; i < outcome->notes.size(); ++i) info += (i == 0 ? "\n\n" : "\n") + outcome->notes[i];
         events.set_progress(100.0);

@@ -41,8 +41,8 @@ public:
 struct JobOutcome {
     std::string summary_text;
     std::optional<Path> backup_set;  // set by backups: the new set becomes the restore source
-    // Set by a restore onto a profile that the set does not record; the final dialog names it.
-    std::optional<Path> restored_to = {};
+    // Set by restores: where they wrote, which the final dialog names.
+    std::vector<Path> restored_to = {};
     std::string details = {};      // every failed and missing item and every note, for the final dialog
     bool files_failed = false;     // a file could not be copied
     bool nothing_copied = false;   // no item was done: such a set is no restore source

@@ -13,6 +13,8 @@
 #include "jobs/profile_place.h"
 #include "jobs/profile_records.h"
 
+#include <algorithm>
+
 namespace vellmorn {
 
 namespace {
@@ -34,9 +36,11 @@ JobOutcome restore_profiles(const ProfileRestoreRequest& request, JobEvents& eve
     }
 
     // A record is checked when its turn comes: the profiles before a broken one are restored.
+    std::vector<Path> targets;
     for (const ManifestField<ProfileRecord>& record : records) {
         const ProfileRecordPlace place = record_place(set, record.checked());
         const Path& target = onto_current ? request.current_user_profile : place.target;
+        if (std::find(targets.begin(), targets.end(), target) == targets.end()) targets.push_back(target);
         const Path data = path_from_text(PROFILES_DIR) / place.data.filename();
         const KnownFolders folders = find_known_folders(target);
         for (const std::string& unread : folders.unread) tally.note(unread);
@@ -52,7 +56,7 @@ JobOutcome restore_profiles(const ProfileRestoreRequest& request, JobEvents& eve
     if (tally.stopped()) return cancelled_restore_outcome(tally);
     tally.post_final_progress();
     JobOutcome outcome = restore_outcome(tally);
-    if (onto_current) outcome.restored_to = request.current_user_profile;
+    outcome.restored_to = std::move(targets);
     return outcome;
 }
 

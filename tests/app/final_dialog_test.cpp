@@ -84,7 +84,8 @@ private slots:
             source_notes + ", " + source_loose;
         QCOMPARE(to_qstring(main_window.summary_text()), to_qstring(summary));
         QCOMPARE(window.dialogs().shown.back(),
-                 (ShownDialog{"warning", "Restore Finished", "Profile restore completed.\n\n" + summary,
+                 (ShownDialog{"warning", "Restore Finished",
+                              "Profile restore completed.\n\nRestored to:\n" + path_text(profile) + "\n\n" + summary,
                               "Could not be written (2):\n" + path_text(profile / "Documents/deep/notes.txt") +
                                   " \u2014 " + FOLDER_IN_THE_WAY + "\n" + path_text(profile / "notes.txt") +
                                   " \u2014 " + FOLDER_IN_THE_WAY + "\n\n" + MISSING_FIVE}));

@@ -81,7 +81,9 @@ private slots:
         QCOMPARE(dialogs.shown.size(), std::size_t{4});
         QCOMPARE(dialogs.shown[2].title, std::string("Start Profile Restore"));
         QCOMPARE(dialogs.shown.back(),
-                 (ShownDialog{"info", "Restore Finished", "Profile restore completed.\n\n" + summary, details}));
+                 (ShownDialog{"info", "Restore Finished",
+                              "Profile restore completed.\n\nRestored to:\n" + path_text(profile) + "\n\n" + summary,
+                              details}));
     }
 
     // Profile names as people have them: accents, sharp s, CJK. They show in the window and

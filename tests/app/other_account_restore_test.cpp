@@ -18,7 +18,7 @@ class OtherAccountRestoreTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void the_question_offers_both_profiles_and_the_chosen_one_gets_the_data() {
+    void the_question_offers_both_profiles_and_the_chosen_one_gets_the_files() {
         TempDir dir;
         const Path old_profile = dir / "old/Users/john";
         const Path new_profile = dir / "new/Users/John.Smith";
@@ -37,8 +37,10 @@ private slots:
         ScriptedDialogs& dialogs = window.dialogs();
         QVERIFY(main_window.current_restore_path());
         const Path set = *main_window.current_restore_path();
-        const std::vector<std::string> choices{"The profile recorded in the backup: " + path_text(old_profile),
-                                               "The logged-in profile: " + path_text(new_profile)};
+        // On this PC the recorded profile does not exist: the logged-in one is picked at the start.
+        const std::vector<std::string> choices{
+            "The profile recorded in the backup: " + path_text(old_profile) + " (does not exist on this PC)",
+            "The logged-in profile: " + path_text(new_profile)};
 
         // No: nothing starts.
         dialogs.choice_answers = {std::nullopt};
@@ -55,6 +57,7 @@ private slots:
             "overwritten.\n\nContinue?";
         QVERIFY2(question.text.starts_with(head) && question.text.ends_with(tail), question.text.c_str());
         QCOMPARE(question.choices, choices);
+        QCOMPARE(question.picked, std::size_t{1});
         QVERIFY(!path_exists(new_profile));
 
         // Yes with the logged-in profile picked.
@@ -70,13 +73,21 @@ private slots:
                                            "\n\nDone: john:Documents, john:Loose Files | "),
                  finished.text.c_str());
 
-        // Yes with the first choice, as it starts: the recorded path, as ever.
+        // Yes with the recorded path picked: it is written, and named.
         dialogs.choice_answers = {0};
         window.click("Restore Profile");
         QTRY_VERIFY_WITH_TIMEOUT(!main_window.is_busy(), 20000);
         QCOMPARE(read_file(old_profile / "Documents/cv.txt"), std::string("cv"));
-        QVERIFY2(dialogs.shown.back().text.starts_with("Profile restore completed.\n\nDone: "),
+        QVERIFY2(dialogs.shown.back().text.starts_with("Profile restore completed.\n\nRestored to:\n" +
+                                                       path_text(old_profile) + "\n\nDone: "),
                  dialogs.shown.back().text.c_str());
+
+        // Now that it exists here, the recorded profile is the first choice, as it starts.
+        dialogs.choice_answers = {std::nullopt};
+        window.click("Restore Profile");
+        const ShownDialog& again = dialogs.shown.back();
+        QCOMPARE(again.choices.front(), "The profile recorded in the backup: " + path_text(old_profile));
+        QCOMPARE(again.picked, std::size_t{0});
     }
 
     void a_set_of_the_logged_in_profile_asks_as_before() {

@@ -13,8 +13,9 @@ bool ScriptedDialogs::ask_yes_no(const std::string& title, const std::string& te
 }
 
 std::optional<std::size_t> ScriptedDialogs::ask_yes_no_choosing(const std::string& title, const std::string& text,
-                                                                const std::vector<std::string>& choices) {
-    shown.push_back({"question", title, text, "", choices});
+                                                                const std::vector<std::string>& choices,
+                                                                std::size_t picked) {
+    shown.push_back({"question", title, text, "", choices, picked});
     if (choice_answers.empty()) return std::nullopt;
     const auto answer = choice_answers.front();
     choice_answers.pop_front();

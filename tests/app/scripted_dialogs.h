@@ -17,6 +17,7 @@ struct ShownDialog {
     std::string text;
     std::string details = {};  // behind "Show Details..." of an information or warning dialog
     std::vector<std::string> choices = {};  // offered below a question's text
+    std::size_t picked = 0;                 // the choice picked at the start
     friend bool operator==(const ShownDialog&, const ShownDialog&) = default;
 };
 
@@ -34,7 +35,8 @@ public:
 
     bool ask_yes_no(const std::string& title, const std::string& text) override;
     std::optional<std::size_t> ask_yes_no_choosing(const std::string& title, const std::string& text,
-                                                   const std::vector<std::string>& choices) override;
+                                                   const std::vector<std::string>& choices,
+                                                   std::size_t picked) override;
     void show_info(const std::string& title, const std::string& text, const std::string& details) override;
     void show_warning(const std::string& title, const std::string& text, const std::string& details) override;
     void show_error(const std::string& title, const std::string& text) override;

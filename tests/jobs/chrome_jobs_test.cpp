@@ -93,7 +93,8 @@ TEST_F(ChromeJobs, RestoreGoesIntoTheLoggedInUsersChromeFolderAndMerges) {
     EXPECT_EQ("leveldb 000003.log", read_file(chrome(bob) / "Default/Local Storage/leveldb/000003.log"));
     EXPECT_FALSE(path_exists(chrome(bob) / "Default/SingletonLock"));
     EXPECT_FALSE(path_exists(chrome(bob) / "Default/Local Storage/leveldb/LOCK"));
-    EXPECT_EQ("Restore Finished|Chrome-only restore completed.\n\nDone: Chrome | Missing: None | Locked/In Use: None",
+    EXPECT_EQ("Restore Finished|Chrome-only restore completed.\n\nRestored to:\n" + path_text(chrome(bob)) +
+                  "\n\nDone: Chrome | Missing: None | Locked/In Use: None",
               events.last("info").text);
     EXPECT_EQ("Chrome-only restore completed successfully.", events.texts("status").back());
 }

@@ -95,7 +95,8 @@ TEST_F(ProfileRestore, RoundTripKeepsAwkwardNamesBytesAndTimes) {
               "Jos\xc3\xa9 Smith:Loose Files | Missing: Jos\xc3\xa9 Smith:Desktop, Jos\xc3\xa9 Smith:Downloads, "
               "Jos\xc3\xa9 Smith:Videos | Locked/In Use: None",
               events.last("summary").text);
-    EXPECT_EQ("Restore Finished|Profile restore completed.\n\n" + events.last("summary").text,
+    EXPECT_EQ("Restore Finished|Profile restore completed.\n\nRestored to:\n" + path_text(profile) + "\n\n" +
+                  events.last("summary").text,
               events.last("info").text);
 }
 
