@@ -23,6 +23,8 @@ public:
     virtual void show_info(const std::string& title, const std::string& text, const std::string& details) = 0;
     virtual void show_warning(const std::string& title, const std::string& text, const std::string& details) = 0;
     virtual void show_error(const std::string& title, const std::string& text) = 0;
+    // Takes away the yes/no question being asked, if one is: it answers No.
+    virtual void withdraw_question() = 0;
     // The chosen folder's text, or nothing when the chooser was cancelled.
     virtual std::optional<std::string> choose_folder(const std::string& title, const std::string& initial) = 0;
 };

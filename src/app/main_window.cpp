@@ -40,7 +40,8 @@ MainWindow::MainWindow(QWidget& root, Dialogs& dialogs, EnvironmentSources envir
 
     current_user_profile_ = environment_.current_user_profile();
     default_backup_location_ = environment_.default_backup_location();
-    status_text_ = "Ready.";
+    job_status_ = "Ready.";
+    status_text_ = job_status_;
     summary_text_ = "Last result: None";
     progress_percent_ = 0;
     is_busy_ = false;
@@ -60,8 +61,15 @@ std::string MainWindow::backup_location_text() const { return from_qstring(backu
 void MainWindow::set_backup_location_text(const std::string& text) { backup_entry_->setText(to_qstring(text)); }
 
 void MainWindow::set_status(const std::string& text) {
-    status_text_ = text;
-    status_label_->setText(wrappable(to_qstring(text)));
+    job_status_ = text;
+    show_status();
+}
+
+bool MainWindow::stopping() const { return is_busy_ && job_cancel_ && job_cancel_->requested(); }
+
+void MainWindow::show_status() {
+    status_text_ = stopping() ? std::string(STOPPING_STATUS) : job_status_;
+    status_label_->setText(wrappable(to_qstring(status_text_)));
 }
 
 void MainWindow::set_summary(const std::string& text) {
@@ -105,6 +113,8 @@ void MainWindow::set_busy(bool busy) {
         button->setEnabled(!busy);
     }
     cancel_button_->setEnabled(busy && job_kind_ != JobKind::verify && !(job_cancel_ && job_cancel_->requested()));
+    show_status();
+    if (!busy) withdraw_close_question();
     if (!busy && close_when_job_ends_) {
         close_when_job_ends_ = false;
         close_after_final_dialog();
@@ -124,7 +134,9 @@ void MainWindow::close_after_final_dialog() {
 void MainWindow::cancel_job() {
     if (!is_busy_ || !job_cancel_) return;
     job_cancel_->request();
+    // Said at once: the copy under way ends first, which can take a moment.
     cancel_button_->setEnabled(false);
+    show_status();
 }
 
 bool MainWindow::may_close() {
@@ -141,12 +153,19 @@ bool MainWindow::may_close() {
                                           "far stay restored."
                                         : "A verification is running. It writes nothing.\n\nClose the window when it "
                                           "has ended?";
-    if (!dialogs_.ask_yes_no("Stop the Job?", question)) return false;
-    // The job may have ended while the question was open: nothing is left to wait for.
-    if (!is_busy_) return true;
+    asking_to_close_ = true;
+    const bool stop = dialogs_.ask_yes_no("Stop the Job?", question);
+    asking_to_close_ = false;
+    // The job may have ended while the question was open: the question was taken away, or its
+    // answer came too late to mean anything; the window stays.
+    if (!stop || !is_busy_) return false;
     cancel_job();
     close_when_job_ends_ = true;
     return false;
+}
+
+void MainWindow::withdraw_close_question() {
+    if (asking_to_close_) dialogs_.withdraw_question();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -48,7 +48,8 @@ public:
     Dialogs& dialogs() const { return dialogs_; }
 
     // The status line and the summary: their labels show the text with line breaks added,
-    // so the text itself is kept.
+    // so the text itself is kept. While a stop is under way the status line says so, over
+    // whatever the job still posts until it has ended.
     const std::string& status_text() const { return status_text_; }
     void set_status(const std::string& text);
     const std::string& summary_text() const { return summary_text_; }
@@ -110,6 +111,9 @@ public:
     // Whether the window may close now. While a job runs, asks whether to stop it: on Yes
     // the job stops and the window closes once the job has ended; on No it keeps running.
     bool may_close();
+    // Takes away the question of may_close when the job it asks about has ended: its text
+    // would no longer be true. The window stays open.
+    void withdraw_close_question();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -130,6 +134,10 @@ private:
     QSize opening_size() const;
     // Closes the window once the stopped job's final dialog is gone.
     void close_after_final_dialog();
+    // Whether a stop was asked for and the job has not ended yet.
+    bool stopping() const;
+    // Shows the job's status line, or that it is stopping.
+    void show_status();
     enum class JobKind { backup, restore, verify };
     // Marks the window busy and runs the job body on a worker with a poster to this window
     // and the job's stop request.
@@ -142,6 +150,7 @@ private:
     Path current_user_profile_;
     Path default_backup_location_;
     std::string status_text_;
+    std::string job_status_;  // the job's last status line, shown again once a stop has ended
     std::string summary_text_;
     double progress_percent_ = 0;
     bool is_busy_ = false;
@@ -150,6 +159,7 @@ private:
     JobKind job_kind_ = JobKind::backup;
     std::shared_ptr<CancelFlag> job_cancel_;
     bool close_when_job_ends_ = false;
+    bool asking_to_close_ = false;
     std::shared_ptr<JobEvents> job_listener_;
 
     QLineEdit* backup_entry_ = nullptr;

@@ -6,11 +6,23 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include <utility>
+
 namespace vellmorn {
 
 bool MessageBoxDialogs::ask_yes_no(const std::string& title, const std::string& text) {
-    return QMessageBox::question(parent_, to_qstring(title), to_qstring(text), QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::Yes) == QMessageBox::Yes;
+    QMessageBox box(QMessageBox::Question, to_qstring(title), to_qstring(text), QMessageBox::Yes | QMessageBox::No,
+                    parent_);
+    box.setDefaultButton(QMessageBox::Yes);
+    // A question asked while another is open (from a nested event loop) is the one to take away.
+    QMessageBox* const outer = std::exchange(asking_, &box);
+    const int answer = box.exec();
+    asking_ = outer;
+    return answer == QMessageBox::Yes;
+}
+
+void MessageBoxDialogs::withdraw_question() {
+    if (asking_ != nullptr) asking_->done(QMessageBox::No);
 }
 
 std::optional<std::size_t> MessageBoxDialogs::ask_yes_no_choosing(const std::string& title, const std::string& text,

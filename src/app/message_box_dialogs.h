@@ -3,6 +3,7 @@
 
 #include "app/dialogs.h"
 
+class QMessageBox;
 class QWidget;
 
 namespace vellmorn {
@@ -17,10 +18,12 @@ public:
     void show_info(const std::string& title, const std::string& text, const std::string& details) override;
     void show_warning(const std::string& title, const std::string& text, const std::string& details) override;
     void show_error(const std::string& title, const std::string& text) override;
+    void withdraw_question() override;
     std::optional<std::string> choose_folder(const std::string& title, const std::string& initial) override;
 
 private:
     QWidget* parent_;
+    QMessageBox* asking_ = nullptr;  // the yes/no question open now
 };
 
 }  // namespace vellmorn

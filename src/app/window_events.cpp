@@ -46,19 +46,29 @@ void WindowEvents::set_restore_source(const Path& backup_set) {
     post([backup_set](MainWindow& window) { window.set_restore_source(backup_set); });
 }
 
+// A job's dialogs come at its end: a question whether to stop it no longer means anything.
 void WindowEvents::show_info(const std::string& title, const std::string& text, const std::string& details) {
     if (listener_) listener_->show_info(title, text, details);
-    post([title, text, details](MainWindow& window) { window.dialogs().show_info(title, text, details); });
+    post([title, text, details](MainWindow& window) {
+        window.withdraw_close_question();
+        window.dialogs().show_info(title, text, details);
+    });
 }
 
 void WindowEvents::show_warning(const std::string& title, const std::string& text, const std::string& details) {
     if (listener_) listener_->show_warning(title, text, details);
-    post([title, text, details](MainWindow& window) { window.dialogs().show_warning(title, text, details); });
+    post([title, text, details](MainWindow& window) {
+        window.withdraw_close_question();
+        window.dialogs().show_warning(title, text, details);
+    });
 }
 
 void WindowEvents::show_error(const std::string& title, const std::string& text) {
     if (listener_) listener_->show_error(title, text);
-    post([title, text](MainWindow& window) { window.dialogs().show_error(title, text); });
+    post([title, text](MainWindow& window) {
+        window.withdraw_close_question();
+        window.dialogs().show_error(title, text);
+    });
 }
 
 }  // namespace vellmorn

@@ -195,6 +195,52 @@ private slots:
         QCOMPARE(window.dialogs().shown.size(), shown);
     }
 
+    // The job ends by itself while the question is open: its final dialog comes, and the
+    // question, no longer true, goes; the window stays and nothing was stopped.
+    void the_close_question_goes_when_the_job_ends_behind_it() {
+        TempDir dir;
+        const Path profile = profile_with_film(dir);
+        TestWindow window(dir / "backups", profile);
+        MainWindow& main_window = window.main_window();
+        HeldJob held(BACKING_UP_VIDEOS);
+        main_window.set_job_listener(held.listener());
+        window.dialogs().yes_no_answers = {true, true};
+        window.click("Backup Profile");
+        QTRY_VERIFY_WITH_TIMEOUT(held.holding(), 60000);
+        window.dialogs().while_asking = [&] {
+            held.release();
+            QVERIFY(QTest::qWaitFor([&] { return !main_window.is_busy(); }, 60000));
+        };
+        QVERIFY(!window.root().close());
+        QVERIFY(window.root().isVisible());
+        QCOMPARE(window.dialogs().withdrawn, 1);
+        const std::vector<ShownDialog>& shown = window.dialogs().shown;
+        QCOMPARE(shown.at(shown.size() - 2), (ShownDialog{"question", "Stop the Job?", STOP_QUESTION}));
+        QCOMPARE(shown.back().title, std::string("Backup Finished"));
+        QVERIFY(is_file(*main_window.current_restore_path() / "backup_manifest.json"));
+        QVERIFY(window.root().close());
+    }
+
+    void cancel_says_it_is_stopping_at_once() {
+        TempDir dir;
+        const Path profile = profile_with_film(dir);
+        TestWindow window(dir / "backups", profile);
+        MainWindow& main_window = window.main_window();
+        HeldJob held(BACKING_UP_VIDEOS);
+        main_window.set_job_listener(held.listener());
+        window.dialogs().yes_no_answers = {true};
+        window.click("Backup Profile");
+        QTRY_VERIFY_WITH_TIMEOUT(held.holding(), 60000);
+        window.click("Cancel");
+        QCOMPARE(to_qstring(main_window.status_text()), QString("Stopping\u2026"));
+        QVERIFY(!main_window.cancel_button()->isEnabled());
+        held.release();
+        // What the job still posts before it ends does not replace it.
+        QTRY_VERIFY_WITH_TIMEOUT(!main_window.is_busy(), 60000);
+        QCOMPARE(to_qstring(main_window.status_text()), QString("Backup cancelled"));
+        QCOMPARE(window.dialogs().shown.back().title, std::string("Backup Cancelled"));
+    }
+
     void closing_mid_job_with_yes_stops_it_and_closes_once_it_ended() {
         TempDir dir;
         const Path profile = profile_with_film(dir);

@@ -1,15 +1,31 @@
 #include "scripted_dialogs.h"
 
 #include <cstring>
+#include <utility>
 
 namespace vellmorn::testing {
 
 bool ScriptedDialogs::ask_yes_no(const std::string& title, const std::string& text) {
     shown.push_back({"question", title, text});
-    if (yes_no_answers.empty()) return false;
-    const bool answer = yes_no_answers.front();
-    yes_no_answers.pop_front();
+    bool answer = false;
+    if (!yes_no_answers.empty()) {
+        answer = yes_no_answers.front();
+        yes_no_answers.pop_front();
+    }
+    if (const std::function<void()> meanwhile = std::exchange(while_asking, nullptr)) {
+        asking_ = true;
+        withdrawn_now_ = false;
+        meanwhile();
+        asking_ = false;
+        if (withdrawn_now_) return false;
+    }
     return answer;
+}
+
+void ScriptedDialogs::withdraw_question() {
+    if (!asking_ || withdrawn_now_) return;
+    withdrawn_now_ = true;
+    ++withdrawn;
 }
 
 std::optional<std::size_t> ScriptedDialogs::ask_yes_no_choosing(const std::string& title, const std::string& text,

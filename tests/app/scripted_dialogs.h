@@ -5,6 +5,7 @@
 #include "app/dialogs.h"
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +33,10 @@ public:
     std::deque<std::optional<std::size_t>> choice_answers;
     std::deque<std::optional<std::string>> folder_answers;
     std::vector<ShownDialog> shown;
+    // Runs while the next yes/no question is open, as the window's events would meanwhile.
+    std::function<void()> while_asking;
+    // Questions taken away while open; such a question answers No.
+    int withdrawn = 0;
 
     bool ask_yes_no(const std::string& title, const std::string& text) override;
     std::optional<std::size_t> ask_yes_no_choosing(const std::string& title, const std::string& text,
@@ -40,7 +45,12 @@ public:
     void show_info(const std::string& title, const std::string& text, const std::string& details) override;
     void show_warning(const std::string& title, const std::string& text, const std::string& details) override;
     void show_error(const std::string& title, const std::string& text) override;
+    void withdraw_question() override;
     std::optional<std::string> choose_folder(const std::string& title, const std::string& initial) override;
+
+private:
+    bool asking_ = false;
+    bool withdrawn_now_ = false;
 };
 
 }  // namespace vellmorn::testing
