@@ -264,6 +264,45 @@ private slots:
         QVERIFY(fs::is_empty(dir / "backups"));
     }
 
+    // With the real message boxes: the question whether to stop goes as the job's final
+    // dialog comes, and is not there behind it afterwards.
+    void a_real_close_question_goes_when_the_job_ends_behind_it() {
+        TempDir dir;
+        const Path profile = profile_with_film(dir);
+        QWidget root;
+        MessageBoxDialogs dialogs(&root);
+        MainWindow main_window(root, dialogs, fixed_environment(dir / "backups", profile, false));
+        HeldJob held(BACKING_UP_VIDEOS);
+        main_window.set_job_listener(held.listener());
+        root.show();
+        // Answers every box but the question whether to stop: that one is left open, and the
+        // job let go, as when a person hesitates.
+        std::vector<QString> boxes;
+        QTimer answerer;
+        connect(&answerer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || !box->isVisible()) return;
+            if (!boxes.empty() && boxes.back() == box->windowTitle()) return;
+            boxes.push_back(box->windowTitle());
+            if (box->windowTitle() == "Stop the Job?") {
+                held.release();
+                return;
+            }
+            QAbstractButton* answer = box->button(QMessageBox::Yes);
+            (answer != nullptr ? answer : box->button(QMessageBox::Ok))->click();
+        });
+        answerer.start(10);
+
+        main_window.run_control("Backup Profile", [&] { main_window.start_backup_profile(); });
+        QTRY_VERIFY_WITH_TIMEOUT(held.holding(), 60000);
+        QVERIFY(!root.close());
+        QVERIFY(root.isVisible());
+        QVERIFY(!main_window.is_busy());
+        QCOMPARE(boxes, (std::vector<QString>{"Start Profile Backup", "Stop the Job?", "Backup Finished"}));
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        QVERIFY(is_file(*main_window.current_restore_path() / "backup_manifest.json"));
+    }
+
     // With the real message boxes, the stopped job's final dialog is shown, and read,
     // before the window closes: closing does not take it away unseen.
     void the_final_dialog_of_a_stop_is_read_before_the_window_closes() {
