@@ -25,6 +25,21 @@ JobOutcome remove_stopped_set(const JobTally& tally, const Path& set) {
 
 JobOutcome end_backup(JobTally& tally, JobStep& step, const Path& set, const ManifestOf& manifest_of) {
     if (tally.check_stop()) return remove_stopped_set(tally, set);
+    if (tally.completed_items().empty()) {
+        step.set("removing the empty backup set");
+        tally.post_final_progress();
+        JobOutcome outcome = backup_outcome(tally, set);
+        try {
+            remove_folder_tree(set);
+            outcome.backup_set = std::nullopt;
+            outcome.removed_set = set;
+            return outcome;
+        } catch (const OsError& error) {
+            // Kept, then, as before: it is named and has a manifest, and the note says why.
+            tally.note("The empty backup could not be removed: " + std::string(error.what()));
+            outcome.notes = tally.notes();
+        }
+    }
     step.set("writing the backup manifest");
     write_manifest(set, manifest_of(tally.failed_sources()));
     tally.post_final_progress();

@@ -18,7 +18,8 @@ using ManifestOf = std::function<JsonValue(std::vector<std::string> failed_sourc
 
 // After a stop (met, or asked for now) removes set, the folder this job made, whole, and
 // gives the outcome that says so (or why it could not be removed, and where it stays).
-// Otherwise writes the manifest into set and gives the outcome that names the set.
+// A backup that copied nothing removes its set as well: an empty set would only look like a
+// backup. Otherwise writes the manifest into set and gives the outcome that names the set.
 JobOutcome end_backup(JobTally& tally, JobStep& step, const Path& set, const ManifestOf& manifest_of);
 
 }  // namespace vellmorn

@@ -103,6 +103,12 @@ bool run_job_frame(const JobTexts& texts, JobEvents& events, const JobBody& body
     } else if (outcome) {
         std::string status(texts.success_status);
         std::string info = std::string(texts.info_head) + "\n\n";
+        if (outcome->removed_set) {
+            // Said first: no backup was kept.
+            status = std::string(NOTHING_COPIED);
+            info = std::string(NOTHING_COPIED) + " The empty backup folder was removed:\n" +
+                   path_text(*outcome->removed_set) + "\n\n";
+        }
         if (outcome->backup_set) {
             const std::string set_text = path_text(*outcome->backup_set);
             // A set that holds nothing would only hide the last useful one.

@@ -47,6 +47,7 @@ struct JobOutcome {
     bool files_failed = false;     // a file could not be copied
     bool nothing_copied = false;   // no item was done: such a set is no restore source
     std::vector<std::string> notes = {};  // said in the final dialog itself, which then warns
+    std::optional<Path> removed_set = {};  // a backup's set, removed because nothing was copied
     std::string stop_report = {};  // of a stopped job: what was and was not done
     bool cancelled = false;        // stopped on request: never reported as a success
 };
@@ -65,6 +66,9 @@ using JobBody = std::function<JobOutcome(JobStep& step)>;
 
 // Runs body inside the frame; returns whether it finished, neither failed nor stopped.
 bool run_job_frame(const JobTexts& texts, JobEvents& events, const JobBody& body);
+
+// Said first by a backup that copied nothing, in its status line and final dialog.
+inline constexpr std::string_view NOTHING_COPIED = "Nothing was copied.";
 
 // Said first in the error dialog when the job stopped because the disk it wrote to is full.
 inline constexpr std::string_view DESTINATION_FULL =

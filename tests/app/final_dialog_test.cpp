@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 
@@ -27,16 +28,12 @@ namespace {
 const std::string MISSING_FIVE =
     "Missing (5):\ntester:Desktop\ntester:Pictures\ntester:Music\ntester:Downloads\ntester:Videos";
 
-// The only set under root whose name begins with prefix.
-Path only_set(const Path& root, std::string_view prefix) {
-    std::optional<Path> found;
-    for (const auto& entry : fs::directory_iterator(root)) {
-        if (!path_name(entry.path()).starts_with(prefix)) continue;
-        if (found) QTest::qFail("more than one set", __FILE__, __LINE__);
-        found = entry.path();
-    }
-    if (!found) QTest::qFail("no set", __FILE__, __LINE__);
-    return found.value_or(root);
+// The names in a folder, sorted.
+std::vector<std::string> entries_of(const Path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(path_name(entry.path()));
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 }  // namespace
@@ -122,13 +119,17 @@ private slots:
 
         window.click("Backup Profile");
         QTRY_VERIFY_WITH_TIMEOUT(!main_window.is_busy(), 20000);
-        const Path set = only_set(dir / "backups", every_profile ? "all_profiles_backup_" : "profile_backup_");
-        QCOMPARE(to_qstring(main_window.status_text()), to_qstring("Profile backup completed: " + path_text(set)));
-        QCOMPARE(window.dialogs().shown.back(),
-                 (ShownDialog{"warning", "Backup Finished",
-                              "Profile backup completed.\n\nSaved to:\n" + path_text(set) + "\n\n" +
-                                  from_qstring(summary),
-                              from_qstring(details)}));
+        // The empty set is gone, and the dialog says so first.
+        QCOMPARE(entries_of(dir / "backups"), std::vector<std::string>{"earlier"});
+        QCOMPARE(to_qstring(main_window.status_text()), QString("Nothing was copied."));
+        const ShownDialog& shown = window.dialogs().shown.back();
+        const std::string head = "Nothing was copied. The empty backup folder was removed:\n" +
+                                 path_text(dir / "backups" / (every_profile ? "all_profiles_backup_" : "profile_backup_"));
+        QVERIFY2(shown.text.starts_with(head), shown.text.c_str());
+        QVERIFY2(shown.text.ends_with("\n\n" + from_qstring(summary)), shown.text.c_str());
+        QCOMPARE(shown.kind, std::string("warning"));
+        QCOMPARE(shown.title, std::string("Backup Finished"));
+        QCOMPARE(shown.details, from_qstring(details));
         QCOMPARE(main_window.current_restore_path()->native(), (dir / "backups/earlier").native());
         QCOMPARE(main_window.restore_entry()->text(), to_qstring(path_text(dir / "backups/earlier")));
     }

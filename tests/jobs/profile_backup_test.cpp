@@ -71,29 +71,32 @@ TEST_F(ProfileBackup, CopiesPresentFoldersAndLooseFilesAndListsTheMissingOnes) {
     EXPECT_EQ((std::vector<std::string>{"notes.txt"}), testing::strings_of(*record.find("included_loose_files")));
 }
 
-TEST_F(ProfileBackup, ProfileWithNothingIsRecordedWithEmptyLists) {
+// A backup that copied nothing keeps no set: an empty one would only look like a backup.
+TEST_F(ProfileBackup, ABackupOfNothingSaysSoAndKeepsNoSet) {
     fs::create_directories(profile);
-    ASSERT_TRUE(backup());
-    EXPECT_EQ("Done: None | Missing: alice:Desktop, alice:Documents, alice:Pictures, alice:Music, alice:Downloads, "
-              "alice:Videos, alice:Loose Files, alice:No Included Content | Locked/In Use: None",
-              events.last("summary").text);
-    EXPECT_TRUE(fs::is_empty(set_data() / "ProfileFolders"));
-    EXPECT_TRUE(fs::is_empty(set_data() / "LooseProfileFiles"));
-    const JsonValue written = manifest();
-    const JsonValue& record = written.find("source_profiles")->as_array().at(0);
-    EXPECT_TRUE(record.find("included_profile_folders")->as_array().empty());
-    EXPECT_TRUE(record.find("included_loose_files")->as_array().empty());
-}
-
-TEST_F(ProfileBackup, AllProfilesWithoutAUsersRootMakesAnEmptySet) {
+    const struct {
+        ProfileScope scope;
+        std::string summary;
+    } cases[] = {
+        {ProfileScope::current,
+         "Done: None | Missing: alice:Desktop, alice:Documents, alice:Pictures, alice:Music, alice:Downloads, "
+         "alice:Videos, alice:Loose Files, alice:No Included Content | Locked/In Use: None"},
+        // No users root: no profile at all.
+        {ProfileScope::all, "Done: None | Missing: None | Locked/In Use: None"},
+    };
     testing::ScopedEnv drive("SystemDrive", path_text(dir / "no-such-drive"));
-    ASSERT_TRUE(backup(ProfileScope::all));
-    const Path set = testing::only_set(root);
-    EXPECT_EQ(0u, path_name(set).rfind("all_profiles_backup_", 0));
-    EXPECT_TRUE(fs::is_empty(set / "Profiles"));
-    EXPECT_TRUE(manifest().find("source_profiles")->as_array().empty());
-    EXPECT_EQ("all", manifest().find("profile_scope")->as_string());
-    EXPECT_EQ("Done: None | Missing: None | Locked/In Use: None", events.last("summary").text);
+    for (const auto& test : cases) {
+        events = {};
+        ASSERT_TRUE(backup(test.scope));
+        EXPECT_EQ(test.summary, events.last("summary").text);
+        EXPECT_TRUE(fs::is_empty(root));
+        EXPECT_EQ("Nothing was copied.", events.texts("status").back());
+        const std::string text = events.last("warning").text;
+        EXPECT_TRUE(text.starts_with("Backup Finished|Nothing was copied. The empty backup folder was removed:\n" +
+                                     path_text(root)))
+            << text;
+        EXPECT_TRUE(events.texts("restore_source").empty());
+    }
 }
 
 TEST_F(ProfileBackup, AllProfilesTakesEveryProfileUnderTheUsersRoot) {
