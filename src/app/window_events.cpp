@@ -56,9 +56,9 @@ void WindowEvents::show_warning(const std::string& title, const std::string& tex
     post([title, text, details](MainWindow& window) { window.dialogs().show_warning(title, text, details); });
 }
 
-void WindowEvents::show_error(const std::string& title, const std::string& text) {
-    if (listener_) listener_->show_error(title, text);
-    post([title, text](MainWindow& window) { window.dialogs().show_error(title, text); });
+void WindowEvents::show_error(const std::string& title, const std::string& text, const std::string& details) {
+    if (listener_) listener_->show_error(title, text, details);
+    post([title, text, details](MainWindow& window) { window.dialogs().show_error(title, text, details); });
 }
 
 }  // namespace vellmorn

@@ -15,7 +15,7 @@ struct ShownDialog {
     std::string kind;  // "question", "info", "warning", "error" or "folder"
     std::string title;
     std::string text;
-    std::string details = {};  // behind "Show Details..." of an information or warning dialog
+    std::string details = {};               // behind "Show Details..." of an information, warning or error dialog
     std::vector<std::string> choices = {};  // offered below a question's text
     friend bool operator==(const ShownDialog&, const ShownDialog&) = default;
 };
@@ -37,7 +37,7 @@ public:
                                                    const std::vector<std::string>& choices) override;
     void show_info(const std::string& title, const std::string& text, const std::string& details) override;
     void show_warning(const std::string& title, const std::string& text, const std::string& details) override;
-    void show_error(const std::string& title, const std::string& text) override;
+    void show_error(const std::string& title, const std::string& text, const std::string& details) override;
     std::optional<std::string> choose_folder(const std::string& title, const std::string& initial) override;
 };
 
