@@ -18,7 +18,9 @@ void AnsweringDialogs::show_warning(const std::string& title, const std::string&
     keep(false, title, text);
 }
 
-void AnsweringDialogs::show_error(const std::string& title, const std::string& text) { keep(true, title, text); }
+void AnsweringDialogs::show_error(const std::string& title, const std::string& text, const std::string&) {
+    keep(true, title, text);
+}
 
 std::optional<std::string> AnsweringDialogs::choose_folder(const std::string&, const std::string&) {
     return std::nullopt;

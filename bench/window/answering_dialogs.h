@@ -26,7 +26,7 @@ public:
     void show_info(const std::string& title, const std::string& text, const std::string& details) override;
     void withdraw_question() override {}
     void show_warning(const std::string& title, const std::string& text, const std::string& details) override;
-    void show_error(const std::string& title, const std::string& text) override;
+    void show_error(const std::string& title, const std::string& text, const std::string& details) override;
     std::optional<std::string> choose_folder(const std::string& title, const std::string& initial) override;
 
     const std::optional<FinalDialog>& final_dialog() const { return final_dialog_; }

@@ -22,7 +22,7 @@ public:
     // details, when not empty, is the text behind the dialog's "Show Details...".
     virtual void show_info(const std::string& title, const std::string& text, const std::string& details) = 0;
     virtual void show_warning(const std::string& title, const std::string& text, const std::string& details) = 0;
-    virtual void show_error(const std::string& title, const std::string& text) = 0;
+    virtual void show_error(const std::string& title, const std::string& text, const std::string& details) = 0;
     // Takes away the yes/no question being asked, if one is: it answers No.
     virtual void withdraw_question() = 0;
     // The chosen folder's text, or nothing when the chooser was cancelled.

@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
         if (any_worker_running()) leave_now(status);
         return status;
     } catch (const UnknownProfileError& error) {
-        dialogs.show_error(std::string(APP_TITLE), error.what());
+        dialogs.show_error(std::string(APP_TITLE), error.what(), "");
         return EXIT_FAILURE;
     }
 }

@@ -187,9 +187,9 @@ void MainWindow::run_control(std::string_view control, const std::function<void(
     try {
         action();
     } catch (const std::exception& error) {
-        dialogs_.show_error("Error", "\"" + std::string(control) + "\" failed.\n\n" + error.what());
+        dialogs_.show_error("Error", "\"" + std::string(control) + "\" failed.\n\n" + error.what(), "");
     } catch (...) {
-        dialogs_.show_error("Error", "\"" + std::string(control) + "\" failed.\n\nAn unknown failure occurred.");
+        dialogs_.show_error("Error", "\"" + std::string(control) + "\" failed.\n\nAn unknown failure occurred.", "");
     }
 }
 

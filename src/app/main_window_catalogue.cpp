@@ -14,7 +14,7 @@ void MainWindow::select_restore_backup() {
     if (!chosen) return;
     const Path folder = path_from_text(*chosen);
     if (!is_backup_set(folder)) {
-        dialogs_.show_error("Invalid Backup", "That folder does not appear to be a valid backup.");
+        dialogs_.show_error("Invalid Backup", "That folder does not appear to be a valid backup.", "");
         return;
     }
     set_restore_source(folder);

@@ -33,7 +33,7 @@ namespace {
 RestoreCheck checked_restore_source(const std::optional<Path>& source, std::string_view expected_type,
                                     Dialogs& dialogs) {
     RestoreCheck check = check_restore_source(source, expected_type);
-    if (!check.passed()) dialogs.show_error("Error", check.error_text);
+    if (!check.passed()) dialogs.show_error("Error", check.error_text, "");
     return check;
 }
 
@@ -220,7 +220,7 @@ void MainWindow::start_restore_chrome_only() {
 void MainWindow::start_verify_backup() {
     if (is_busy_) return;
     if (const std::string error = selected_set_error(current_restore_path_); !error.empty()) {
-        dialogs_.show_error("Error", error);
+        dialogs_.show_error("Error", error, "");
         return;
     }
     // It only reads, so there is nothing to confirm.

@@ -50,8 +50,8 @@ void MessageBoxDialogs::show_warning(const std::string& title, const std::string
     show_message(parent_, QMessageBox::Warning, title, text, details);
 }
 
-void MessageBoxDialogs::show_error(const std::string& title, const std::string& text) {
-    QMessageBox::critical(parent_, to_qstring(title), to_qstring(text));
+void MessageBoxDialogs::show_error(const std::string& title, const std::string& text, const std::string& details) {
+    show_message(parent_, QMessageBox::Critical, title, text, details);
 }
 
 std::optional<std::string> MessageBoxDialogs::choose_folder(const std::string& title, const std::string& initial) {

@@ -17,7 +17,7 @@ public:
                                                    const std::vector<std::string>& choices, std::size_t picked) override;
     void show_info(const std::string& title, const std::string& text, const std::string& details) override;
     void show_warning(const std::string& title, const std::string& text, const std::string& details) override;
-    void show_error(const std::string& title, const std::string& text) override;
+    void show_error(const std::string& title, const std::string& text, const std::string& details) override;
     void withdraw_question() override;
     std::optional<std::string> choose_folder(const std::string& title, const std::string& initial) override;
 

@@ -63,11 +63,11 @@ void WindowEvents::show_warning(const std::string& title, const std::string& tex
     });
 }
 
-void WindowEvents::show_error(const std::string& title, const std::string& text) {
-    if (listener_) listener_->show_error(title, text);
-    post([title, text](MainWindow& window) {
+void WindowEvents::show_error(const std::string& title, const std::string& text, const std::string& details) {
+    if (listener_) listener_->show_error(title, text, details);
+    post([title, text, details](MainWindow& window) {
         window.withdraw_close_question();
-        window.dialogs().show_error(title, text);
+        window.dialogs().show_error(title, text, details);
     });
 }
 

@@ -28,7 +28,7 @@ public:
     void set_restore_source(const Path& backup_set) override;
     void show_info(const std::string& title, const std::string& text, const std::string& details) override;
     void show_warning(const std::string& title, const std::string& text, const std::string& details) override;
-    void show_error(const std::string& title, const std::string& text) override;
+    void show_error(const std::string& title, const std::string& text, const std::string& details) override;
 
 private:
     void post(std::function<void(MainWindow&)> action) const;

@@ -1,6 +1,7 @@
 #include "backupset/set_layout.h"
 
 #include "env/errors.h"
+#include "env/platform.h"
 
 #include <algorithm>
 #include <cctype>
@@ -23,9 +24,7 @@ constexpr int MAX_FOLDER_NAME_ATTEMPTS = 1000;
 Path create_new_folder(const Path& parent, const std::string& name) {
     for (int number = 1; number <= MAX_FOLDER_NAME_ATTEMPTS; ++number) {
         const Path folder = parent / path_from_text(number == 1 ? name : name + "_" + std::to_string(number));
-        std::error_code ec;
-        if (std::filesystem::create_directory(folder, ec)) return folder;
-        if (ec && ec != std::errc::file_exists) throw_os_error(ec, "Could not create folder", folder);
+        if (platform::create_folder(folder)) return folder;
     }
     throw_os_error(std::make_error_code(std::errc::file_exists), "Could not create folder",
                    parent / path_from_text(name));

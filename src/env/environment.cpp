@@ -1,6 +1,5 @@
 #include "env/environment.h"
 
-#include "env/errors.h"
 #include "env/folder_chain.h"
 #include "env/folder_listing.h"
 #include "env/fs_queries.h"
@@ -48,16 +47,7 @@ Path get_current_user_profile() {
 
 Path get_default_backup_location() { return get_app_base_dir(); }
 
-void ensure_folder(const Path& path) {
-    std::error_code ec;
-    fs::create_directories(path, ec);
-    if (ec) throw_os_error(ec, "Could not create folder", path);
-    // create_directories reports success when the name is taken by something that is
-    // not a folder on some platforms; a file in the way must fail.
-    if (!is_folder(path)) {
-        throw_os_error(std::make_error_code(std::errc::not_a_directory), "Could not create folder", path);
-    }
-}
+void ensure_folder(const Path& path) { platform::create_folders(path); }
 
 void open_folder(const Path& path) {
     if (!path_exists(path)) return;

@@ -1,10 +1,12 @@
 #pragma once
 // Failures are exceptions. An operating-system failure on a path carries the system's
-// description, the error number and the path, so that a person can tell what went wrong
-// and where.
+// description and the path, so that a person can tell what went wrong and where: on
+// Windows in the system's own words, on POSIX with the error number beside them.
+// What differs between systems is in errors_posix.cpp and errors_win32.cpp.
 
 #include "env/path.h"
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -45,8 +47,15 @@ bool is_in_use(std::error_code code);
 // taken for it.
 std::error_code not_an_ordinary_file_error();
 
-// The system's description of code on one line, without a final full stop.
+// The system's description of code on one line, without a final full stop. On Windows the
+// system's message (FormatMessageW) for the Win32 code; an errno value, as the C runtime
+// and std::filesystem report them there, counts as the nearest Win32 code.
 std::string os_message(std::error_code code);
+
+// The number by which the system knows code, for reports: the errno value on POSIX, the
+// Win32 code on Windows (taken as os_message takes it); nullopt for an errno value that
+// has no Win32 counterpart.
+std::optional<int> os_error_number(std::error_code code);
 
 [[noreturn]] void throw_os_error(std::error_code code, std::string_view action, const Path& path);
 [[noreturn]] void throw_last_os_error(std::string_view action, const Path& path);

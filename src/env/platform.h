@@ -24,6 +24,17 @@ Path executable_path();
 // the path does not exist or cannot be opened.
 std::optional<Path> final_path(const Path& path);
 
+// Creates the folder path in its existing parent folder. Returns false when the name is
+// taken already (by a folder, a file or anything else); raises OsError with the system's
+// own error for any other failure.
+bool create_folder(const Path& path);
+
+// Creates the folder path with every missing parent, each by the system's own call, so that
+// a failure carries the system's own error; an existing folder is fine. Raises OsError (no
+// such drive, access denied, a file in the way); on Windows it names the folder on the way
+// that could not be made.
+void create_folders(const Path& path);
+
 // Whether this process runs with powers beyond its user's: root on POSIX, an elevated
 // administrator on Windows (IsUserAnAdmin). The one question of elevation the program asks.
 bool is_elevated();

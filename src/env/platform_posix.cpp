@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -54,6 +55,18 @@ std::optional<Path> final_path(const Path& path) {
     Path result(resolved);
     std::free(resolved);
     return result;
+}
+
+bool create_folder(const Path& path) {
+    if (mkdir(path.c_str(), 0777) == 0) return true;
+    if (errno == EEXIST) return false;
+    throw_last_os_error("Could not create folder", path);
+}
+
+void create_folders(const Path& path) {
+    std::error_code ec;
+    std::filesystem::create_directories(path, ec);
+    if (ec) throw_os_error(ec, "Could not create folder", path);
 }
 
 bool is_elevated() { return geteuid() == 0; }

@@ -30,6 +30,18 @@ std::optional<std::wstring> get_env_wide(const wchar_t* name) {
     return value;
 }
 
+// The absolute, normalised form of path; nullopt when the system cannot give one.
+std::optional<std::wstring> full_path_name(const Path& path) {
+    const std::wstring& native = path.native();
+    const DWORD needed = GetFullPathNameW(native.c_str(), 0, nullptr, nullptr);
+    if (needed == 0) return std::nullopt;
+    std::wstring full(needed, L'\0');
+    const DWORD length = GetFullPathNameW(native.c_str(), needed, full.data(), nullptr);
+    if (length == 0 || length >= needed) return std::nullopt;
+    full.resize(length);
+    return full;
+}
+
 Handle open_for_query(const Path& path) {
     // Backup semantics lets a folder be opened; no access right is asked for, so a file
     // in use by another program can still be queried.
@@ -83,6 +95,54 @@ std::optional<Path> final_path(const Path& path) {
         buffer.resize(length + 1);
     }
 }
+
+namespace {
+
+// Makes one folder; the error the system gave, or ERROR_SUCCESS. A folder being made cannot
+// itself be missing, so "not found" is about the way to it: Wine says ERROR_FILE_NOT_FOUND
+// where Windows says ERROR_PATH_NOT_FOUND (a drive that does not exist), and both read as
+// the latter.
+DWORD make_folder(const Path& path) {
+    if (CreateDirectoryW(long_path(path).c_str(), nullptr)) return ERROR_SUCCESS;
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : error;
+}
+
+bool is_existing_folder(const Path& path) {
+    const DWORD attributes = GetFileAttributesW(long_path(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// path is absolute and normalised, so that its parents are the folders on its way. A
+// folder on the way that is missing is made first; at a drive's root, which cannot be
+// made, the way ends, and the folder below it is the one the error names.
+void make_folders(const Path& path) {
+    if (is_existing_folder(path)) return;
+    DWORD error = make_folder(path);
+    if (error == ERROR_PATH_NOT_FOUND && path.parent_path().has_relative_path()) {
+        make_folders(path.parent_path());
+        error = make_folder(path);
+    }
+    if (error == ERROR_SUCCESS) return;
+    if (error == ERROR_ALREADY_EXISTS) {
+        // Made meanwhile by someone else. Otherwise a file has the name: the system's code
+        // for a file where a folder must be, as when a file is opened as a folder.
+        if (is_existing_folder(path)) return;
+        error = ERROR_DIRECTORY;
+    }
+    throw_os_error(windows_error(error), "Could not create folder", path);
+}
+
+}  // namespace
+
+bool create_folder(const Path& path) {
+    const DWORD error = make_folder(path);
+    if (error == ERROR_ALREADY_EXISTS) return false;
+    if (error != ERROR_SUCCESS) throw_os_error(windows_error(error), "Could not create folder", path);
+    return true;
+}
+
+void create_folders(const Path& path) { make_folders(Path(full_path_name(path).value_or(path.native()))); }
 
 bool is_elevated() { return IsUserAnAdmin() != FALSE; }
 
@@ -199,14 +259,8 @@ void report_rest(const CopyProgress& progress, const std::wstring& temp) {
 }  // namespace
 
 std::wstring long_path(const Path& path) {
-    const std::wstring& native = path.native();
-    const DWORD needed = GetFullPathNameW(native.c_str(), 0, nullptr, nullptr);
-    if (needed == 0) return native;
-    std::wstring full(needed, L'\0');
-    const DWORD length = GetFullPathNameW(native.c_str(), needed, full.data(), nullptr);
-    if (length == 0 || length >= needed) return native;
-    full.resize(length);
-    return extended_length_form(full);
+    if (const auto full = full_path_name(path)) return extended_length_form(*full);
+    return path.native();
 }
 
 bool copy_whole_file(const std::wstring& src, const std::wstring& temp, const Path& shown_src, const Path& shown_temp,

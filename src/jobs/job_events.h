@@ -25,7 +25,9 @@ public:
     // missing item in full, behind the dialog's "Show Details...".
     virtual void show_info(const std::string& title, const std::string& text, const std::string& details) = 0;
     virtual void show_warning(const std::string& title, const std::string& text, const std::string& details) = 0;
-    virtual void show_error(const std::string& title, const std::string& text) = 0;
+    // The error dialog of a failed job: text is what went wrong, details the diagnostic
+    // report behind "Show Details..." (the kind of failure and the step it arose in).
+    virtual void show_error(const std::string& title, const std::string& text, const std::string& details) = 0;
 };
 
 }  // namespace vellmorn

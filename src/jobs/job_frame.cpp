@@ -48,9 +48,14 @@ namespace {
 std::string failure_kind(const std::exception* error) {
     if (error == nullptr) return "Unknown failure";
     if (const auto* os = dynamic_cast<const std::system_error*>(error)) {
-        const std::string number = std::to_string(os->code().value());
-        if (is_out_of_space(os->code())) return "Out of space (operating-system error " + number + ")";
-        return "Operating-system error " + number;
+        const bool full = is_out_of_space(os->code());
+        std::string kind = full ? "Out of space (operating-system error" : "Operating-system error";
+        // Appended, not joined through a temporary: a false -Wrestrict of mingw's GCC 12.
+        if (const std::optional<int> number = os_error_number(os->code())) {
+            kind.append(" ").append(std::to_string(*number));
+        }
+        if (full) kind += ")";
+        return kind;
     }
     if (dynamic_cast<const ManifestError*>(error) || dynamic_cast<const ManifestFieldError*>(error)) {
         return "Backup manifest error";
@@ -67,12 +72,15 @@ bool is_out_of_space_error(const std::exception* error) {
 
 }  // namespace
 
-std::string failure_text(std::string_view failure_head, const std::exception* error, std::string_view step) {
+std::string failure_text(std::string_view failure_head, const std::exception* error) {
     const std::string message = error != nullptr ? error->what() : "An unknown failure occurred.";
     // The system's words for a full disk name the file, not the place that ran out.
     const std::string full = is_out_of_space_error(error) ? std::string(DESTINATION_FULL) + "\n\n" : "";
-    return std::string(failure_head) + "\n\n" + full + message + "\n\nDetails:\nKind: " + failure_kind(error) +
-           "\nMessage: " + message + "\nStep: " + std::string(step);
+    return std::string(failure_head) + "\n\n" + full + message;
+}
+
+std::string failure_details(const std::exception* error, std::string_view step) {
+    return "Kind: " + failure_kind(error) + "\nStep: " + std::string(step);
 }
 
 bool run_job_frame(const JobTexts& texts, JobEvents& events, const JobBody& body) {
@@ -85,12 +93,15 @@ bool run_job_frame(const JobTexts& texts, JobEvents& events, const JobBody& body
     JobStep step;
     std::optional<JobOutcome> outcome;
     std::string error_text;
+    std::string error_details;
     try {
         outcome = body(step);
     } catch (const std::exception& error) {
-        error_text = failure_text(texts.failure_head, &error, step.get());
+        error_text = failure_text(texts.failure_head, &error);
+        error_details = failure_details(&error, step.get());
     } catch (...) {
-        error_text = failure_text(texts.failure_head, nullptr, step.get());
+        error_text = failure_text(texts.failure_head, nullptr);
+        error_details = failure_details(nullptr, step.get());
     }
 
     if (outcome && outcome->cancelled) {
@@ -134,7 +145,7 @@ bool run_job_frame(const JobTexts& texts, JobEvents& events, const JobBody& body
     } else {
         events.set_status(std::string(texts.failure_head));
         events.set_summary("Last result: Failed");
-        events.show_error(std::string(texts.error_title), error_text);
+        events.show_error(std::string(texts.error_title), error_text, error_details);
     }
     events.set_busy(false);
     return outcome.has_value() && !outcome->cancelled;

@@ -74,8 +74,12 @@ inline constexpr std::string_view NOTHING_COPIED = "Nothing was copied.";
 inline constexpr std::string_view DESTINATION_FULL =
     "The destination is full: there is no space left on it. Free some space there, then run the job again.";
 
-// The error dialog's text: head, DESTINATION_FULL when the job ran out of space, message
-// and a diagnostic report (kind, message, step).
-std::string failure_text(std::string_view failure_head, const std::exception* error, std::string_view step);
+// The error dialog's text, what a person reads: head, DESTINATION_FULL when the job ran out
+// of space, and the message.
+std::string failure_text(std::string_view failure_head, const std::exception* error);
+
+// The diagnostic report behind the error dialog's "Show Details...": the kind of failure
+// and the job step in which it arose.
+std::string failure_details(const std::exception* error, std::string_view step);
 
 }  // namespace vellmorn

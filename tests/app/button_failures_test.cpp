@@ -4,18 +4,30 @@
 
 #include "app/qt_text.h"
 #include "env/fs_queries.h"
+#include "support/system_words.h"
 #include "test_registry.h"
 #include "test_window.h"
 
 #include <QTest>
 
+#include <cerrno>
 #include <filesystem>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace vellmorn::testing {
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// The system's error for a file where a folder must be.
+#ifdef _WIN32
+constexpr int FILE_IN_THE_WAY = ERROR_DIRECTORY;
+#else
+constexpr int FILE_IN_THE_WAY = ENOTDIR;
+#endif
 
 // Makes dir the process's current directory for the lifetime of the object.
 class ScopedCurrentDir {
@@ -40,16 +52,18 @@ class ButtonFailuresTest : public QObject {
 private slots:
     void a_failing_control_names_the_path_and_the_reason_data() {
         QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("action");
         // The backup location is a file: it can be neither created as a folder nor listed.
-        QTest::newRow("backup profile") << "Backup Profile";
-        QTest::newRow("backup chrome only") << "Backup Chrome Only";
-        QTest::newRow("open backup") << "Open Backup";
-        QTest::newRow("refresh") << "Refresh";
-        QTest::newRow("browse to it") << "Browse";
+        QTest::newRow("backup profile") << "Backup Profile" << "Could not create folder";
+        QTest::newRow("backup chrome only") << "Backup Chrome Only" << "Could not create folder";
+        QTest::newRow("open backup") << "Open Backup" << "Could not create folder";
+        QTest::newRow("refresh") << "Refresh" << "Could not list folder";
+        QTest::newRow("browse to it") << "Browse" << "Could not list folder";
     }
 
     void a_failing_control_names_the_path_and_the_reason() {
         QFETCH(QString, button);
+        QFETCH(QString, action);
         TempDir dir;
         const Path location = dir / "location";
         write_file(location, "a file, not a folder");
@@ -67,10 +81,9 @@ private slots:
         std::string head = "\"";
         head += from_qstring(button);
         head += "\" failed.\n\n";
-        QVERIFY2(shown.text.starts_with(head), shown.text.c_str());
-        // The operating system's reason comes with its number, then the path.
-        QVERIFY2(shown.text.find(" (error ") != std::string::npos, shown.text.c_str());
-        QVERIFY2(shown.text.ends_with(": " + path_text(location)), shown.text.c_str());
+        // Then what was being done, the system's reason in its own words, and the path.
+        QCOMPARE(shown.text,
+                 head + from_qstring(action) + ": " + failure_words(FILE_IN_THE_WAY) + ": " + path_text(location));
         QVERIFY(is_file(location));
         QVERIFY(!window.main_window().current_restore_path());
     }

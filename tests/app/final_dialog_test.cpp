@@ -136,37 +136,42 @@ private slots:
 
     // The real message boxes: the icon, and the details behind their button.
     void the_message_box_shows_the_icon_and_the_details_data() {
-        QTest::addColumn<bool>("warning");
+        QTest::addColumn<int>("icon");
         QTest::addColumn<QString>("details");
-        QTest::newRow("warning with details") << true << "Could not be written (1):\n/home/tester/notes.txt";
-        QTest::newRow("information with details") << false << "Missing (1):\ntester:Videos";
-        QTest::newRow("information without details") << false << "";
+        QTest::newRow("warning with details")
+            << int{QMessageBox::Warning} << "Could not be written (1):\n/home/tester/notes.txt";
+        QTest::newRow("information with details") << int{QMessageBox::Information} << "Missing (1):\ntester:Videos";
+        QTest::newRow("information without details") << int{QMessageBox::Information} << "";
+        QTest::newRow("error with details")
+            << int{QMessageBox::Critical} << "Kind: Operating-system error 13\nStep: creating the backup location";
     }
 
     void the_message_box_shows_the_icon_and_the_details() {
-        QFETCH(bool, warning);
+        QFETCH(int, icon);
         QFETCH(QString, details);
         QWidget parent;
         MessageBoxDialogs dialogs(&parent);
-        std::optional<QMessageBox::Icon> icon;
+        std::optional<QMessageBox::Icon> shown_icon;
         QString detailed_text;
         bool has_details_button = false;
         // Runs once the box is up, in its own event loop: reads it, then closes it.
         QTimer::singleShot(0, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (box == nullptr) return;
-            icon = box->icon();
+            shown_icon = box->icon();
             detailed_text = box->detailedText();
             for (QAbstractButton* button : box->buttons()) has_details_button |= button->text() == "Show Details...";
             box->accept();
         });
-        if (warning) {
+        if (icon == QMessageBox::Warning) {
             dialogs.show_warning("Restore Finished", "Profile restore completed.", from_qstring(details));
-        } else {
+        } else if (icon == QMessageBox::Information) {
             dialogs.show_info("Restore Finished", "Profile restore completed.", from_qstring(details));
+        } else {
+            dialogs.show_error("Backup Failed", "Profile backup failed.", from_qstring(details));
         }
-        QVERIFY(icon);
-        QCOMPARE(*icon, warning ? QMessageBox::Warning : QMessageBox::Information);
+        QVERIFY(shown_icon);
+        QCOMPARE(int{*shown_icon}, icon);
         QCOMPARE(detailed_text, details);
         QCOMPARE(has_details_button, !details.isEmpty());
     }

@@ -31,7 +31,7 @@ public:
     void set_restore_source(const Path&) override {}
     void show_info(const std::string&, const std::string&, const std::string&) override {}
     void show_warning(const std::string&, const std::string&, const std::string&) override {}
-    void show_error(const std::string&, const std::string&) override {}
+    void show_error(const std::string&, const std::string&, const std::string&) override {}
 
 private:
     std::shared_ptr<Gate> gate_;

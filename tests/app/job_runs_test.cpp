@@ -132,8 +132,8 @@ private slots:
         const ShownDialog& last = window.dialogs().shown.back();
         QCOMPARE(last.kind, std::string("error"));
         QCOMPARE(last.title, std::string("Backup Failed"));
-        QVERIFY2(last.text.starts_with("Chrome-only backup failed.\n\nChrome user data folder was not found.\n\n"),
-                 last.text.c_str());
+        QCOMPARE(last.text, std::string("Chrome-only backup failed.\n\nChrome user data folder was not found."));
+        QCOMPARE(last.details, std::string("Kind: Job error\nStep: starting"));
         QVERIFY(fs::is_empty(dir / "backups"));
     }
 };

@@ -46,8 +46,8 @@ void ScriptedDialogs::show_warning(const std::string& title, const std::string& 
     shown.push_back({"warning", title, text, details});
 }
 
-void ScriptedDialogs::show_error(const std::string& title, const std::string& text) {
-    shown.push_back({"error", title, text});
+void ScriptedDialogs::show_error(const std::string& title, const std::string& text, const std::string& details) {
+    shown.push_back({"error", title, text, details});
 }
 
 char* toString(const std::vector<ShownDialog>& dialogs) {

@@ -16,7 +16,7 @@ struct ShownDialog {
     std::string kind;  // "question", "info", "warning", "error" or "folder"
     std::string title;
     std::string text;
-    std::string details = {};  // behind "Show Details..." of an information or warning dialog
+    std::string details = {};               // behind "Show Details..." of an information, warning or error dialog
     std::vector<std::string> choices = {};  // offered below a question's text
     std::size_t picked = 0;                 // the choice picked at the start
     friend bool operator==(const ShownDialog&, const ShownDialog&) = default;
@@ -44,7 +44,7 @@ public:
                                                    std::size_t picked) override;
     void show_info(const std::string& title, const std::string& text, const std::string& details) override;
     void show_warning(const std::string& title, const std::string& text, const std::string& details) override;
-    void show_error(const std::string& title, const std::string& text) override;
+    void show_error(const std::string& title, const std::string& text, const std::string& details) override;
     void withdraw_question() override;
     std::optional<std::string> choose_folder(const std::string& title, const std::string& initial) override;
 

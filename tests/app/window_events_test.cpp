@@ -57,7 +57,7 @@ private slots:
             events.set_restore_source(path_from_text("/elsewhere/set"));
             events.show_info("Backup Finished", "done", "details");
             events.show_warning("Backup Finished", "partly", "");
-            events.show_error("Backup Failed", "failed");
+            events.show_error("Backup Failed", "failed", "Step: starting");
         });
         worker.join();
         QCOMPARE(listener->events,
@@ -69,10 +69,11 @@ private slots:
                                              {"restore_source", path_text(path_from_text("/elsewhere/set")), 0},
                                              {"info", "Backup Finished|done", 0, "details"},
                                              {"warning", "Backup Finished|partly", 0},
-                                             {"error", "Backup Failed|failed", 0}}));
+                                             {"error", "Backup Failed|failed", 0, "Step: starting"}}));
         QVERIFY(window.dialogs().shown.empty());
         QCOMPARE(window.main_window().status_text(), std::string("Ready."));
         QTRY_COMPARE(window.dialogs().shown.size(), std::size_t{3});
+        QCOMPARE(window.dialogs().shown.back(), (ShownDialog{"error", "Backup Failed", "failed", "Step: starting"}));
         QCOMPARE(window.main_window().status_text(), std::string("Backing up"));
     }
 
@@ -84,7 +85,7 @@ private slots:
         WindowEvents events(*main_window);
         events.show_info("posted before", "delivered after", "");
         main_window.reset();
-        events.show_error("posted after", "never delivered");
+        events.show_error("posted after", "never delivered", "");
         events.set_busy(false);
         QCoreApplication::processEvents();
         QVERIFY(dialogs.shown.empty());

@@ -2,6 +2,7 @@
 // running program holds it.
 
 #include "copy/tree_comparison.h"
+#include "support/system_words.h"
 #include "support/temp_dir.h"
 #include "tree_helpers.h"
 
@@ -36,9 +37,9 @@ TEST(WindowsComparison, AFileInUseIsListedAndTheRestCompared) {
     EXPECT_TRUE(result.only_in_original.empty());
     EXPECT_TRUE(result.only_in_copy.empty());
     ASSERT_EQ(1u, result.unreadable.size());
-    const std::string& failure = result.unreadable[0];
-    EXPECT_EQ(0u, failure.rfind("Could not open file for reading: ", 0)) << failure;
-    EXPECT_NE(std::string::npos, failure.find("(error 32): " + path_text(original / "sub/in use.txt"))) << failure;
+    EXPECT_EQ("Could not open file for reading: " + testing::failure_words(ERROR_SHARING_VIOLATION) + ": " +
+                  path_text(original / "sub/in use.txt"),
+              result.unreadable[0]);
     EXPECT_EQ(4, checked);
 }
 

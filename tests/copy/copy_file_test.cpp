@@ -2,6 +2,7 @@
 #include "copy/failure_reason.h"
 #include "env/errors.h"
 #include "env/folder_chain.h"
+#include "support/system_words.h"
 #include "support/temp_dir.h"
 #include "tree_helpers.h"
 
@@ -10,6 +11,10 @@
 #include <ios>
 #include <new>
 #include <stdexcept>
+#include <string>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace vellmorn {
 namespace {
@@ -46,7 +51,7 @@ TEST(FailureReason, SaysWhyInWords) {
     const Path somewhere = path_from_text("somewhere");
     struct Case {
         std::error_code code;
-        const char* reason;
+        std::string reason;
     };
     const Case cases[] = {
         {std::make_error_code(std::errc::permission_denied), "access denied"},
@@ -59,8 +64,12 @@ TEST(FailureReason, SaysWhyInWords) {
         {platform::link_error(), "a link; not followed"},
         {name_collision_error(), "a second name for a file already copied"},
         {not_an_ordinary_file_error(), "not an ordinary file (a pipe, device, socket or folder)"},
-        // Anything else in the system's own words.
+        // Anything else in the system's own words: on Windows those of its own code for it.
+#ifdef _WIN32
+        {std::make_error_code(std::errc::io_error), testing::failure_words(ERROR_IO_DEVICE)},
+#else
         {std::make_error_code(std::errc::io_error), "Input/output error"},
+#endif
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.reason, failure_reason(OsError(c.code, "Could not copy file", somewhere))) << c.code.message();

@@ -1,14 +1,24 @@
 #include "env/errors.h"
 
+#include "env/environment.h"
+#include "env/folder_listing.h"
+#include "support/system_words.h"
+#include "support/temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
+#include <string>
+#include <vector>
 #ifdef _WIN32
 #include <windows.h>
 #endif
 
 namespace vellmorn {
 namespace {
+
+using testing::failure_words;
 
 TEST(OutOfSpace, TheSystemsCodesForAFullDiskOrQuota) {
     struct Case {
@@ -37,6 +47,89 @@ TEST(OutOfSpace, TheSystemsCodesForAFullDiskOrQuota) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.full, is_out_of_space(c.code)) << c.code.category().name() << " " << c.code.value();
+    }
+}
+
+// The C runtime and std::filesystem report errno values on Windows too; a person there
+// reads the system's words for the same failure, and no errno number.
+TEST(OsErrorText, AnErrnoValueReadsAsTheSystemsOwnError) {
+    struct Case {
+        int errno_value;
+        int system_code;
+    };
+    const Case cases[] = {
+#ifdef _WIN32
+        {ENOENT, ERROR_PATH_NOT_FOUND},
+        {ENOTDIR, ERROR_DIRECTORY},
+        {EEXIST, ERROR_ALREADY_EXISTS},
+        {EACCES, ERROR_ACCESS_DENIED},
+        {ENOSPC, ERROR_DISK_FULL},
+        {ENAMETOOLONG, ERROR_FILENAME_EXCED_RANGE},
+        {ELOOP, ERROR_CANT_RESOLVE_FILENAME},
+#else
+        {ENOENT, ENOENT},
+        {ENOTDIR, ENOTDIR},
+        {EACCES, EACCES},
+#endif
+    };
+    const Path path = path_from_text("backups");
+    for (const Case& c : cases) {
+        const std::error_code code(c.errno_value, std::generic_category());
+        EXPECT_EQ(c.system_code, os_error_number(code)) << c.errno_value;
+        EXPECT_EQ("Could not list folder: " + failure_words(c.system_code) + ": backups",
+                  OsError(code, "Could not list folder", path).what());
+    }
+#ifdef _WIN32
+    // An errno value without a Win32 counterpart keeps the C runtime's words, without its number.
+    const std::error_code unmatched(EDOM, std::generic_category());
+    EXPECT_FALSE(os_error_number(unmatched));
+    EXPECT_EQ("Could not list folder: " + unmatched.message() + ": backups",
+              OsError(unmatched, "Could not list folder", path).what());
+#endif
+}
+
+TEST(OsErrorText, RealFailuresReadInTheSystemsOwnWords) {
+    testing::TempDir dir;
+    testing::write_file(dir / "file", "not a folder");
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+        std::string action;
+        int system_code;
+        Path named;  // the path the failure names
+    };
+    std::vector<Case> cases = {
+#ifdef _WIN32
+        {"a drive that does not exist", [] { ensure_folder(path_from_text("Q:\\backups")); }, "Could not create folder",
+         ERROR_PATH_NOT_FOUND, path_from_text("Q:\\backups")},
+        {"a file in the way", [&] { ensure_folder(dir / "file"); }, "Could not create folder", ERROR_DIRECTORY,
+         dir / "file"},
+        // The way ends at the file, which is named.
+        {"a file on the way", [&] { ensure_folder(dir / "file/sub/deeper"); }, "Could not create folder",
+         ERROR_DIRECTORY, dir / "file"},
+        // std::filesystem's own failure, reported in errno values.
+        {"a file listed as a folder", [&] { list_folder(dir / "file"); }, "Could not list folder", ERROR_DIRECTORY,
+         dir / "file"},
+#else
+        {"a file in the way", [&] { ensure_folder(dir / "file"); }, "Could not create folder", ENOTDIR, dir / "file"},
+        {"a file on the way", [&] { ensure_folder(dir / "file/sub/deeper"); }, "Could not create folder", ENOTDIR,
+         dir / "file/sub/deeper"},
+        {"a file listed as a folder", [&] { list_folder(dir / "file"); }, "Could not list folder", ENOTDIR,
+         dir / "file"},
+#endif
+    };
+#ifdef _WIN32
+    ASSERT_EQ(0u, GetLogicalDrives() & (1u << ('Q' - 'A'))) << "drive Q: must not exist for this test";
+#endif
+    for (const Case& c : cases) {
+        try {
+            c.run();
+            ADD_FAILURE() << c.what << ": no failure";
+        } catch (const OsError& error) {
+            EXPECT_EQ(c.action + ": " + failure_words(c.system_code) + ": " + path_text(c.named), error.what())
+                << c.what;
+            EXPECT_EQ(c.system_code, os_error_number(error.code())) << c.what;
+        }
     }
 }
 

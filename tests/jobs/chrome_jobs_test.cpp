@@ -14,6 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::read_file;
+using testing::RecordedEvent;
 using testing::RecordingEvents;
 using testing::TempDir;
 using testing::write_file;
@@ -103,9 +104,10 @@ TEST_F(ChromeJobs, BackupWithoutChromeDataFailsAndCreatesNoSet) {
     fs::create_directories(profile);
     EXPECT_FALSE(run_backup_chrome_only({root, profile}, events));
     EXPECT_FALSE(path_exists(root));
-    const std::string error = events.last("error").text;
-    EXPECT_EQ(0u, error.rfind("Backup Failed|Chrome-only backup failed.\n\nChrome user data folder was not found.\n\n", 0))
-        << error;
+    EXPECT_EQ(
+        (RecordedEvent{"error", "Backup Failed|Chrome-only backup failed.\n\nChrome user data folder was not found.", 0,
+                       "Kind: Job error\nStep: starting"}),
+        events.last("error"));
     EXPECT_EQ("Chrome-only backup failed.", events.texts("status").back());
 }
 

@@ -66,7 +66,7 @@ std::vector<std::string> leftovers(const Path& root) {
 void expect_full_disk_failure(const RecordingEvents& events, std::string_view head) {
     const std::string text = events.last("error").text;
     EXPECT_EQ(0u, text.rfind(std::string(head) + "\n\n" + std::string(DESTINATION_FULL), 0)) << text;
-    EXPECT_NE(std::string::npos, text.find("Kind: Out of space")) << text;
+    EXPECT_EQ(0u, events.last("error").details.rfind("Kind: Out of space", 0)) << events.last("error").details;
     EXPECT_TRUE(events.texts("info").empty());
 }
 

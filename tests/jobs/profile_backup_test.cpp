@@ -5,11 +5,13 @@
 #include "job_fixtures.h"
 #include "support/recording_events.h"
 #include "support/scoped_env.h"
+#include "support/system_words.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #ifdef _WIN32
 #include <windows.h>
 #endif
@@ -18,6 +20,8 @@ namespace vellmorn {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::failure_words;
+using testing::RecordedEvent;
 using testing::RecordingEvents;
 using testing::TempDir;
 using testing::write_file;
@@ -182,12 +186,35 @@ TEST_F(ProfileBackup, BackupsInTheBackupLocationAreNeverCopied) {
     EXPECT_EQ(result.identical, 2u);
 }
 
-TEST_F(ProfileBackup, RootThatCannotBeCreatedFailsWithoutAManifest) {
-    write_file(dir / "backups", "a file where the folder should be");
-    EXPECT_FALSE(backup());
-    const std::string error = events.last("error").text;
-    EXPECT_EQ(0u, error.rfind("Backup Failed|Profile backup failed.\n\n", 0)) << error;
-    EXPECT_EQ("Last result: Failed", events.last("summary").text);
+// The error dialog gives the system's reason in its own words; the kind of failure and the
+// step are behind its details.
+TEST_F(ProfileBackup, RootThatCannotBeCreatedFailsInTheSystemsWords) {
+    write_file(dir / "file", "a file where the folder should be");
+    struct Case {
+        Path root;
+        int system_code;
+    };
+    const Case cases[] = {
+#ifdef _WIN32
+        {path_from_text("Q:\\backups"), ERROR_PATH_NOT_FOUND},
+        {dir / "file", ERROR_DIRECTORY},
+#else
+        {dir / "file", ENOTDIR},
+#endif
+    };
+    for (const Case& c : cases) {
+        events.events.clear();
+        EXPECT_FALSE(run_backup_profile({c.root, ProfileScope::current, profile}, events));
+        EXPECT_EQ((RecordedEvent{"error",
+                                 "Backup Failed|Profile backup failed.\n\nCould not create folder: " +
+                                     failure_words(c.system_code) + ": " + path_text(c.root),
+                                 0,
+                                 "Kind: Operating-system error " + std::to_string(c.system_code) +
+                                     "\nStep: creating the backup location"}),
+                  events.last("error"));
+        EXPECT_EQ("Last result: Failed", events.last("summary").text);
+    }
+    EXPECT_EQ("a file where the folder should be", testing::read_file(dir / "file"));
 }
 
 }  // namespace

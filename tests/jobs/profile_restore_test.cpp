@@ -15,6 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::read_file;
+using testing::RecordedEvent;
 using testing::RecordingEvents;
 using testing::TempDir;
 using testing::write_file;
@@ -135,9 +136,12 @@ TEST_F(ProfileRestore, OnlyASetOfOneProfileGoesOntoTheLoggedInProfile) {
         const Path set = set_with_manifest(manifest);
         write_file(set / "Profiles/alice/ProfileFolders/Desktop/a.txt", "a");
         EXPECT_FALSE(run_restore_profile({set, dir / "logged-in", RestoreTarget::current}, events)) << manifest;
-        EXPECT_EQ("Restore Failed|Profile restore failed.\n\nOnly a backup of one profile can be restored onto the "
-                  "logged-in profile.",
-                  events.last("error").text.substr(0, events.last("error").text.find("\n\nDetails:")))
+        EXPECT_EQ(
+            (RecordedEvent{"error",
+                           "Restore Failed|Profile restore failed.\n\nOnly a backup of one profile can be restored "
+                           "onto the logged-in profile.",
+                           0, "Kind: Job error\nStep: reading the backup manifest"}),
+            events.last("error"))
             << manifest;
         EXPECT_FALSE(path_exists(dir / "logged-in"));
         EXPECT_FALSE(path_exists(dir / "alice"));

@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <filesystem>
 
 namespace vellmorn {
@@ -152,12 +151,13 @@ TEST(JobFrame, FailureAfterCopyingKeepsTheFilesAndReportsTheCause) {
     testing::TempDir dir;
     testing::write_file(dir / "src/a.txt", "kept");
     RecordingEvents events;
+    const OsError failure(std::make_error_code(std::errc::permission_denied), "Could not create folder", dir / "dst/x");
     const bool ok = run_job_frame(PROFILE_RESTORE_TEXTS, events, [&](JobStep& step) -> JobOutcome {
         step.set("restoring alice - Documents");
         testing::CopyRecord record;
         copy_item(dir / "src/a.txt", dir / "dst/a.txt", {}, record);
         events.set_progress(50.0);
-        throw OsError(std::make_error_code(std::errc::permission_denied), "Could not create folder", dir / "dst/x");
+        throw failure;
     });
     EXPECT_FALSE(ok);
     EXPECT_EQ("kept", testing::read_file(dir / "dst/a.txt"));
@@ -165,12 +165,12 @@ TEST(JobFrame, FailureAfterCopyingKeepsTheFilesAndReportsTheCause) {
     EXPECT_EQ((RecordedEvent{"progress", "", 50.0}), events.events[5]);
     EXPECT_EQ((RecordedEvent{"status", "Profile restore failed.", 0}), events.events[6]);
     EXPECT_EQ((RecordedEvent{"summary", "Last result: Failed", 0}), events.events[7]);
-    const RecordedEvent error = events.last("error");
-    EXPECT_EQ(0u, error.text.rfind("Restore Failed|Profile restore failed.\n\nCould not create folder: ", 0))
-        << error.text;
-    EXPECT_NE(std::string::npos, error.text.find(path_text(dir / "dst/x")));
-    EXPECT_NE(std::string::npos, error.text.find("Step: restoring alice - Documents"));
-    EXPECT_NE(std::string::npos, error.text.find("Kind: Operating-system error"));
+    // The dialog says what went wrong; its details say what kind of failure it was and where.
+    const std::string number = std::to_string(os_error_number(failure.code()).value());
+    EXPECT_EQ((RecordedEvent{"error", "Restore Failed|Profile restore failed.\n\n" + std::string(failure.what()), 0,
+                             "Kind: Operating-system error " + number + "\nStep: restoring alice - Documents"}),
+              events.last("error"));
+    EXPECT_NE(std::string::npos, events.last("error").text.find(path_text(dir / "dst/x")));
     EXPECT_EQ((RecordedEvent{"busy", "", 0}), events.events.back());
     EXPECT_TRUE(events.texts("info").empty());
     EXPECT_TRUE(events.texts("restore_source").empty());
@@ -179,17 +179,17 @@ TEST(JobFrame, FailureAfterCopyingKeepsTheFilesAndReportsTheCause) {
 TEST(JobFrame, AFullDiskIsSaidFirst) {
     RecordingEvents events;
     const Path file = path_from_text("backups/set/Profiles/alice/ProfileFolders/Videos/film.mkv");
+    const OsError failure(std::make_error_code(std::errc::no_space_on_device), "Could not write file", file);
     EXPECT_FALSE(run_job_frame(PROFILE_BACKUP_TEXTS, events, [&](JobStep& step) -> JobOutcome {
         step.set("backing up alice - Videos");
-        throw OsError(std::make_error_code(std::errc::no_space_on_device), "Could not write file", file);
+        throw failure;
     }));
-    const std::string text = events.last("error").text;
-    const std::string start =
-        "Backup Failed|Profile backup failed.\n\n" + std::string(DESTINATION_FULL) + "\n\nCould not write file: ";
-    EXPECT_EQ(0u, text.rfind(start, 0)) << text;
-    EXPECT_NE(std::string::npos, text.find(path_text(file)));
-    const std::string kind = "Kind: Out of space (operating-system error " + std::to_string(ENOSPC) + ")";
-    EXPECT_NE(std::string::npos, text.find(kind)) << text;
+    const std::string number = std::to_string(os_error_number(failure.code()).value());
+    EXPECT_EQ((RecordedEvent{
+                  "error",
+                  "Backup Failed|Profile backup failed.\n\n" + std::string(DESTINATION_FULL) + "\n\n" + failure.what(),
+                  0, "Kind: Out of space (operating-system error " + number + ")\nStep: backing up alice - Videos"}),
+              events.last("error"));
     EXPECT_TRUE(events.texts("info").empty());
 }
 

@@ -13,6 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::read_file;
+using testing::RecordedEvent;
 using testing::RecordingEvents;
 using testing::TempDir;
 using testing::write_file;
@@ -145,10 +146,11 @@ TEST_F(VerifyBackup, AChromeSetIsComparedWithTheLoggedInUsersChromeData) {
 
     fs::remove_all(set / "ChromeUserData");
     EXPECT_FALSE(verify(set, bob));
-    EXPECT_EQ(0u, events.last("error").text.rfind(
-                      "Verify Failed|Backup verification failed.\n\nChrome backup data was not found in the selected "
-                      "backup.\n\n",
-                      0));
+    EXPECT_EQ((RecordedEvent{"error",
+                             "Verify Failed|Backup verification failed.\n\nChrome backup data was not found in the "
+                             "selected backup.",
+                             0, "Kind: Job error\nStep: reading the backup manifest"}),
+              events.last("error"));
 }
 
 TEST_F(VerifyBackup, ASetOfEveryProfileIsComparedWithEachRecordedProfile) {

@@ -12,7 +12,7 @@ struct RecordedEvent {
     std::string name;  // busy, progress, progress_text, status, summary, restore_source, info, warning, error
     std::string text;  // the text, title + "|" + text for dialogs, the path's text form
     double number = 0;  // progress percentage, or 1/0 for busy
-    std::string details = {};  // of an information or warning dialog
+    std::string details = {};  // of an information, warning or error dialog
     friend bool operator==(const RecordedEvent&, const RecordedEvent&) = default;
 };
 
@@ -32,8 +32,8 @@ public:
     void show_warning(const std::string& title, const std::string& text, const std::string& details) override {
         events.push_back({"warning", title + "|" + text, 0, details});
     }
-    void show_error(const std::string& title, const std::string& text) override {
-        events.push_back({"error", title + "|" + text, 0});
+    void show_error(const std::string& title, const std::string& text, const std::string& details) override {
+        events.push_back({"error", title + "|" + text, 0, details});
     }
 
     // The texts of every event of one kind, in order.

@@ -54,8 +54,8 @@ public:
     void show_warning(const std::string& title, const std::string& text, const std::string& details) override {
         line("warning", dialog_values(title, text, details));
     }
-    void show_error(const std::string& title, const std::string& text) override {
-        line("error", "\"title\":" + json_string(title) + ",\"text\":" + json_string(text));
+    void show_error(const std::string& title, const std::string& text, const std::string& details) override {
+        line("error", dialog_values(title, text, details));
     }
 
 private:
