@@ -2,10 +2,10 @@
 
 namespace vellmorn {
 
-bool AnsweringDialogs::ask_yes_no(const std::string&, const std::string&) { return true; }
+bool AnsweringDialogs::ask_yes_no(const std::string&, const std::string&, DefaultAnswer) { return true; }
 
 std::optional<std::size_t> AnsweringDialogs::ask_yes_no_choosing(const std::string&, const std::string&,
-                                                                 const std::vector<std::string>&) {
+                                                                 const std::vector<std::string>&, DefaultAnswer) {
     return 0;
 }
 

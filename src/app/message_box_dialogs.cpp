@@ -8,14 +8,17 @@
 
 namespace vellmorn {
 
-bool MessageBoxDialogs::ask_yes_no(const std::string& title, const std::string& text) {
+bool MessageBoxDialogs::ask_yes_no(const std::string& title, const std::string& text, DefaultAnswer default_answer) {
+    const QMessageBox::StandardButton default_button =
+        default_answer == DefaultAnswer::yes ? QMessageBox::Yes : QMessageBox::No;
     return QMessageBox::question(parent_, to_qstring(title), to_qstring(text), QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::Yes) == QMessageBox::Yes;
+                                 default_button) == QMessageBox::Yes;
 }
 
 std::optional<std::size_t> MessageBoxDialogs::ask_yes_no_choosing(const std::string& title, const std::string& text,
-                                                                  const std::vector<std::string>& choices) {
-    return ask_choice_question(parent_, title, text, choices);
+                                                                  const std::vector<std::string>& choices,
+                                                                  DefaultAnswer default_answer) {
+    return ask_choice_question(parent_, title, text, choices, default_answer);
 }
 
 namespace {

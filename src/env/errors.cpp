@@ -85,6 +85,15 @@ bool is_access_denied(std::error_code code) {
     return is_errno(code) && (code.value() == EACCES || code.value() == EPERM);
 }
 
+bool is_name_taken(std::error_code code) {
+#ifdef _WIN32
+    if (code.category() == std::system_category()) {
+        return code.value() == ERROR_FILE_EXISTS || code.value() == ERROR_ALREADY_EXISTS;
+    }
+#endif
+    return is_errno(code) && code.value() == EEXIST;
+}
+
 bool is_in_use(std::error_code code) {
 #ifdef _WIN32
     if (code.category() == std::system_category()) {

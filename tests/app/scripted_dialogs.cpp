@@ -4,8 +4,8 @@
 
 namespace vellmorn::testing {
 
-bool ScriptedDialogs::ask_yes_no(const std::string& title, const std::string& text) {
-    shown.push_back({"question", title, text});
+bool ScriptedDialogs::ask_yes_no(const std::string& title, const std::string& text, DefaultAnswer default_answer) {
+    shown.push_back({"question", title, text, "", {}, default_answer});
     if (yes_no_answers.empty()) return false;
     const bool answer = yes_no_answers.front();
     yes_no_answers.pop_front();
@@ -13,8 +13,9 @@ bool ScriptedDialogs::ask_yes_no(const std::string& title, const std::string& te
 }
 
 std::optional<std::size_t> ScriptedDialogs::ask_yes_no_choosing(const std::string& title, const std::string& text,
-                                                                const std::vector<std::string>& choices) {
-    shown.push_back({"question", title, text, "", choices});
+                                                                const std::vector<std::string>& choices,
+                                                                DefaultAnswer default_answer) {
+    shown.push_back({"question", title, text, "", choices, default_answer});
     if (choice_answers.empty()) return std::nullopt;
     const auto answer = choice_answers.front();
     choice_answers.pop_front();
@@ -39,6 +40,7 @@ char* toString(const std::vector<ShownDialog>& dialogs) {
         text += "\n  " + dialog.kind + " [" + dialog.title + "] " + dialog.text;
         if (!dialog.details.empty()) text += "\n  details: " + dialog.details;
         for (const std::string& choice : dialog.choices) text += "\n  ( ) " + choice;
+        if (dialog.default_answer == DefaultAnswer::no) text += "\n  default: No";
     }
     // QtTest frees the message with delete[].
     char* out = new char[text.size() + 1];

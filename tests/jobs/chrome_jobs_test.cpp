@@ -103,7 +103,10 @@ TEST_F(ChromeJobs, BackupWithoutChromeDataFailsAndCreatesNoSet) {
     EXPECT_FALSE(run_backup_chrome_only({root, profile}, events));
     EXPECT_FALSE(path_exists(root));
     const std::string error = events.last("error").text;
-    EXPECT_EQ(0u, error.rfind("Backup Failed|Chrome-only backup failed.\n\nChrome user data folder was not found.\n\n", 0))
+    // It says where it looked.
+    EXPECT_EQ(0u, error.rfind("Backup Failed|Chrome-only backup failed.\n\nChrome user data folder was not found: " +
+                                  path_text(chrome(profile)) + "\n\n",
+                              0))
         << error;
     EXPECT_EQ("Chrome-only backup failed.", events.texts("status").back());
 }
