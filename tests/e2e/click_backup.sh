@@ -2,7 +2,8 @@
 # End to end, as a person uses the program: starts the real window on a virtual X display,
 # reaches "Backup Profile" with the keyboard, answers Yes, waits for "Backup Finished", and
 # checks the set that the backup wrote beside the program (the default backup location),
-# Pictures taken from where the user moved them.
+# Pictures taken from where the user moved them, and that the keyboard is back on "Backup
+# Profile" once the final dialog is closed.
 # Then "Open Backup" shows that folder: in Explorer under Wine, through xdg-open on Linux.
 #
 # Usage: click_backup.sh linux PROGRAM WORK_DIR
