@@ -2,11 +2,11 @@
 
 namespace vellmorn {
 
-bool AnsweringDialogs::ask_yes_no(const std::string&, const std::string&) { return true; }
+bool AnsweringDialogs::ask_yes_no(const std::string&, const std::string&, DefaultAnswer) { return true; }
 
 std::optional<std::size_t> AnsweringDialogs::ask_yes_no_choosing(const std::string&, const std::string&,
                                                                  const std::vector<std::string>&,
-                                                                 std::size_t picked) {
+                                                                 std::size_t picked, DefaultAnswer) {
     return picked;
 }
 

@@ -15,7 +15,8 @@
 namespace vellmorn {
 
 std::optional<std::size_t> ask_choice_question(QWidget* parent, const std::string& title, const std::string& text,
-                                               const std::vector<std::string>& choices, std::size_t picked) {
+                                               const std::vector<std::string>& choices, std::size_t picked,
+                                               DefaultAnswer default_answer) {
     QDialog dialog(parent);
     dialog.setWindowTitle(to_qstring(title));
     auto* rows = new QVBoxLayout(&dialog);
@@ -42,10 +43,13 @@ std::optional<std::size_t> ask_choice_question(QWidget* parent, const std::strin
     }
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Yes | QDialogButtonBox::No);
-    buttons->button(QDialogButtonBox::Yes)->setDefault(true);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     rows->addWidget(buttons);
+    // Once in the dialog, so that the dialog knows it for its default and makes no other
+    // button one when it shows.
+    buttons->button(default_answer == DefaultAnswer::yes ? QDialogButtonBox::Yes : QDialogButtonBox::No)
+        ->setDefault(true);
 
     if (dialog.exec() != QDialog::Accepted || group->checkedId() < 0) return std::nullopt;
     return static_cast<std::size_t>(group->checkedId());

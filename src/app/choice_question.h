@@ -2,6 +2,8 @@
 // A yes/no question with a choice between options below its text, for what a message box
 // cannot ask.
 
+#include "app/dialogs.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -11,9 +13,11 @@ class QWidget;
 
 namespace vellmorn {
 
-// Modal to parent; the choice at picked is picked at the start and Yes is the default button.
-// The index of the choice picked when Yes is pressed, nothing for No or a closed dialog.
+// Modal to parent; the choice at picked is picked at the start, and Return presses the button
+// of the default answer. The index of the choice picked when Yes is pressed, nothing for No
+// or a closed dialog.
 std::optional<std::size_t> ask_choice_question(QWidget* parent, const std::string& title, const std::string& text,
-                                               const std::vector<std::string>& choices, std::size_t picked);
+                                               const std::vector<std::string>& choices, std::size_t picked,
+                                               DefaultAnswer default_answer);
 
 }  // namespace vellmorn

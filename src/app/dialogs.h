@@ -9,16 +9,24 @@
 
 namespace vellmorn {
 
+// The answer that Return gives to a question. The restore questions, whose Yes overwrites
+// files, have No, so that a key pressed in haste changes nothing.
+enum class DefaultAnswer { yes, no };
+
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
     // A question with Yes and No; true for Yes.
-    virtual bool ask_yes_no(const std::string& title, const std::string& text) = 0;
+    virtual bool ask_yes_no(const std::string& title, const std::string& text, DefaultAnswer default_answer) = 0;
+    // The same, with Yes as the default answer.
+    bool ask_yes_no(const std::string& title, const std::string& text) {
+        return ask_yes_no(title, text, DefaultAnswer::yes);
+    }
     // The same question with one of the choices to pick below its text, the one at picked
     // picked at the start; the index of the choice picked for Yes, nothing for No.
     virtual std::optional<std::size_t> ask_yes_no_choosing(const std::string& title, const std::string& text,
                                                            const std::vector<std::string>& choices,
-                                                           std::size_t picked) = 0;
+                                                           std::size_t picked, DefaultAnswer default_answer) = 0;
     // details, when not empty, is the text behind the dialog's "Show Details...".
     virtual void show_info(const std::string& title, const std::string& text, const std::string& details) = 0;
     virtual void show_warning(const std::string& title, const std::string& text, const std::string& details) = 0;

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <exception>
 #include <filesystem>
+#include <system_error>
 
 namespace vellmorn {
 
@@ -32,7 +33,6 @@ EnvironmentSources EnvironmentSources::system() {
 MainWindow::MainWindow(QWidget& root, Dialogs& dialogs, EnvironmentSources environment)
     : root_(root), dialogs_(dialogs), environment_(std::move(environment)) {
     root_.setWindowTitle(to_qstring(APP_TITLE));
-    root_.setMinimumSize(670, 535);
     QPalette palette = root_.palette();
     palette.setColor(QPalette::Window, QColor("#f4f4f4"));
     root_.setPalette(palette);
@@ -48,7 +48,7 @@ MainWindow::MainWindow(QWidget& root, Dialogs& dialogs, EnvironmentSources envir
 
     setup_styles();
     build_ui();
-    root_.resize(opening_size());
+    place_on_screen();
     // The window starts even when the backup location cannot be listed; nothing is
     // selected then.
     run_reporting_failures("Could not list the backups", [this] { refresh_latest_backup_label(); });
@@ -115,6 +115,12 @@ void MainWindow::set_busy(bool busy) {
     cancel_button_->setEnabled(busy && job_kind_ != JobKind::verify && !(job_cancel_ && job_cancel_->requested()));
     show_status();
     if (!busy) withdraw_close_question();
+    // Disabled, the button lost the focus to the next control that could take it; the
+    // keyboard goes on where the person left it.
+    if (!busy && job_button_) {
+        job_button_->setFocus(Qt::OtherFocusReason);
+        job_button_ = nullptr;
+    }
     if (!busy && close_when_job_ends_) {
         close_when_job_ends_ = false;
         close_after_final_dialog();
@@ -154,7 +160,8 @@ bool MainWindow::may_close() {
                                         : "A verification is running. It writes nothing.\n\nClose the window when it "
                                           "has ended?";
     asking_to_close_ = true;
-    const bool stop = dialogs_.ask_yes_no("Stop the Job?", question);
+    // Stopping throws work away: No is the answer Return gives.
+    const bool stop = dialogs_.ask_yes_no("Stop the Job?", question, DefaultAnswer::no);
     asking_to_close_ = false;
     // The job may have ended while the question was open: the question was taken away, or its
     // answer came too late to mean anything; the window stays.
@@ -193,9 +200,28 @@ void MainWindow::run_control(std::string_view control, const std::function<void(
     }
 }
 
+void MainWindow::run_button(QPushButton* button, std::string_view control, const std::function<void()>& action) {
+    pressed_button_ = button;
+    run_control(control, action);
+    pressed_button_ = nullptr;
+}
+
 void MainWindow::open_backup_folder() {
     const Path folder = absolute_backup_root();
-    ensure_folder(folder);
+    // Only shown, never made: a name mistyped in the entry must not become a folder. Its
+    // name is quoted, so that a space at its end shows.
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(folder, error);
+    if (error && is_missing(error)) {
+        dialogs_.show_error("Error", "The backup location \"" + path_text(folder) +
+                                         "\" does not exist.\n\nCheck its name, or choose a folder with Browse.",
+                            "");
+        return;
+    }
+    if (error) throw_os_error(error, "Could not show the folder", folder);
+    if (!std::filesystem::is_directory(status)) {
+        throw_os_error(std::make_error_code(std::errc::not_a_directory), "Could not show the folder", folder);
+    }
     open_folder(folder);
 }
 

@@ -87,6 +87,9 @@ public:
     // Runs the operation of the control named; a failure that no check covers is shown in
     // an error dialog with the control's name and the failure's message.
     void run_control(std::string_view control, const std::function<void()>& action);
+    // The same for the operation of a button: a job it starts gives the keyboard focus back
+    // to the button when it ends, whatever took the focus while the button was disabled.
+    void run_button(QPushButton* button, std::string_view control, const std::function<void()>& action);
     void browse_backup_location();
     void open_backup_folder();
     Path get_backup_root() const;
@@ -132,6 +135,9 @@ private:
     void add_included_box(QVBoxLayout& rows);
     // The minimum width, and the height at which every row shows all of its text.
     QSize opening_size() const;
+    // Sets the minimum and the opening size, each no larger than the screen the window
+    // opens on leaves free, and centres the window there; what does not fit scrolls.
+    void place_on_screen();
     // Closes the window once the stopped job's final dialog is gone.
     void close_after_final_dialog();
     // Whether a stop was asked for and the job has not ended yet.
@@ -157,6 +163,10 @@ private:
     std::optional<Path> current_restore_path_;
     // The running (or last) job: its kind and its stop request, shared with its worker.
     JobKind job_kind_ = JobKind::backup;
+    // The button whose operation runs now (run_button), and the one that started the
+    // running job: the focus goes back to it at the job's end.
+    QPushButton* pressed_button_ = nullptr;
+    QPushButton* job_button_ = nullptr;
     std::shared_ptr<CancelFlag> job_cancel_;
     bool close_when_job_ends_ = false;
     bool asking_to_close_ = false;

@@ -11,10 +11,12 @@
 #include "env/file_id.h"
 #include "env/fs_queries.h"
 #include "env/known_folders.h"
+#include "env/profile_folders.h"
+#include "env/writable_folder.h"
 #include "jobs/backup_exclusions.h"
+#include "jobs/chrome_user_data.h"
 #include "jobs/folder_copies.h"
 #include "jobs/jobs.h"
-#include "env/profile_folders.h"
 #include "jobs/verify.h"
 
 #include <QPushButton>
@@ -112,6 +114,7 @@ bool is_logged_in_profile(const std::string& recorded, const Path& current) {
 void MainWindow::launch(JobKind kind, std::function<void(JobEvents&, const CancelFlag*)> job_body) {
     is_busy_ = true;
     job_kind_ = kind;
+    job_button_ = pressed_button_;
     // The worker keeps its own share: it may outlive the window.
     job_cancel_ = std::make_shared<CancelFlag>();
     // The job can be stopped from its start, before its first post arrives. A verification
@@ -123,9 +126,10 @@ void MainWindow::launch(JobKind kind, std::function<void(JobEvents&, const Cance
 
 void MainWindow::start_backup_profile() {
     if (is_busy_) return;
+    // Created and written to before any question: the folder is there even when the user
+    // declines, and one that takes no files fails before the user is asked to go on.
     const Path backup_root = absolute_backup_root();
-    // Created before any question, so the folder is there even when the user declines.
-    ensure_folder(backup_root);
+    ensure_writable_folder(backup_root);
     const ProfileScope scope = profile_scope();
     if (scope == ProfileScope::all && !environment_.is_admin() &&
         !dialogs_.ask_yes_no("Administrator Recommended",
@@ -173,12 +177,12 @@ void MainWindow::start_restore_profile() {
             {"The profile recorded in the backup: " + target_with_places(recorded) +
                  (recorded_here ? "" : " (does not exist on this PC)"),
              "The logged-in profile: " + target_with_places(path_text(current_user_profile_))},
-            recorded_here ? 0 : 1);
+            recorded_here ? 0 : 1, DefaultAnswer::no);
         if (!chosen) return;
         if (*chosen == 1) target = RestoreTarget::current;
     } else {
         const std::string lines = restore_lines(*current_restore_path_, check.created, check.profile_paths);
-        if (!dialogs_.ask_yes_no("Start Profile Restore", with_lines(question, lines))) return;
+        if (!dialogs_.ask_yes_no("Start Profile Restore", with_lines(question, lines), DefaultAnswer::no)) return;
     }
     launch(JobKind::restore,
            [request = ProfileRestoreRequest{*current_restore_path_, current_user_profile_, target}](
@@ -187,7 +191,9 @@ void MainWindow::start_restore_profile() {
 
 void MainWindow::start_backup_chrome_only() {
     if (is_busy_) return;
-    ensure_folder(absolute_backup_root());
+    ensure_writable_folder(absolute_backup_root());
+    // Nobody is asked to go on into a backup that cannot find what it copies.
+    require_chrome_user_data(chrome_user_data_folder(current_user_profile_));
     if (!dialogs_.ask_yes_no("Start Chrome Backup",
                              "This will back up Chrome data only for the currently logged-in user.\n\nCommon "
                              "Chrome cache/temp/lock files will be skipped.\nClose Chrome first.\n\nContinue?")) {
@@ -209,7 +215,8 @@ void MainWindow::start_restore_chrome_only() {
                              with_lines("This will restore Chrome data only for the currently logged-in user.\n\n"
                                         "Existing Chrome files may be overwritten.\nClose Chrome first.\n\n"
                                         "Continue?",
-                                        lines))) {
+                                        lines),
+                             DefaultAnswer::no)) {
         return;
     }
     launch(JobKind::restore,

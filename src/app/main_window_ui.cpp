@@ -17,10 +17,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 namespace vellmorn {
 
@@ -29,6 +33,9 @@ namespace {
 constexpr int WRAP_WIDTH = 635;
 constexpr int INCLUDED_WRAP_WIDTH = 620;
 constexpr int ROW_SPACING = 6;
+// What the window needs at least to show its rows without scrolling, on a screen with room
+// for it.
+constexpr QSize MINIMUM_SIZE(670, 535);
 
 constexpr const char* INCLUDED_TEXT =
     "Profile Backup:\n"
@@ -64,10 +71,18 @@ QLabel* make_wrapping_label(const std::string& text, int width = WRAP_WIDTH, con
     return label;
 }
 
-QPushButton* make_button(const char* text, MainWindow& window, void (MainWindow::*handler)()) {
-    auto* button = new QPushButton(QString::fromUtf8(text));
-    QObject::connect(button, &QPushButton::clicked, &window,
-                     [&window, handler, text] { window.run_control(text, [&] { (window.*handler)(); }); });
+// The text a person reads on a control whose label marks the letter of its Alt key with "&".
+std::string shown_text(std::string_view label) {
+    std::string text(label);
+    if (const std::size_t mark = text.find('&'); mark != std::string::npos) text.erase(mark, 1);
+    return text;
+}
+
+QPushButton* make_button(const char* label, MainWindow& window, void (MainWindow::*handler)()) {
+    auto* button = new QPushButton(QString::fromUtf8(label));
+    QObject::connect(button, &QPushButton::clicked, &window, [&window, handler, button, name = shown_text(label)] {
+        window.run_button(button, name, [&] { (window.*handler)(); });
+    });
     return button;
 }
 
@@ -119,9 +134,11 @@ void MainWindow::build_ui() {
     auto* main_frame = new QWidget;
     main_frame->setObjectName(QStringLiteral("main_frame"));
     main_frame->setAttribute(Qt::WA_StyledBackground);
-    // A window smaller than its rows need (a long summary at the minimum size) scrolls
-    // rather than squeezing the rows, so no text is cut.
-    root_layout->addWidget(make_scroll_area(main_frame));
+    // A window smaller than its rows need (a long summary at the minimum size, a small
+    // screen) scrolls rather than squeezing the rows, so no text is cut.
+    QScrollArea* rows_area = make_scroll_area(main_frame);
+    rows_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    root_layout->addWidget(rows_area);
 
     // The rows have no spacing of their own: each gap is the space below one row plus the
     // space above the next.
@@ -178,9 +195,9 @@ void MainWindow::add_scope_box(QVBoxLayout& rows) {
     scope_row->setContentsMargins(8, 8, 8, 8);
     scope_row->setSpacing(15);
     auto* scope_group = new QButtonGroup(scope_frame);
-    for (const auto& [text, scope] : {std::pair{"Current Profile Only", ProfileScope::current},
-                                      std::pair{"Every Profile on This Machine", ProfileScope::all}}) {
-        auto* radio = new QRadioButton(QString::fromUtf8(text));
+    for (const auto& [label, scope] : {std::pair{"C&urrent Profile Only", ProfileScope::current},
+                                       std::pair{"&Every Profile on This Machine", ProfileScope::all}}) {
+        auto* radio = new QRadioButton(QString::fromUtf8(label));
         // The logged-in profile only, at the start.
         radio->setChecked(scope == ProfileScope::current);
         if (scope == ProfileScope::all) all_profiles_button_ = radio;
@@ -198,8 +215,8 @@ void MainWindow::add_location_row(QVBoxLayout& rows) {
     location_row->addWidget(make_label("Backup Location:"));
     backup_entry_ = new QLineEdit(to_qstring(path_text(default_backup_location_)));
     location_row->addWidget(backup_entry_, 1);
-    location_row->addWidget(make_button("Browse", *this, &MainWindow::browse_backup_location));
-    location_row->addWidget(make_button("Open Backup", *this, &MainWindow::open_backup_folder));
+    location_row->addWidget(make_button("Bro&wse", *this, &MainWindow::browse_backup_location));
+    location_row->addWidget(make_button("&Open Backup", *this, &MainWindow::open_backup_folder));
     rows.addLayout(location_row);
 }
 
@@ -210,20 +227,20 @@ void MainWindow::add_restore_row(QVBoxLayout& rows) {
     restore_entry_ = new QLineEdit(to_qstring(NO_BACKUP_SELECTED));
     restore_entry_->setReadOnly(true);
     restore_row->addWidget(restore_entry_, 1);
-    restore_row->addWidget(make_button("Select Backup", *this, &MainWindow::select_restore_backup));
-    verify_button_ = make_button("Verify Backup", *this, &MainWindow::start_verify_backup);
+    restore_row->addWidget(make_button("&Select Backup", *this, &MainWindow::select_restore_backup));
+    verify_button_ = make_button("&Verify Backup", *this, &MainWindow::start_verify_backup);
     restore_row->addWidget(verify_button_);
     rows.addLayout(restore_row);
 }
 
 void MainWindow::add_job_buttons(QVBoxLayout& rows) {
-    backup_profile_button_ = make_button("Backup Profile", *this, &MainWindow::start_backup_profile);
-    restore_profile_button_ = make_button("Restore Profile", *this, &MainWindow::start_restore_profile);
+    backup_profile_button_ = make_button("&Backup Profile", *this, &MainWindow::start_backup_profile);
+    restore_profile_button_ = make_button("&Restore Profile", *this, &MainWindow::start_restore_profile);
     rows.addLayout(equal_columns({backup_profile_button_, restore_profile_button_}));
     rows.addSpacing(6);
-    backup_chrome_button_ = make_button("Backup Chrome Only", *this, &MainWindow::start_backup_chrome_only);
-    restore_chrome_button_ = make_button("Restore Chrome Only", *this, &MainWindow::start_restore_chrome_only);
-    refresh_button_ = make_button("Refresh", *this, &MainWindow::refresh_latest_backup_label);
+    backup_chrome_button_ = make_button("Backup C&hrome Only", *this, &MainWindow::start_backup_chrome_only);
+    restore_chrome_button_ = make_button("Restore Chro&me Only", *this, &MainWindow::start_restore_chrome_only);
+    refresh_button_ = make_button("Re&fresh", *this, &MainWindow::refresh_latest_backup_label);
     rows.addLayout(equal_columns({backup_chrome_button_, restore_chrome_button_, refresh_button_}));
 }
 
@@ -236,7 +253,7 @@ void MainWindow::add_progress(QVBoxLayout& rows) {
     progress_->setFormat(QString());
     progress_->setTextVisible(false);
     // Beside the bar it stops: enabled only while a job runs.
-    cancel_button_ = make_button("Cancel", *this, &MainWindow::cancel_job);
+    cancel_button_ = make_button("&Cancel", *this, &MainWindow::cancel_job);
     cancel_button_->setEnabled(false);
     auto* bar_row = new QHBoxLayout;
     bar_row->setSpacing(ROW_SPACING);
@@ -262,6 +279,22 @@ void MainWindow::add_included_box(QVBoxLayout& rows) {
     included_area_ = make_scroll_area(included, new ShrinkingScrollArea);
     included_layout->addWidget(included_area_);
     rows.addWidget(included_frame, 1);
+}
+
+void MainWindow::place_on_screen() {
+    // Asked for its id, the window is made: then it knows the frame that the system draws
+    // around it (an X11 window manager tells its own only once the window shows, so there it
+    // counts for nothing).
+    static_cast<void>(root_.winId());
+    const QMargins frame = root_.windowHandle()->frameMargins();
+    const QRect room = root_.screen()->availableGeometry().marginsRemoved(frame);
+    root_.setMinimumSize(MINIMUM_SIZE.boundedTo(room.size()));
+    const QSize size = opening_size().boundedTo(room.size());
+    root_.resize(size);
+    // A window's position is that of its frame.
+    const QPoint centred =
+        room.topLeft() + QPoint((room.width() - size.width()) / 2, (room.height() - size.height()) / 2);
+    root_.move(centred - QPoint(frame.left(), frame.top()));
 }
 
 QSize MainWindow::opening_size() const {

@@ -10,10 +10,10 @@
 
 namespace vellmorn {
 
-bool MessageBoxDialogs::ask_yes_no(const std::string& title, const std::string& text) {
+bool MessageBoxDialogs::ask_yes_no(const std::string& title, const std::string& text, DefaultAnswer default_answer) {
     QMessageBox box(QMessageBox::Question, to_qstring(title), to_qstring(text), QMessageBox::Yes | QMessageBox::No,
                     parent_);
-    box.setDefaultButton(QMessageBox::Yes);
+    box.setDefaultButton(default_answer == DefaultAnswer::yes ? QMessageBox::Yes : QMessageBox::No);
     // A question asked while another is open (from a nested event loop) is the one to take away.
     QMessageBox* const outer = std::exchange(asking_, &box);
     const int answer = box.exec();
@@ -27,8 +27,9 @@ void MessageBoxDialogs::withdraw_question() {
 
 std::optional<std::size_t> MessageBoxDialogs::ask_yes_no_choosing(const std::string& title, const std::string& text,
                                                                   const std::vector<std::string>& choices,
-                                                                  std::size_t picked) {
-    return ask_choice_question(parent_, title, text, choices, picked);
+                                                                  std::size_t picked,
+                                                                  DefaultAnswer default_answer) {
+    return ask_choice_question(parent_, title, text, choices, picked, default_answer);
 }
 
 namespace {

@@ -12,9 +12,11 @@ class MessageBoxDialogs : public Dialogs {
 public:
     explicit MessageBoxDialogs(QWidget* parent) : parent_(parent) {}
 
-    bool ask_yes_no(const std::string& title, const std::string& text) override;
+    using Dialogs::ask_yes_no;
+    bool ask_yes_no(const std::string& title, const std::string& text, DefaultAnswer default_answer) override;
     std::optional<std::size_t> ask_yes_no_choosing(const std::string& title, const std::string& text,
-                                                   const std::vector<std::string>& choices, std::size_t picked) override;
+                                                   const std::vector<std::string>& choices, std::size_t picked,
+                                                   DefaultAnswer default_answer) override;
     void show_info(const std::string& title, const std::string& text, const std::string& details) override;
     void show_warning(const std::string& title, const std::string& text, const std::string& details) override;
     void show_error(const std::string& title, const std::string& text, const std::string& details) override;

@@ -1,7 +1,10 @@
 # cmake --build --preset windows --target package: Vellmorn-<version>-win64.zip with the
-# program, the README and the licence notices of what is linked into it.
+# program, the user's README (docs/README.txt; README.md is for developers and stays in the
+# repository) and the licence notices of what is linked into it.
 install(TARGETS vellmorn RUNTIME DESTINATION .)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
+# With the version filled in and the line ends of Windows, so that Notepad shows it right.
+configure_file(${PROJECT_SOURCE_DIR}/docs/README.txt ${CMAKE_CURRENT_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt DESTINATION .)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/licenses/ DESTINATION licenses)
 
 set(CPACK_GENERATOR ZIP)

@@ -38,6 +38,10 @@ bool is_missing(std::error_code code);
 // Whether the system refused for want of permission: EACCES, EPERM, ERROR_ACCESS_DENIED.
 bool is_access_denied(std::error_code code);
 
+// Whether something has that name already: EEXIST, and on Windows ERROR_FILE_EXISTS and
+// ERROR_ALREADY_EXISTS.
+bool is_name_taken(std::error_code code);
+
 // Whether another program holds the file: a sharing or lock violation on Windows, a busy
 // file elsewhere.
 bool is_in_use(std::error_code code);

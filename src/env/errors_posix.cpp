@@ -34,6 +34,8 @@ bool is_access_denied(std::error_code code) {
 
 bool is_in_use(std::error_code code) { return is_errno(code) && (code.value() == EBUSY || code.value() == ETXTBSY); }
 
+bool is_name_taken(std::error_code code) { return is_errno(code) && code.value() == EEXIST; }
+
 std::string os_message(std::error_code code) { return code.message(); }
 
 std::optional<int> os_error_number(std::error_code code) { return code.value(); }

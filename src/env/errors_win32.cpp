@@ -117,6 +117,13 @@ bool is_access_denied(std::error_code code) {
     return code.category() == std::generic_category() && (code.value() == EACCES || code.value() == EPERM);
 }
 
+bool is_name_taken(std::error_code code) {
+    if (code.category() == std::system_category()) {
+        return code.value() == ERROR_FILE_EXISTS || code.value() == ERROR_ALREADY_EXISTS;
+    }
+    return code.category() == std::generic_category() && code.value() == EEXIST;
+}
+
 bool is_in_use(std::error_code code) {
     if (code.category() == std::system_category()) {
         return code.value() == ERROR_SHARING_VIOLATION || code.value() == ERROR_LOCK_VIOLATION;

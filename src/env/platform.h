@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <system_error>
 
 namespace vellmorn::platform {
 
@@ -42,6 +43,10 @@ bool is_elevated();
 // Whether the system calls an elevated user an administrator (Windows); the window speaks
 // of running as Administrator only there.
 bool has_administrators();
+
+// Creates an empty file where nothing has that name yet, and closes it; the system's error
+// when it could not (is_name_taken when the name was taken), none on success.
+std::error_code create_new_file(const Path& path);
 
 // Asks the desktop to show the folder, without waiting. Raises std::runtime_error when
 // there is no program to ask (POSIX: no xdg-open on PATH); a failure of that program

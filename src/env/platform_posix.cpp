@@ -73,6 +73,13 @@ bool is_elevated() { return geteuid() == 0; }
 
 bool has_administrators() { return false; }
 
+std::error_code create_new_file(const Path& path) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+    if (fd < 0) return last_os_error();
+    if (close(fd) != 0) return last_os_error();
+    return {};
+}
+
 namespace {
 
 // Whether command is an executable file in one of the folders of PATH.

@@ -148,6 +148,13 @@ bool is_elevated() { return IsUserAnAdmin() != FALSE; }
 
 bool has_administrators() { return true; }
 
+std::error_code create_new_file(const Path& path) {
+    const Handle created(
+        CreateFileW(long_path(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!created.valid()) return last_os_error();
+    return {};
+}
+
 void open_in_file_manager(const Path& path) {
     // The shell's default action (no verb) for a folder opens it in Explorer.
     ShellExecuteW(nullptr, nullptr, path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);

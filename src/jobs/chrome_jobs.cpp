@@ -5,6 +5,7 @@
 #include "jobs/backup_end.h"
 #include "jobs/backup_exclusions.h"
 #include "jobs/chrome_counts.h"
+#include "jobs/chrome_user_data.h"
 #include "jobs/job_frame.h"
 #include "jobs/job_outcomes.h"
 #include "jobs/job_tally.h"
@@ -24,7 +25,7 @@ std::vector<std::string> texts_of(const std::array<std::string_view, N>& table) 
 JobOutcome backup_chrome(const ChromeBackupRequest& request, JobEvents& events, JobStep& step,
                          const CancelFlag* cancel) {
     const CopyPlace source = profile_place(request.current_user_profile).inside(path_from_text(CHROME_RELATIVE_PATH));
-    if (!path_exists(source.path())) throw JobError("Chrome user data folder was not found.");
+    require_chrome_user_data(source.path());
 
     step.set("creating the backup set folder");
     ensure_folder(request.backup_root);

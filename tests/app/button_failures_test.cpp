@@ -56,7 +56,7 @@ private slots:
         // The backup location is a file: it can be neither created as a folder nor listed.
         QTest::newRow("backup profile") << "Backup Profile" << "Could not create folder";
         QTest::newRow("backup chrome only") << "Backup Chrome Only" << "Could not create folder";
-        QTest::newRow("open backup") << "Open Backup" << "Could not create folder";
+        QTest::newRow("open backup") << "Open Backup" << "Could not show the folder";
         QTest::newRow("refresh") << "Refresh" << "Could not list folder";
         QTest::newRow("browse to it") << "Browse" << "Could not list folder";
     }

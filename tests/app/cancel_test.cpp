@@ -180,7 +180,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(held.holding(), 60000);
         QVERIFY(!window.root().close());
         QVERIFY(window.root().isVisible());
-        QCOMPARE(window.dialogs().shown.back(), (ShownDialog{"question", "Stop the Job?", STOP_QUESTION}));
+        QCOMPARE(window.dialogs().shown.back(), (ShownDialog{"question", "Stop the Job?", STOP_QUESTION, "", {}, 0, DefaultAnswer::no}));
         QVERIFY(main_window.cancel_button()->isEnabled());
         held.release();
         QTRY_VERIFY_WITH_TIMEOUT(!main_window.is_busy(), 60000);
@@ -215,7 +215,7 @@ private slots:
         QVERIFY(window.root().isVisible());
         QCOMPARE(window.dialogs().withdrawn, 1);
         const std::vector<ShownDialog>& shown = window.dialogs().shown;
-        QCOMPARE(shown.at(shown.size() - 2), (ShownDialog{"question", "Stop the Job?", STOP_QUESTION}));
+        QCOMPARE(shown.at(shown.size() - 2), (ShownDialog{"question", "Stop the Job?", STOP_QUESTION, "", {}, 0, DefaultAnswer::no}));
         QCOMPARE(shown.back().title, std::string("Backup Finished"));
         QVERIFY(is_file(*main_window.current_restore_path() / "backup_manifest.json"));
         QVERIFY(window.root().close());
@@ -252,7 +252,7 @@ private slots:
         window.click("Backup Profile");
         QTRY_VERIFY_WITH_TIMEOUT(held.holding(), 60000);
         QVERIFY(!window.root().close());
-        QCOMPARE(window.dialogs().shown.back(), (ShownDialog{"question", "Stop the Job?", STOP_QUESTION}));
+        QCOMPARE(window.dialogs().shown.back(), (ShownDialog{"question", "Stop the Job?", STOP_QUESTION, "", {}, 0, DefaultAnswer::no}));
         QVERIFY(!main_window.cancel_button()->isEnabled());
         // Open until the job has ended and said so; the job waits for the test here.
         QVERIFY(window.root().isVisible());

@@ -119,22 +119,26 @@ private slots:
 
     void a_failed_job_reports_and_gives_the_buttons_back() {
         TempDir dir;
+        // A Chrome set without its data: the restore fails once it has started.
+        const Path set = dir / "backups/chrome_backup_2025-03-07_14-05-09";
+        make_backup_set(set, manifest_of_type("chrome_only"), 60);
         TestWindow window(dir / "backups", dir / "home/tester");
         MainWindow& main_window = window.main_window();
         window.dialogs().yes_no_answers = {true};
-        window.click("Backup Chrome Only");
+        window.click("Restore Chrome Only");
         QTRY_VERIFY_WITH_TIMEOUT(!main_window.is_busy(), 20000);
         QVERIFY(action_buttons_enabled(main_window));
-        QCOMPARE(to_qstring(main_window.status_text()), QString("Chrome-only backup failed."));
+        QCOMPARE(to_qstring(main_window.status_text()), QString("Chrome-only restore failed."));
         QCOMPARE(to_qstring(main_window.summary_text()), QString("Last result: Failed"));
-        QVERIFY(!main_window.current_restore_path());
+        QCOMPARE(main_window.current_restore_path()->native(), set.native());
         QCOMPARE(window.dialogs().shown.size(), std::size_t{2});
         const ShownDialog& last = window.dialogs().shown.back();
         QCOMPARE(last.kind, std::string("error"));
-        QCOMPARE(last.title, std::string("Backup Failed"));
-        QCOMPARE(last.text, std::string("Chrome-only backup failed.\n\nChrome user data folder was not found."));
+        QCOMPARE(last.title, std::string("Restore Failed"));
+        QCOMPARE(last.text, std::string("Chrome-only restore failed.\n\nChrome backup data was not found in the selected "
+                                        "backup."));
         QCOMPARE(last.details, std::string("Kind: Job error\nStep: starting"));
-        QVERIFY(fs::is_empty(dir / "backups"));
+        QVERIFY(!path_exists(dir / "home/tester"));
     }
 };
 

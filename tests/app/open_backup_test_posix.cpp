@@ -1,4 +1,5 @@
-// Open Backup: creates the backup location and shows it through the desktop's opener.
+// Open Backup: shows the backup location through the desktop's opener, and creates no
+// folder: a location that does not exist is named in an error dialog.
 
 #include "app/qt_text.h"
 #include "env/fs_queries.h"
@@ -67,21 +68,49 @@ private slots:
         QVERIFY(window.dialogs().shown.empty());
     }
 
-    void a_missing_location_is_created_with_its_parents_and_opened() {
+    void a_missing_location_is_named_and_nothing_is_created_or_opened_data() {
+        QTest::addColumn<QString>("location");
+        QTest::newRow("missing with its parent") << "new/deeper";
+        // Typed with a space at its end beside the folder that exists.
+        QTest::newRow("a space at the end") << "backups ";
+    }
+
+    void a_missing_location_is_named_and_nothing_is_created_or_opened() {
+        QFETCH(QString, location);
         TempDir dir;
+        fs::create_directories(dir / "backups");
         FakeOpener opener(dir);
         TestWindow window(dir / "backups", dir / "home/tester");
-        window.main_window().set_backup_location_text(path_text(dir / "new/deeper"));
+        const Path missing = dir / from_qstring(location);
+        window.main_window().set_backup_location_text(path_text(missing));
 
         window.click("Open Backup");
-        QVERIFY(is_folder(dir / "new/deeper"));
+        QCOMPARE(window.dialogs().shown,
+                 (std::vector<ShownDialog>{{"error", "Error",
+                                            "The backup location \"" + path_text(missing) +
+                                                "\" does not exist.\n\nCheck its name, or choose a folder with "
+                                                "Browse."}}));
+        QVERIFY(!path_exists(missing));
+        QVERIFY(!path_exists(dir / "new"));
+        QVERIFY(!path_exists(opener.marker()));
+    }
+
+    void an_existing_location_is_opened_as_it_is() {
+        TempDir dir;
+        fs::create_directories(dir / "kept/backups");
+        FakeOpener opener(dir);
+        TestWindow window(dir / "kept/backups", dir / "home/tester");
+
+        window.click("Open Backup");
         QTRY_VERIFY(path_exists(opener.marker()));
-        QCOMPARE(read_file(opener.marker()), fs::canonical(dir / "new/deeper").string() + "\n");
+        QCOMPARE(read_file(opener.marker()), fs::canonical(dir / "kept/backups").string() + "\n");
+        QVERIFY(window.dialogs().shown.empty());
     }
 
     void without_a_file_manager_an_error_names_the_folder() {
         TempDir dir;
         fs::create_directories(dir / "bin");
+        fs::create_directories(dir / "backups");
         const ScopedEnv path("PATH", path_text(dir / "bin"));
         TestWindow window(dir / "backups", dir / "home/tester");
         window.click("Open Backup");

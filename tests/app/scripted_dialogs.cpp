@@ -5,8 +5,8 @@
 
 namespace vellmorn::testing {
 
-bool ScriptedDialogs::ask_yes_no(const std::string& title, const std::string& text) {
-    shown.push_back({"question", title, text});
+bool ScriptedDialogs::ask_yes_no(const std::string& title, const std::string& text, DefaultAnswer default_answer) {
+    shown.push_back({"question", title, text, "", {}, 0, default_answer});
     bool answer = false;
     if (!yes_no_answers.empty()) {
         answer = yes_no_answers.front();
@@ -30,8 +30,8 @@ void ScriptedDialogs::withdraw_question() {
 
 std::optional<std::size_t> ScriptedDialogs::ask_yes_no_choosing(const std::string& title, const std::string& text,
                                                                 const std::vector<std::string>& choices,
-                                                                std::size_t picked) {
-    shown.push_back({"question", title, text, "", choices, picked});
+                                                                std::size_t picked, DefaultAnswer default_answer) {
+    shown.push_back({"question", title, text, "", choices, picked, default_answer});
     if (choice_answers.empty()) return std::nullopt;
     const auto answer = choice_answers.front();
     choice_answers.pop_front();
@@ -56,6 +56,7 @@ char* toString(const std::vector<ShownDialog>& dialogs) {
         text += "\n  " + dialog.kind + " [" + dialog.title + "] " + dialog.text;
         if (!dialog.details.empty()) text += "\n  details: " + dialog.details;
         for (const std::string& choice : dialog.choices) text += "\n  ( ) " + choice;
+        if (dialog.default_answer == DefaultAnswer::no) text += "\n  default: No";
     }
     // QtTest frees the message with delete[].
     char* out = new char[text.size() + 1];

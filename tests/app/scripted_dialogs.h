@@ -1,6 +1,7 @@
 #pragma once
 // Dialogs for the window tests: answers come from queues, and every dialog shown is
-// recorded with its kind, title and text (for a folder chooser, the initial folder).
+// recorded with its kind, title and text (for a folder chooser, the initial folder), a
+// question with its default answer.
 
 #include "app/dialogs.h"
 
@@ -18,7 +19,8 @@ struct ShownDialog {
     std::string text;
     std::string details = {};               // behind "Show Details..." of an information, warning or error dialog
     std::vector<std::string> choices = {};  // offered below a question's text
-    std::size_t picked = 0;                 // the choice picked at the start
+    std::size_t picked = 0;                             // the choice picked at the start
+    DefaultAnswer default_answer = DefaultAnswer::yes;  // of a question: the answer Return gives
     friend bool operator==(const ShownDialog&, const ShownDialog&) = default;
 };
 
@@ -38,10 +40,11 @@ public:
     // Questions taken away while open; such a question answers No.
     int withdrawn = 0;
 
-    bool ask_yes_no(const std::string& title, const std::string& text) override;
+    using Dialogs::ask_yes_no;
+    bool ask_yes_no(const std::string& title, const std::string& text, DefaultAnswer default_answer) override;
     std::optional<std::size_t> ask_yes_no_choosing(const std::string& title, const std::string& text,
                                                    const std::vector<std::string>& choices,
-                                                   std::size_t picked) override;
+                                                   std::size_t picked, DefaultAnswer default_answer) override;
     void show_info(const std::string& title, const std::string& text, const std::string& details) override;
     void show_warning(const std::string& title, const std::string& text, const std::string& details) override;
     void show_error(const std::string& title, const std::string& text, const std::string& details) override;

@@ -43,7 +43,12 @@ std::set<std::string> entries_of(const Path& folder) {
     return names;
 }
 
-ShownDialog question(const std::string& title, const std::string& text) { return {"question", title, text}; }
+ShownDialog question(const std::string& title, const std::string& text, DefaultAnswer default_answer) {
+    return {"question", title, text, "", {}, 0, default_answer};
+}
+
+// Where the tester's Chrome keeps its data.
+Path chrome_data(const TempDir& dir) { return dir / "home/tester/AppData/Local/Google/Chrome/User Data"; }
 
 }  // namespace
 
@@ -59,22 +64,25 @@ private slots:
         QTest::addColumn<std::deque<bool>>("answers");
         QTest::addColumn<std::vector<ShownDialog>>("expected");
 
-        const std::vector<ShownDialog> admin_only{question("Administrator Recommended", ADMIN_QUESTION)};
+        const std::vector<ShownDialog> admin_only{
+            question("Administrator Recommended", ADMIN_QUESTION, DefaultAnswer::yes)};
         QTest::newRow("profile backup, current profile")
             << "Backup Profile" << false << false << "" << std::deque<bool>{false}
-            << std::vector<ShownDialog>{question("Start Profile Backup", BACKUP_CURRENT)};
+            << std::vector<ShownDialog>{question("Start Profile Backup", BACKUP_CURRENT, DefaultAnswer::yes)};
         QTest::newRow("profile backup, every profile, not elevated, first declined")
             << "Backup Profile" << true << false << "" << std::deque<bool>{false} << admin_only;
         QTest::newRow("profile backup, every profile, not elevated, second declined")
             << "Backup Profile" << true << false << "" << std::deque<bool>{true, false}
-            << std::vector<ShownDialog>{admin_only[0], question("Start Profile Backup", BACKUP_ALL)};
+            << std::vector<ShownDialog>{admin_only[0],
+                                        question("Start Profile Backup", BACKUP_ALL, DefaultAnswer::yes)};
         QTest::newRow("profile backup, every profile, elevated")
             << "Backup Profile" << true << true << "" << std::deque<bool>{false}
-            << std::vector<ShownDialog>{question("Start Profile Backup", BACKUP_ALL)};
-        QTest::newRow("chrome backup")
-            << "Backup Chrome Only" << false << false << "" << std::deque<bool>{false}
-            << std::vector<ShownDialog>{question("Start Chrome Backup", CHROME_BACKUP)};
-        // A restore question names the set, its time and where it goes, as a paragraph after its first.
+            << std::vector<ShownDialog>{question("Start Profile Backup", BACKUP_ALL, DefaultAnswer::yes)};
+        QTest::newRow("chrome backup") << "Backup Chrome Only" << false << false << "" << std::deque<bool>{false}
+                                       << std::vector<ShownDialog>{
+                                              question("Start Chrome Backup", CHROME_BACKUP, DefaultAnswer::yes)};
+        // A restore question names the set, its time and where it goes, as a paragraph after its
+        // first; as it overwrites files, Return answers No.
         QTest::newRow("profile restore of every profile")
             << "Restore Profile" << false << false
             << "{\"backup_type\": \"profile\", \"created\": \"2025-03-07T14:05:09.123456\", \"profile_scope\": "
@@ -85,14 +93,16 @@ private slots:
                    "Start Profile Restore",
                    "This backup contains every profile that was backed up.\n\nBackup: set, made 2025-03-07 "
                    "14:05:09\nRestore to:\nC:\\Users\\alice\nC:\\Users\\bob\n\nRestore will copy files back to those "
-                   "original profile paths.\nExisting files may be overwritten.\n\nContinue?")};
+                   "original profile paths.\nExisting files may be overwritten.\n\nContinue?",
+                   DefaultAnswer::no)};
         QTest::newRow("profile restore without a recorded scope, time or profile")
             << "Restore Profile" << false << false << "{\"backup_type\": \"profile\"}" << std::deque<bool>{false}
             << std::vector<ShownDialog>{question(
                    "Start Profile Restore",
                    "This will restore the selected profile folders and loose files.\n\nBackup: set\nRestore to: no "
                    "profile is recorded in this backup.\n\nChrome is not included here.\nExisting files may be "
-                   "overwritten.\n\nContinue?")};
+                   "overwritten.\n\nContinue?",
+                   DefaultAnswer::no)};
         QTest::newRow("chrome restore")
             << "Restore Chrome Only" << false << false
             << "{\"backup_type\": \"chrome_only\", \"created\": \"2025-03-07T14:05:09\"}" << std::deque<bool>{false}
@@ -100,7 +110,8 @@ private slots:
                    "Start Chrome Restore",
                    "This will restore Chrome data only for the currently logged-in user.\n\nBackup: set, made "
                    "2025-03-07 14:05:09\nRestore to:\n{chrome}\n\nExisting Chrome files may be overwritten.\nClose "
-                   "Chrome first.\n\nContinue?")};
+                   "Chrome first.\n\nContinue?",
+                   DefaultAnswer::no)};
     }
 
     void declining_starts_nothing() {
@@ -111,7 +122,8 @@ private slots:
         QFETCH(std::deque<bool>, answers);
         QFETCH(std::vector<ShownDialog>, expected);
         TempDir dir;
-        const std::string chrome = path_text(dir / "home/tester/AppData/Local/Google/Chrome/User Data");
+        write_file(chrome_data(dir) / "Local State", "{}");
+        const std::string chrome = path_text(chrome_data(dir));
         for (ShownDialog& shown : expected) {
             if (const auto at = shown.text.find("{chrome}"); at != std::string::npos) shown.text.replace(at, 8, chrome);
         }
@@ -145,7 +157,24 @@ private slots:
             "Chrome is not included here.\nPause OneDrive sync first.\n\nThe backup location " + path_text(location) +
             " lies inside a folder this backup takes: the backups kept there (1 so far) are left out of it.\n\n"
             "Continue?";
-        QCOMPARE(window.dialogs().shown, std::vector<ShownDialog>{question("Start Profile Backup", expected)});
+        QCOMPARE(window.dialogs().shown, std::vector<ShownDialog>{question("Start Profile Backup", expected, DefaultAnswer::yes)});
+    }
+
+    void a_chrome_backup_without_chrome_data_asks_nothing_and_says_where_it_looked() {
+        TempDir dir;
+        fs::create_directories(dir / "home/tester/AppData/Local/Google");
+        TestWindow window(dir / "backups", dir / "home/tester");
+        window.dialogs().yes_no_answers = {true};
+
+        window.click("Backup Chrome Only");
+        QCOMPARE(
+            window.dialogs().shown,
+            (std::vector<ShownDialog>{{"error", "Error",
+                                       "\"Backup Chrome Only\" failed.\n\nChrome user data folder was not found: " +
+                                           path_text(chrome_data(dir))}}));
+        QCOMPARE(window.dialogs().yes_no_answers.size(), std::size_t{1});
+        QVERIFY(!window.main_window().is_busy());
+        QVERIFY(entries_of(dir / "backups").empty());
     }
 
     void a_busy_window_refuses_every_start() {

@@ -3,6 +3,7 @@
 #include "support/folder_time.h"
 
 #include <QAbstractButton>
+#include <QScreen>
 #include <QTest>
 
 #include <chrono>
@@ -15,15 +16,28 @@ EnvironmentSources fixed_environment(const Path& backup_location, const Path& us
             .is_admin = [elevated] { return elevated; }};
 }
 
-TestWindow::TestWindow(const Path& backup_location, const Path& user_profile, bool elevated)
-    : main_window_(
-          std::make_unique<MainWindow>(root_, dialogs_, fixed_environment(backup_location, user_profile, elevated))) {
+QString shown_text(const QAbstractButton& button) {
+    QString text = button.text();
+    const qsizetype mark = text.indexOf(QLatin1Char('&'));
+    if (mark >= 0) text.remove(mark, 1);
+    return text;
+}
+
+TestWindow::TestWindow(const Path& backup_location, const Path& user_profile, bool elevated, QScreen* screen) {
+    // Placed there before the window takes its size from its screen, as the system places a
+    // window it opens on a screen.
+    if (screen) {
+        root_.setScreen(screen);
+        root_.setGeometry(screen->availableGeometry());
+    }
+    main_window_ =
+        std::make_unique<MainWindow>(root_, dialogs_, fixed_environment(backup_location, user_profile, elevated));
     root_.show();
 }
 
 QAbstractButton* TestWindow::button(const QString& text) {
     for (QAbstractButton* candidate : root_.findChildren<QAbstractButton*>()) {
-        if (candidate->text() == text) return candidate;
+        if (shown_text(*candidate) == text) return candidate;
     }
     QTest::qFail(qPrintable("no button \"" + text + "\""), __FILE__, __LINE__);
     return nullptr;

@@ -15,22 +15,27 @@
 #include <string_view>
 
 class QAbstractButton;
+class QScreen;
 
 namespace vellmorn::testing {
 
 // Fixed answers in place of the machine's.
 EnvironmentSources fixed_environment(const Path& backup_location, const Path& user_profile, bool elevated);
 
+// The text a person reads on a button: its label without the "&" that marks its Alt key.
+QString shown_text(const QAbstractButton& button);
+
 class TestWindow {
 public:
-    TestWindow(const Path& backup_location, const Path& user_profile, bool elevated = false);
+    // On screen when given, else on the primary screen.
+    TestWindow(const Path& backup_location, const Path& user_profile, bool elevated = false, QScreen* screen = nullptr);
 
     MainWindow& main_window() { return *main_window_; }
     ScriptedDialogs& dialogs() { return dialogs_; }
     QWidget& root() { return root_; }
 
-    // The window's button (push or radio) with this text; records a failure and gives
-    // nullptr when there is none.
+    // The window's button (push or radio) that shows this text; records a failure and
+    // gives nullptr when there is none.
     QAbstractButton* button(const QString& text);
     // Clicks it as the user would (a disabled button ignores the click).
     void click(const QString& text);

@@ -1,4 +1,5 @@
-// The window as built: texts, order of rows, resizing, the elevation line, the busy state.
+// The window as built: texts, order of rows, resizing, fitting the screen, the elevation
+// line, the busy state.
 
 #include "app/qt_text.h"
 #include "test_registry.h"
@@ -6,11 +7,13 @@
 
 #include <QAbstractButton>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -102,11 +105,11 @@ private slots:
         for (QGroupBox* group : root.findChildren<QGroupBox*>()) group_titles << group->title();
         QCOMPARE(group_titles, (QStringList{"Profile Backup Scope", "Included"}));
         QStringList radio_texts;
-        for (QRadioButton* radio : root.findChildren<QRadioButton*>()) radio_texts << radio->text();
+        for (QRadioButton* radio : root.findChildren<QRadioButton*>()) radio_texts << shown_text(*radio);
         QCOMPARE(radio_texts, (QStringList{"Current Profile Only", "Every Profile on This Machine"}));
         QVERIFY(window.button("Current Profile Only")->isChecked());
         QStringList button_texts;
-        for (QPushButton* button : root.findChildren<QPushButton*>()) button_texts << button->text();
+        for (QPushButton* button : root.findChildren<QPushButton*>()) button_texts << shown_text(*button);
         QCOMPARE(button_texts,
                  (QStringList{"Browse", "Open Backup", "Select Backup", "Verify Backup", "Backup Profile",
                               "Restore Profile", "Backup Chrome Only", "Restore Chrome Only", "Refresh", "Cancel"}));
@@ -160,6 +163,48 @@ private slots:
         QVERIFY(labels_whole(root));
         QVERIFY(summary_label->mapTo(outer->widget(), QPoint(0, summary_label->height())).y() <=
                 outer->widget()->height());
+    }
+
+    void the_window_fits_the_screen_it_opens_on_data() {
+        QTest::addColumn<QString>("screen");  // one of window_screens.json
+        QTest::addColumn<qreal>("scale");
+        QTest::newRow("800 x 800 at 100 %") << "usual" << 1.0;
+        QTest::newRow("1920 x 1000 at 150 %") << "150 percent" << 1.5;
+        QTest::newRow("1280 x 720 at 200 %") << "200 percent" << 2.0;
+    }
+
+    // The window and its frame lie inside what the screen leaves free, nothing is cut, and
+    // every control can be scrolled into view.
+    void the_window_fits_the_screen_it_opens_on() {
+        QFETCH(QString, screen);
+        QFETCH(qreal, scale);
+        QScreen* on = nullptr;
+        for (QScreen* candidate : QGuiApplication::screens()) {
+            if (candidate->name() == screen) on = candidate;
+        }
+        QVERIFY2(on, "the window tests run on the offscreen screens of window_screens.json (see CMakeLists.txt)");
+        QCOMPARE(on->devicePixelRatio(), scale);
+        TempDir dir;
+        TestWindow window(dir / "backups", dir / "home/tester", false, on);
+        QWidget& root = window.root();
+        QCOMPARE(root.screen(), on);
+        QVERIFY2(on->availableGeometry().contains(root.frameGeometry()),
+                 qPrintable(QStringLiteral("window %1,%2 %3x%4 on %5,%6 %7x%8")
+                                .arg(root.frameGeometry().x())
+                                .arg(root.frameGeometry().y())
+                                .arg(root.frameGeometry().width())
+                                .arg(root.frameGeometry().height())
+                                .arg(on->availableGeometry().x())
+                                .arg(on->availableGeometry().y())
+                                .arg(on->availableGeometry().width())
+                                .arg(on->availableGeometry().height())));
+        QVERIFY(labels_whole(root));
+        QScrollArea* rows = root.findChildren<QScrollArea*>().first();
+        for (QAbstractButton* button : root.findChildren<QAbstractButton*>()) {
+            rows->ensureWidgetVisible(button, 0, 0);
+            const QRect shown(button->mapTo(rows->viewport(), QPoint(0, 0)), button->size());
+            QVERIFY2(rows->viewport()->rect().contains(shown), qPrintable(shown_text(*button) + " cannot be reached"));
+        }
     }
 
     void window_keeps_its_minimum_and_gives_extra_room_to_the_included_frame() {

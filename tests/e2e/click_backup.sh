@@ -2,7 +2,8 @@
 # End to end, as a person uses the program: starts the real window on a virtual X display,
 # reaches "Backup Profile" with the keyboard, answers Yes, waits for "Backup Finished", and
 # checks the set that the backup wrote beside the program (the default backup location),
-# Pictures taken from where the user moved them.
+# Pictures taken from where the user moved them, and that the keyboard is back on "Backup
+# Profile" once the final dialog is closed.
 # Then "Open Backup" shows that folder: in Explorer under Wine, through xdg-open on Linux.
 #
 # Usage: click_backup.sh linux PROGRAM WORK_DIR
@@ -172,6 +173,20 @@ grep -q "\"profile_name\": \"$name\"" "$manifest" || fail "the manifest does not
 xdotool windowfocus --sync "$done_dialog" 2>/dev/null || true
 xdotool key Return
 echo "backup through the window ($kind): $(basename "$set_dir") holds the profile's files and a manifest"
+
+# The final dialog closed, the keyboard is back on "Backup Profile": Space asks again, and
+# Escape answers No. A key lost while the window takes the focus back is sent again.
+for _ in 1 2 3 4 5; do
+    for _ in $(seq 25); do xdotool search --name '^Backup Finished$' >/dev/null 2>&1 || break; sleep 0.2; done
+    xdotool windowfocus --sync "$main" 2>/dev/null || true
+    xdotool key space
+    again=$(find_window "Start Profile Backup" 5) && break
+done
+[ -n "${again:-}" ] || fail "Space after the final dialog did not reach \"Backup Profile\""
+xdotool windowfocus --sync "$again" 2>/dev/null || true
+xdotool key Escape
+for _ in $(seq 25); do xdotool search --name '^Start Profile Backup$' >/dev/null 2>&1 || break; sleep 0.2; done
+echo "the keyboard was back on \"Backup Profile\" after the backup"
 
 # Started again, three steps along the focus chain is "Open Backup".
 stop_program

@@ -104,10 +104,12 @@ TEST_F(ChromeJobs, BackupWithoutChromeDataFailsAndCreatesNoSet) {
     fs::create_directories(profile);
     EXPECT_FALSE(run_backup_chrome_only({root, profile}, events));
     EXPECT_FALSE(path_exists(root));
-    EXPECT_EQ(
-        (RecordedEvent{"error", "Backup Failed|Chrome-only backup failed.\n\nChrome user data folder was not found.", 0,
-                       "Kind: Job error\nStep: starting"}),
-        events.last("error"));
+    // It says where it looked.
+    EXPECT_EQ((RecordedEvent{"error",
+                             "Backup Failed|Chrome-only backup failed.\n\nChrome user data folder was not found: " +
+                                 path_text(chrome(profile)),
+                             0, "Kind: Job error\nStep: starting"}),
+              events.last("error"));
     EXPECT_EQ("Chrome-only backup failed.", events.texts("status").back());
 }
 

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Builds the Windows zip and checks what a user gets: one GUI program that imports only
-# Windows' own DLLs and carries its manifest and version, with the README and the
-# licence notices beside it.
+# Windows' own DLLs and carries its manifest and version, with a short README in plain
+# text (not the developers' README.md) and the licence notices beside it.
 # Usage: package_check.sh BUILD_DIR VERSION
 set -eu
 build="$1"
@@ -15,13 +15,29 @@ rm -f "$zip"
 cmake --build "$build" --target package >/dev/null
 [ -f "$zip" ] || fail "no $zip"
 rm -rf "$work" && mkdir -p "$work"
-python3 - "$zip" "$work" <<'PY'
-import sys, zipfile
-names = set(zipfile.ZipFile(sys.argv[1]).namelist())
-for needed in ["vellmorn.exe", "README.md", "licenses/NOTICES.txt", "licenses/LGPL-3.0.txt", "licenses/GPL-3.0.txt"]:
-    if needed not in names:
-        sys.exit("FAILED: %s is not in the zip (it holds %s)" % (needed, sorted(names)))
-zipfile.ZipFile(sys.argv[1]).extract("vellmorn.exe", sys.argv[2])
+python3 - "$zip" "$work" "$version" <<'PY'
+import re, sys, zipfile
+archive = zipfile.ZipFile(sys.argv[1])
+names = {name for name in archive.namelist() if not name.endswith("/")}
+expected = {"vellmorn.exe", "README.txt", "licenses/NOTICES.txt", "licenses/LGPL-3.0.txt", "licenses/GPL-3.0.txt"}
+if names != expected:
+    sys.exit("FAILED: the zip holds %s, not %s" % (sorted(names), sorted(expected)))
+readme = archive.read("README.txt").decode("utf-8")
+lines = readme.split("\r\n")
+if "\n" in readme.replace("\r\n", ""):
+    sys.exit("FAILED: README.txt has line ends other than CR LF")
+if lines[0] != "Vellmorn " + sys.argv[3]:
+    sys.exit("FAILED: README.txt begins with %r, not the program and its version" % lines[0])
+# Plain text for a person: no Markdown headings, emphasis, code, links or images.
+markdown = re.compile(r"^#|`|\*\*|\]\(|!\[|<[a-z/]")
+marked = [line for line in lines if markdown.search(line)]
+if marked:
+    sys.exit("FAILED: README.txt has Markdown: %s" % marked)
+for topic in ["Backup Profile", "Restore Profile", "Verify Backup", "Backup Chrome Only", "Browse", "OneDrive",
+              "licenses"]:
+    if topic not in readme:
+        sys.exit("FAILED: README.txt does not speak of %s" % topic)
+archive.extract("vellmorn.exe", sys.argv[2])
 PY
 exe="$work/vellmorn.exe"
 headers=$(x86_64-w64-mingw32-objdump -p "$exe")
@@ -37,4 +53,4 @@ strings "$exe" | grep -q '>PerMonitorV2</dpiAwareness>' || fail "the manifest do
 strings "$exe" | grep -q 'Microsoft.Windows.Common-Controls" version="6.0.0.0"' || fail "no Common Controls 6"
 strings -el "$exe" | grep -qx "Vellmorn" || fail "no version information"
 strings -el -n 3 "$exe" | grep -A1 -x "ProductVersion" | grep -qx "$version" || fail "the version is not $version"
-echo "Vellmorn-$version-win64.zip: vellmorn.exe ($(wc -c < "$exe") bytes, Windows system DLLs only), README, licences"
+echo "Vellmorn-$version-win64.zip: vellmorn.exe ($(wc -c < "$exe") bytes, Windows system DLLs only), README.txt, licences"
