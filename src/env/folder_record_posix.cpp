@@ -85,7 +85,7 @@ Path user_dirs_file(const Path& config) { return config / "user-dirs.dirs"; }
 
 FolderRecord own_folder_record(const Path& profile) {
     const std::optional<std::string> config = get_env("XDG_CONFIG_HOME");
-    // The base directory specification ignores a relative or empty XDG_CONFIG_HOME.
+    // XDG's base directories take no relative or empty XDG_CONFIG_HOME.
     const Path config_dir = config && config->starts_with('/') ? path_from_text(*config) : profile / ".config";
     return read_user_dirs(user_dirs_file(config_dir), profile).value_or(FolderRecord{});
 }
