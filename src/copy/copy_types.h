@@ -24,8 +24,10 @@ struct Exclusions {
     std::vector<std::pair<FileId, Path>> files;  // each as the folder holding it and its name
 
     bool holds_folder(const FileId& id) const { return std::find(folders.begin(), folders.end(), id) != folders.end(); }
+    // Asked for every file a walk meets: compares without copying the name.
     bool holds_file(const FileId& folder, const Path& name) const {
-        return std::find(files.begin(), files.end(), std::pair{folder, name}) != files.end();
+        return std::any_of(files.begin(), files.end(),
+                           [&](const auto& file) { return file.first == folder && file.second == name; });
     }
     // The one folder given, when it can be opened.
     static Exclusions folder(const Path& path) {
