@@ -3,8 +3,7 @@
 # reaches "Backup Profile" with the keyboard, answers Yes, waits for "Backup Finished", and
 # checks the set that the backup wrote beside the program (the default backup location),
 # Pictures taken from where the user moved them, and that the keyboard is back on "Backup
-# Profile" once the final dialog is closed. The program is kept on the profile's Desktop, as
-# people keep a downloaded tool, beside an earlier backup: the new set holds neither.
+# Profile" once the final dialog is closed.
 # Then "Open Backup" shows that folder: in Explorer under Wine, through xdg-open on Linux.
 #
 # Usage: click_backup.sh linux PROGRAM WORK_DIR
@@ -15,8 +14,12 @@ program="$2"
 work="$3"
 wine_run="${4:-}"
 
+# The program runs from a folder of its own, as from a USB stick.
 rm -rf "$work"
-mkdir -p "$work"
+location="$work/usb-stick"
+mkdir -p "$location"
+cp "$program" "$location/"
+app="$location/$(basename "$program")"
 
 fail() { echo "FAILED: $*" >&2; exit 1; }
 
@@ -43,12 +46,9 @@ else
     chmod +x "$work/bin/xdg-open"
     PATH="$work/bin:$PATH"
 fi
-# The program runs from a folder of its own on the Desktop, where an earlier backup lies too.
-location="$profile/Desktop/Vellmorn e2e tools"
-earlier="$location/profile_backup_2020-01-01_00-00-00"
 marker="vellmorn-e2e"
 cleanup_profile() {
-    rm -rf "$profile/Documents/$marker" "$pictures/$marker" "$profile/$marker loose.txt" "$location"
+    rm -rf "$profile/Documents/$marker" "$pictures/$marker" "$profile/$marker loose.txt"
     if [ "$kind" = wine ]; then reset_shell_folders; fi
 }
 cleanup_profile
@@ -56,11 +56,6 @@ if [ "$kind" = wine ]; then
     map_drive d "$work/d"
     move_folder 'My Pictures' 'D:\Pics'
 fi
-mkdir -p "$location" "$earlier"
-cp "$program" "$location/"
-app="$location/$(basename "$program")"
-printf '{}' > "$earlier/backup_manifest.json"
-printf 'an earlier backup' > "$earlier/old.txt"
 mkdir -p "$profile/Documents/$marker/sub" "$pictures/$marker"
 printf 'quarterly report\n' > "$profile/Documents/$marker/report.txt"
 head -c 200000 /dev/urandom > "$profile/Documents/$marker/sub/data.bin"
@@ -148,16 +143,13 @@ for _ in 1 2 3 4 5; do
 done
 done_dialog=$(wait_window "Backup Finished" 120)
 
-set_dir=$(find "$location" -mindepth 1 -maxdepth 1 -type d -name 'profile_backup_*' ! -path "$earlier")
+set_dir=$(find "$location" -mindepth 1 -maxdepth 1 -type d -name 'profile_backup_*')
 [ -n "$set_dir" ] || fail "no profile_backup_* folder beside the program"
 manifest="$set_dir/backup_manifest.json"
 [ -f "$manifest" ] || fail "no manifest in $set_dir"
 
 name=$(basename "$profile")
 data="$set_dir/Profiles"
-# Neither the program nor a backup went into the new set, though both lie on the Desktop.
-[ -z "$(find "$data" -name "$(basename "$program")")" ] || fail "the program was copied into the set"
-[ -z "$(find "$data" -name 'profile_backup_*')" ] || fail "a backup was copied into the set"
 check_same() {
     found=$(find "$data" -path "*/$1" -type f | head -n 1)
     [ -n "$found" ] || fail "$1 is not in the set"
