@@ -15,13 +15,15 @@ namespace vellmorn::platform {
 
 // One folder as the settings name it.
 struct RecordedFolder {
-    std::optional<Path> place = std::nullopt;  // where the settings put it; nullopt when they name no place of their own
-    std::string unreadable = {};               // why the value names no usable folder ("" when it does)
+    // Where the settings put it; nullopt when they name no place of their own.
+    std::optional<Path> place = std::nullopt;
+    // Why the value names no usable folder ("" when it does).
+    std::string unreadable = {};
 };
 
 struct FolderRecord {
     std::array<RecordedFolder, PROFILE_FOLDERS.size()> folders;  // in PROFILE_FOLDERS order
-    std::vector<Path> onedrive_roots;                             // the user's OneDrive folders the settings name
+    std::vector<Path> onedrive_roots;                            // the user's OneDrive folders the settings name
 };
 
 // The running user's, as the system answers for them; profile is their profile folder.

@@ -60,7 +60,9 @@ FolderRecord parse_user_dirs(const std::string& text, const Path& home) {
         const std::string_view key = line.substr(0, equals);
         for (std::size_t i = 0; i < USER_DIRS_KEYS.size(); ++i) {
             // The last line for a key counts, as when the shell reads the file.
-            if (key == USER_DIRS_KEYS[i]) record.folders[i] = recorded_folder(shell_word(line.substr(equals + 1)), home);
+            if (key == USER_DIRS_KEYS[i]) {
+                record.folders[i] = recorded_folder(shell_word(line.substr(equals + 1)), home);
+            }
         }
     }
     return record;

@@ -30,7 +30,8 @@ const std::array<std::vector<const wchar_t*>, PROFILE_FOLDERS.size()> SHELL_FOLD
      {L"{374DE290-123F-4565-9164-39C4925E467B}"},
      {L"My Video", L"My Videos"}}};
 
-constexpr std::wstring_view SHELL_FOLDERS_KEY = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+constexpr std::wstring_view SHELL_FOLDERS_KEY =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
 constexpr std::wstring_view ONEDRIVE_ACCOUNTS_KEY = L"Software\\Microsoft\\OneDrive\\Accounts";
 constexpr std::wstring_view PROFILE_LIST_KEY = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList";
 
@@ -159,7 +160,7 @@ std::optional<std::wstring> profile_sid(const Path& profile) {
 
 std::error_code hresult_error(HRESULT result) {
     return HRESULT_FACILITY(result) == FACILITY_WIN32 ? windows_error(HRESULT_CODE(result))
-                                                     : windows_error(static_cast<DWORD>(result));
+                                                      : windows_error(static_cast<DWORD>(result));
 }
 
 }  // namespace
@@ -175,8 +176,9 @@ FolderRecord own_folder_record(const Path& /*profile*/) {
         if (SUCCEEDED(result) && place != nullptr && *place != L'\0') {
             record.folders[i].place = Path(place);
         } else {
-            record.folders[i].unreadable =
-                FAILED(result) ? "the system could not say: " + os_message(hresult_error(result)) : "the setting is empty";
+            record.folders[i].unreadable = FAILED(result)
+                                               ? "the system could not say: " + os_message(hresult_error(result))
+                                               : "the setting is empty";
         }
         CoTaskMemFree(place);
     }

@@ -73,13 +73,12 @@ KnownFolders find_known_folders(const Path& profile) {
         if (record) {
             const platform::RecordedFolder& recorded = record->folders[i];
             std::string why = recorded.unreadable;
-            if (why.empty() && recorded.place &&
-                (!is_full_path(*recorded.place) || has_parent_step(*recorded.place))) {
+            if (why.empty() && recorded.place && (!is_full_path(*recorded.place) || has_parent_step(*recorded.place))) {
                 why.assign(1, '"').append(path_text(*recorded.place)).append("\" is no full path of a folder");
             }
             if (!why.empty()) {
-                known.unread.push_back("Where " + name + " of " + path_name(profile) + " is could not be read (" +
-                                       why + "): " + path_text(folder.place) + " was used.");
+                known.unread.push_back("Where " + name + " of " + path_name(profile) + " is could not be read (" + why +
+                                       "): " + path_text(folder.place) + " was used.");
             } else if (recorded.place && !same_place(*recorded.place, profile) &&
                        !same_place(*recorded.place, folder.place)) {
                 // A folder set to the profile itself is turned off: it has no place of its own.

@@ -11,8 +11,8 @@ namespace vellmorn {
 namespace {
 
 // Set alike for every user of the machine, lower-cased.
-constexpr std::array<std::string_view, 7> MACHINE_VARIABLES{"systemdrive",     "systemroot", "windir", "programdata",
-                                                            "allusersprofile", "public",     "programfiles"};
+constexpr std::array<std::string_view, 7> MACHINE_VARIABLES{
+    "systemdrive", "systemroot", "windir", "programdata", "allusersprofile", "public", "programfiles"};
 
 std::optional<std::string> variable_value(std::string_view name, const Path& profile) {
     const std::string lower = lower_text(name);

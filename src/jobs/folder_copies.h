@@ -15,7 +15,7 @@ struct FolderCopy {
     std::string name;
     CopyPlace from;
     CopyPlace to;
-    bool left_out = false;     // not copied at all
+    bool left_out = false;          // not copied at all
     std::string note = {};          // said in the final dialog: why it is left out, or copied elsewhere
     std::string missing_note = {};  // said when from is not there ("" for nothing)
 };
