@@ -151,7 +151,7 @@ std::optional<std::wstring> profile_sid(const Path& profile) {
         if (!image) continue;
         // The machine's own variables (%SystemDrive%) only.
         const auto path = expand_profile_variables(utf16_to_text(*image), Path());
-        if (path && lies_inside(path_from_text(*path), profile) && lies_inside(profile, path_from_text(*path))) {
+        if (path && same_place(path_from_text(*path), profile)) {
             return sid;
         }
     }

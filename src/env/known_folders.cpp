@@ -19,8 +19,6 @@ bool has_parent_step(const Path& path) {
     return false;
 }
 
-bool same_place(const Path& a, const Path& b) { return lies_inside(a, b) && lies_inside(b, a); }
-
 // OneDrive names its folder "OneDrive", or "OneDrive - Company" for a work account.
 bool is_onedrive_name(const std::string& name) {
     const std::string lower = lower_text(name);

@@ -93,6 +93,8 @@ std::vector<std::string> components(const Path& path) {
 
 }  // namespace
 
+bool same_place(const Path& a, const Path& b) { return lies_inside(a, b) && lies_inside(b, a); }
+
 bool is_full_path(const Path& path) {
     const std::string text = path_text(path);
     if (NATIVE_PATH_STYLE == PathStyle::posix) return text.starts_with('/');

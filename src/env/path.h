@@ -47,6 +47,9 @@ bool is_full_path(const Path& path);
 // tell where that leads.
 bool lies_inside(const Path& place, const Path& folder);
 
+// Whether a and b name the same place, compared as lies_inside compares.
+bool same_place(const Path& a, const Path& b);
+
 // The extended-length form of a full Windows path (drive or UNC, backslashes only):
 // "C:\a" becomes "\\?\C:\a" and "\\server\share\a" becomes "\\?\UNC\server\share\a";
 // a path already in that form, a device path and anything else stay as they are.

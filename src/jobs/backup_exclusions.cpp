@@ -28,7 +28,7 @@ bool taken_by_backup(const Path& place, const std::vector<KnownFolders>& profile
 // Whether the file is one of the loose files a backup of these profiles takes.
 bool loose_in_profile(const Path& file, const std::vector<KnownFolders>& profiles) {
     return std::any_of(profiles.begin(), profiles.end(), [&](const KnownFolders& profile) {
-        return lies_inside(file.parent_path(), profile.profile) && lies_inside(profile.profile, file.parent_path());
+        return same_place(file.parent_path(), profile.profile);
     });
 }
 

@@ -4,6 +4,7 @@
 #include "jobs/profile_place.h"
 
 #include <iterator>
+#include <optional>
 
 namespace vellmorn {
 
@@ -43,14 +44,22 @@ CopyPlace usual_place(const KnownFolders& known, const KnownFolder& folder) {
     return profile_place(known.profile) / path_from_text(folder.name);
 }
 
+// A moved folder's place where a job may both read and write it: followed when vouched for,
+// else reached from the users root when it lies in the profile; nothing for a place
+// elsewhere that no one vouches for.
+std::optional<CopyPlace> vouched_place(const KnownFolders& known, const KnownFolder& folder) {
+    if (followed(known)) return CopyPlace(folder.place);
+    if (lies_inside(folder.place, known.profile) && known.profile.has_parent_path()) {
+        return below(known.profile.parent_path(), folder.place);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 CopyPlace reading_place(const KnownFolders& known, const KnownFolder& folder) {
     if (folder.plain) return usual_place(known, folder);
-    if (followed(known)) return {folder.place};
-    if (lies_inside(folder.place, known.profile) && known.profile.has_parent_path()) {
-        return below(known.profile.parent_path(), folder.place);
-    }
+    if (const auto place = vouched_place(known, folder)) return *place;
     return below(volume_top(folder.place), folder.place);
 }
 
@@ -79,10 +88,8 @@ std::vector<FolderCopy> restore_folder_copies(const KnownFolders& known, const C
                         .from = set_folders.inside(path_from_text(folder.name)),
                         .to = usual_place(known, folder)};
         if (!folder.plain) {
-            if (followed(known)) {
-                copy.to = {folder.place};
-            } else if (lies_inside(folder.place, known.profile) && known.profile.has_parent_path()) {
-                copy.to = below(known.profile.parent_path(), folder.place);
+            if (const auto place = vouched_place(known, folder)) {
+                copy.to = *place;
             } else {
                 copy.note = folder.name + " of " + path_name(known.profile) + " is at " + path_text(folder.place) +
                             ", outside the profile folder: it was restored into " + path_text(copy.to.path()) +
