@@ -4,6 +4,8 @@
 
 #include "app/main_window.h"
 #include "app/message_box_dialogs.h"
+#include "jobs/job_frame.h"
+#include "jobs/summary.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -11,6 +13,7 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
 
@@ -21,15 +24,26 @@ void show_warning_dialog(QWidget& box_parent, QMessageBox& box) {
     box.setParent(&box_parent, Qt::Dialog);
     box.setIcon(QMessageBox::Warning);
     box.setWindowTitle(QStringLiteral("Restore Finished"));
-    box.setText(QStringLiteral(
-        "Profile restore completed.\n\nDone: alice:Documents (partial), alice:Pictures, alice:Loose Files | Missing: "
-        "alice:Desktop, alice:Music, alice:Downloads, alice:Videos | Locked/In Use: "
-        "/media/usb/profile_backup_2025-03-07_14-05-09/Profiles/alice/ProfileFolders/Documents/budget.xlsx, "
-        "/media/usb/profile_backup_2025-03-07_14-05-09/Profiles/alice/ProfileFolders/Documents/notes.docx"));
-    box.setDetailedText(QStringLiteral(
-        "Could not be written (2):\n/home/alice/Documents/budget.xlsx \u2014 in use by another program\n"
-        "/home/alice/Documents/notes.docx \u2014 access denied\n\n"
-        "Missing (4):\nalice:Desktop\nalice:Music\nalice:Downloads\nalice:Videos"));
+    const vellmorn::Path profile = vellmorn::path_from_text("/home/alice");
+    const vellmorn::JobOutcome outcome{
+        .summary_text = vellmorn::format_summary(
+            {"alice:Documents (partial)", "alice:Pictures", "alice:Loose Files"},
+            {"alice:Desktop", "alice:Music", "alice:Downloads", "alice:Videos"},
+            {"/media/usb/profile_backup_2025-03-07_14-05-09/Profiles/alice/ProfileFolders/Documents/budget.xlsx",
+             "/media/usb/profile_backup_2025-03-07_14-05-09/Profiles/alice/ProfileFolders/Documents/notes.docx"}),
+        .backup_set = std::nullopt,
+        .restored_to = {profile},
+        .numbers = {.files_written = 1184,
+                    .bytes_written = 912'261'120,
+                    .files_identical = 5380,
+                    .bytes_identical = 3'221'225'472,
+                    .files_failed = 2}};
+    box.setText(QString::fromStdString(
+        vellmorn::finished_text(vellmorn::PROFILE_RESTORE_TEXTS, outcome, std::chrono::seconds(74))));
+    box.setDetailedText(
+        QStringLiteral("Could not be written: in use by another program (1):\n/home/alice/Documents/budget.xlsx\n\n"
+                       "Could not be written: access denied (1):\n/home/alice/Documents/notes.docx\n\n"
+                       "Not present (4):\nalice:Desktop\nalice:Music\nalice:Downloads\nalice:Videos"));
     box.setStandardButtons(QMessageBox::Ok);
     box.show();
     for (QAbstractButton* button : box.buttons()) {

@@ -80,56 +80,80 @@ void put_in_place(TargetFolder& to, const Path& partial, const Path& to_name, bo
     to.written.add(to.folder->entry(to_name).id);
 }
 
+// Counts the bytes of one file's copy (or comparison) on their way to the copy's observer.
+class FileBytes final : public CopyObserver {
+public:
+    explicit FileBytes(const CopyControl& control) : next_(control.observer), control_{control.cancel, this} {}
+
+    void bytes_copied(std::uint64_t bytes) override {
+        total_ += bytes;
+        if (next_ != nullptr) next_->bytes_copied(bytes);
+    }
+    const CopyControl& control() const { return control_; }
+    std::uint64_t total() const { return total_; }
+
+private:
+    CopyObserver* next_;
+    CopyControl control_;
+    std::uint64_t total_ = 0;
+};
+
 // Copies the file name of from into to under to_name, replacing what is there atomically
 // through a temporary file unless it already holds the same bytes; never through a link
 // at either end, and a link at to_name stays as it is. A folder at to_name gets the file
 // inside under its own name (once: a folder there again fails the file).
-void copy_file_into_place(const FolderChain& from, const Path& name, TargetFolder& to, const Path& to_name,
-                          const CopyControl& control, bool into_folder = true) {
+FileInPlace copy_file_into_place(const FolderChain& from, const Path& name, TargetFolder& to, const Path& to_name,
+                                 const CopyControl& control, bool into_folder = true) {
     const platform::Entry existing = claim_name(to, to_name, into_folder);
     if (into_folder && existing.state == EntryState::folder) {
         TargetFolder inside(to.folder->open_here());
         inside.folder->enter(to_name, false);
-        copy_file_into_place(from, name, inside, name, control, false);
-        return;
+        return copy_file_into_place(from, name, inside, name, control, false);
     }
     const bool was_free = existing.state == EntryState::absent;
     if (!was_free) {
         platform::check_replaceable(*to.folder, to_name);
         // A file that already holds these bytes keeps them: no data is written again.
+        FileBytes compared(control);
         if (existing.state == EntryState::file &&
-            platform::keep_if_identical(from, name, *to.folder, to_name, control)) {
-            return;
+            platform::keep_if_identical(from, name, *to.folder, to_name, compared.control())) {
+            return {.written = false, .bytes = compared.total()};
         }
     }
     for (int attempt = 0; attempt < MAX_PARTIAL_NAME_ATTEMPTS; ++attempt) {
         const Path partial = partial_file_name(to_name);
-        if (!platform::copy_to_new_file(from, name, *to.folder, partial, control)) continue;
+        FileBytes copied(control);
+        if (!platform::copy_to_new_file(from, name, *to.folder, partial, copied.control())) continue;
         try {
             put_in_place(to, partial, to_name, was_free);
         } catch (...) {
             platform::remove_file_quietly(*to.folder, partial);
             throw;
         }
-        return;
+        return {.written = true, .bytes = copied.total()};
     }
     throw_os_error(std::make_error_code(std::errc::file_exists), "Could not create a temporary file for",
                    to.folder->path() / to_name);
 }
 
-// Runs the copy of one file: nothing when the file is in place, otherwise why it failed.
-// An operating-system error fails the file, not the copy; running out of space and a stop
-// end the copy. A stop asked for before the file starts it no more.
+// The end of one file's copy: how it came to be in place, or why it failed.
+struct FileEnd {
+    FileInPlace placed;
+    std::optional<std::string> failure;
+};
+
+// Runs the copy of one file. An operating-system error fails the file, not the copy;
+// running out of space and a stop end the copy. A stop asked for before the file starts
+// it no more.
 template <typename Copy>
-std::optional<std::string> attempt_copy(const CopyControl& control, const Copy& copy) {
+FileEnd attempt_copy(const CopyControl& control, const Copy& copy) {
     control.check_cancel();
     try {
-        copy();
+        return {.placed = copy(), .failure = std::nullopt};
     } catch (const std::exception& error) {
         if (!fails_one_file(error)) throw;
-        return failure_reason(error);
+        return {.placed = {}, .failure = failure_reason(error)};
     }
-    return std::nullopt;
 }
 
 // Tells the caller's report what the copies tell, one thread at a time.
@@ -141,13 +165,12 @@ public:
         const std::lock_guard lock(mutex_);
         target_.bytes_copied(bytes);
     }
-    // The end of one file's copy: failed when there is a reason.
-    void file_ended(const Path& src, const Path& dst, const std::optional<std::string>& reason) {
+    void file_ended(const Path& src, const Path& dst, const FileEnd& end) {
         const std::lock_guard lock(mutex_);
-        if (reason) {
-            target_.file_failed({.source = src, .destination = dst, .reason = *reason});
+        if (end.failure) {
+            target_.file_failed({.source = src, .destination = dst, .reason = *end.failure});
         } else {
-            target_.file_copied(src);
+            target_.file_copied(src, end.placed);
         }
     }
     void folder_failed(const Path& src, const Path& dst) {
@@ -282,7 +305,7 @@ private:
     void copy(const FolderChain& folder, const Path& name) {
         if (blocked_) {
             report_.file_ended(folder.path() / name, destination_path_ / name,
-                               attempt_copy(control_, [&] { throw blocked_->error; }));
+                               attempt_copy(control_, [&]() -> FileInPlace { throw blocked_->error; }));
             return;
         }
         if (!here_) here_ = Here{folder.open_here(), std::make_shared<TargetFolder>(destination_->open_here()), {}};
@@ -303,9 +326,9 @@ private:
         workers_.run([this, source = here_->source, target = here_->target, names = std::move(names)] {
             for (const Path& name : names) {
                 if (workers_.ending()) return;
-                const std::optional<std::string> failed =
-                    attempt_copy(control_, [&] { copy_file_into_place(*source, name, *target, name, control_); });
-                report_.file_ended(source->path() / name, target->folder->path() / name, failed);
+                const FileEnd end = attempt_copy(
+                    control_, [&] { return copy_file_into_place(*source, name, *target, name, control_); });
+                report_.file_ended(source->path() / name, target->folder->path() / name, end);
             }
         });
     }
@@ -349,7 +372,7 @@ void copy_one_file(const CopyPlace& src, const CopyPlace& dst, const CopyControl
                           FileAt to = open_file_place(dst, false, true);
                           remove_partial_files(*to.folder);
                           TargetFolder target(std::move(to.folder));
-                          copy_file_into_place(*from.folder, from.name, target, to.name, control);
+                          return copy_file_into_place(*from.folder, from.name, target, to.name, control);
                       }));
 }
 
@@ -389,8 +412,9 @@ void copy_item(const CopyPlace& src, const CopyPlace& dst, const CopyOptions& op
             copy_tree(src, dst, options, control, serial);
             return;
         case EntryState::link:
-            serial.file_ended(src.path(), dst.path(),
-                              attempt_copy(control, [&] { throw_link("Will not copy through the link", src.path()); }));
+            serial.file_ended(src.path(), dst.path(), attempt_copy(control, [&]() -> FileInPlace {
+                                  throw_link("Will not copy through the link", src.path());
+                              }));
             return;
         case EntryState::absent:
         case EntryState::other:

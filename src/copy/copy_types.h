@@ -78,6 +78,13 @@ struct FailedFile {
     bool folder = false;  // a folder that could not be read: what it holds is left out
 };
 
+// How a file the copy took came to be in place: written, or kept because the destination
+// already held the same bytes; and its size.
+struct FileInPlace {
+    bool written = true;
+    std::uint64_t bytes = 0;
+};
+
 // Hears what a copy does, one call at a time whichever thread copies, in the order the
 // files ended.
 class CopyReport {
@@ -85,7 +92,7 @@ public:
     // Bytes of the file being copied now written (or passed over as a hole).
     virtual void bytes_copied(std::uint64_t bytes) = 0;
     // A file taken by the copy's rules is in place: copied, or found already identical.
-    virtual void file_copied(const Path& source) = 0;
+    virtual void file_copied(const Path& source, const FileInPlace& placed) = 0;
     virtual void file_failed(const FailedFile& failure) = 0;
 
 protected:

@@ -16,7 +16,8 @@ const JobTexts PROFILE_BACKUP_TEXTS{.preparing_status = "Preparing profile backu
                                     .failure_head = "Profile backup failed.",
                                     .error_title = "Backup Failed",
                                     .cancelled_status = "Backup cancelled",
-                                    .cancelled_title = "Backup Cancelled"};
+                                    .cancelled_title = "Backup Cancelled",
+                                    .numbers = &BACKUP_WORDS};
 const JobTexts PROFILE_RESTORE_TEXTS{.preparing_status = "Preparing profile restore...",
                                      .success_status = "Profile restore completed successfully.",
                                      .info_title = "Restore Finished",
@@ -24,7 +25,8 @@ const JobTexts PROFILE_RESTORE_TEXTS{.preparing_status = "Preparing profile rest
                                      .failure_head = "Profile restore failed.",
                                      .error_title = "Restore Failed",
                                      .cancelled_status = "Restore cancelled",
-                                     .cancelled_title = "Restore Cancelled"};
+                                     .cancelled_title = "Restore Cancelled",
+                                     .numbers = &RESTORE_WORDS};
 const JobTexts CHROME_BACKUP_TEXTS{.preparing_status = "Preparing Chrome-only backup...",
                                    .success_status = "Chrome-only backup completed: ",
                                    .info_title = "Backup Finished",
@@ -32,7 +34,8 @@ const JobTexts CHROME_BACKUP_TEXTS{.preparing_status = "Preparing Chrome-only ba
                                    .failure_head = "Chrome-only backup failed.",
                                    .error_title = "Backup Failed",
                                    .cancelled_status = "Backup cancelled",
-                                   .cancelled_title = "Backup Cancelled"};
+                                   .cancelled_title = "Backup Cancelled",
+                                   .numbers = &BACKUP_WORDS};
 const JobTexts CHROME_RESTORE_TEXTS{.preparing_status = "Preparing Chrome-only restore...",
                                     .success_status = "Chrome-only restore completed successfully.",
                                     .info_title = "Restore Finished",
@@ -40,7 +43,8 @@ const JobTexts CHROME_RESTORE_TEXTS{.preparing_status = "Preparing Chrome-only r
                                     .failure_head = "Chrome-only restore failed.",
                                     .error_title = "Restore Failed",
                                     .cancelled_status = "Restore cancelled",
-                                    .cancelled_title = "Restore Cancelled"};
+                                    .cancelled_title = "Restore Cancelled",
+                                    .numbers = &RESTORE_WORDS};
 
 namespace {
 
@@ -83,7 +87,35 @@ std::string failure_details(const std::exception* error, std::string_view step) 
     return "Kind: " + failure_kind(error) + "\nStep: " + std::string(step);
 }
 
-bool run_job_frame(const JobTexts& texts, JobEvents& events, const JobBody& body) {
+std::string finished_text(const JobTexts& texts, const JobOutcome& outcome, std::chrono::milliseconds duration) {
+    std::string info;
+    if (outcome.removed_set) {
+        // Said first: no backup was kept.
+        info = std::string(NOTHING_COPIED) + " The empty backup folder was removed:\n" +
+               path_text(*outcome.removed_set) + "\n\n";
+    } else if (texts.numbers != nullptr && outcome.numbers.failed()) {
+        std::string head(texts.info_head);
+        if (!head.empty() && head.back() == '.') head.pop_back();
+        info = head + " with problems: " + failures_line(outcome.numbers, *texts.numbers) + "\n\n";
+    } else {
+        info = std::string(texts.info_head) + "\n\n";
+    }
+    if (texts.numbers != nullptr && !outcome.removed_set) {
+        info += numbers_line(outcome.numbers, duration, *texts.numbers) + "\n\n";
+    }
+    if (outcome.backup_set) info += "Saved to:\n" + path_text(*outcome.backup_set) + "\n\n";
+    if (!outcome.restored_to.empty()) {
+        info += "Restored to:";
+        for (const Path& target : outcome.restored_to) info.append("\n").append(path_text(target));
+        info += "\n\n";
+    }
+    info += outcome.summary_text;
+    for (std::size_t i = 0; i < outcome.notes.size(); ++i) info += (i == 0 ? "\n\n" : "\n") + outcome.notes[i];
+    return info;
+}
+
+bool run_job_frame(const JobTexts& texts, JobEvents& events, const JobBody& body, const JobClock& clock) {
+    const auto started = clock();
     events.set_busy(true);
     events.set_progress(0.0);
     events.set_progress_text("");
@@ -112,28 +144,14 @@ bool run_job_frame(const JobTexts& texts, JobEvents& events, const JobBody& body
         events.show_warning(std::string(texts.cancelled_title), status + "\n\n" + outcome->stop_report,
                             outcome->details);
     } else if (outcome) {
-        std::string status(texts.success_status);
-        std::string info = std::string(texts.info_head) + "\n\n";
-        if (outcome->removed_set) {
-            // Said first: no backup was kept.
-            status = std::string(NOTHING_COPIED);
-            info = std::string(NOTHING_COPIED) + " The empty backup folder was removed:\n" +
-                   path_text(*outcome->removed_set) + "\n\n";
-        }
+        const auto duration = std::chrono::duration_cast<std::chrono::milliseconds>(clock() - started);
+        const std::string info = finished_text(texts, *outcome, duration);
+        std::string status = outcome->removed_set ? std::string(NOTHING_COPIED) : std::string(texts.success_status);
         if (outcome->backup_set) {
-            const std::string set_text = path_text(*outcome->backup_set);
             // A set that holds nothing would only hide the last useful one.
             if (!outcome->nothing_copied) events.set_restore_source(*outcome->backup_set);
-            status += set_text;
-            info += "Saved to:\n" + set_text + "\n\n";
+            status += path_text(*outcome->backup_set);
         }
-        if (!outcome->restored_to.empty()) {
-            info += "Restored to:";
-            for (const Path& target : outcome->restored_to) info.append("\n").append(path_text(target));
-            info += "\n\n";
-        }
-        info += outcome->summary_text;
-        for (std::size_t i = 0; i < outcome->notes.size(); ++i) info += (i == 0 ? "\n\n" : "\n") + outcome->notes[i];
         events.set_progress(100.0);
         events.set_status(status);
         events.set_summary(outcome->summary_text);

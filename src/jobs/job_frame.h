@@ -3,8 +3,10 @@
 // own steps, the success or failure report, and set_busy(false) last.
 
 #include "env/path.h"
+#include "jobs/copy_numbers.h"
 #include "jobs/job_events.h"
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -24,6 +26,8 @@ struct JobTexts {
     std::string_view error_title;       // the error dialog
     std::string_view cancelled_status;  // the status line after a stop, also the first line of its dialog
     std::string_view cancelled_title;   // the dialog after a stop
+    // How the final dialog counts the files; a job that copies nothing names none.
+    const NumberWords* numbers = nullptr;
 };
 
 extern const JobTexts PROFILE_BACKUP_TEXTS;
@@ -50,6 +54,7 @@ struct JobOutcome {
     std::optional<Path> removed_set = {};  // a backup's set, removed because nothing was copied
     std::string stop_report = {};  // of a stopped job: what was and was not done
     bool cancelled = false;        // stopped on request: never reported as a success
+    CopyNumbers numbers = {};      // what the copies wrote, found identical and failed
 };
 
 // Names the step a job is in, for the diagnostic report of a failure.
@@ -63,9 +68,17 @@ private:
 };
 
 using JobBody = std::function<JobOutcome(JobStep& step)>;
+using JobClock = std::function<std::chrono::steady_clock::time_point()>;
 
-// Runs body inside the frame; returns whether it finished, neither failed nor stopped.
-bool run_job_frame(const JobTexts& texts, JobEvents& events, const JobBody& body);
+// Runs body inside the frame; returns whether it finished, neither failed nor stopped. The
+// final dialog says how long the job took by clock.
+bool run_job_frame(const JobTexts& texts, JobEvents& events, const JobBody& body,
+                   const JobClock& clock = std::chrono::steady_clock::now);
+
+// The final dialog's text after a job finished: its head ("... completed with problems:"
+// when files failed), its numbers, where it saved or restored, the summary line and the
+// notes.
+std::string finished_text(const JobTexts& texts, const JobOutcome& outcome, std::chrono::milliseconds duration);
 
 // Said first by a backup that copied nothing, in its status line and final dialog.
 inline constexpr std::string_view NOTHING_COPIED = "Nothing was copied.";

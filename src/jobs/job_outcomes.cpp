@@ -2,7 +2,9 @@
 
 #include "jobs/details_text.h"
 
+#include <algorithm>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vellmorn {
@@ -12,21 +14,27 @@ namespace {
 // Which end of a failed file a job names: the file a backup read, the file a restore wrote.
 enum class FailedEnd { source, destination };
 
-// The failed files, one a line: "path — reason".
-std::string failure_listing(std::string_view title, const std::vector<FailedFile>& failures, FailedEnd end) {
-    std::vector<std::string> lines;
-    lines.reserve(failures.size());
+// The failed files grouped by why they failed, each group a listing of "path" lines
+// headed by its reason: "Could not be copied: access denied (300):".
+std::vector<std::string> failure_listings(std::string_view title, const std::vector<FailedFile>& failures,
+                                          FailedEnd end) {
+    std::vector<std::pair<std::string, std::vector<std::string>>> groups;
     for (const FailedFile& failure : failures) {
-        lines.push_back(path_text(end == FailedEnd::source ? failure.source : failure.destination) + " \u2014 " +
-                        failure.reason);
+        auto group = std::find_if(groups.begin(), groups.end(),
+                                  [&](const auto& named) { return named.first == failure.reason; });
+        if (group == groups.end()) group = groups.insert(groups.end(), {failure.reason, {}});
+        group->second.push_back(path_text(end == FailedEnd::source ? failure.source : failure.destination));
     }
-    return listing(title, lines);
+    std::vector<std::string> listings;
+    listings.reserve(groups.size());
+    for (const auto& [reason, paths] : groups) listings.push_back(listing(std::string(title) + ": " + reason, paths));
+    return listings;
 }
 
 std::vector<std::string> failed_and_missing(const JobTally& tally, std::string_view failed_title, FailedEnd end) {
-    std::vector<std::string> parts;
-    if (!tally.failures().empty()) parts.push_back(failure_listing(failed_title, tally.failures(), end));
-    if (!tally.skipped_missing().empty()) parts.push_back(listing("Missing", tally.skipped_missing()));
+    std::vector<std::string> parts = failure_listings(failed_title, tally.failures(), end);
+    if (!tally.left_out_items().empty()) parts.push_back(listing("Left out", tally.left_out_items()));
+    if (!tally.skipped_missing().empty()) parts.push_back(listing("Not present", tally.skipped_missing()));
     if (!tally.notes().empty()) parts.push_back(listing("Notes", tally.notes()));
     return parts;
 }
@@ -40,7 +48,8 @@ JobOutcome outcome_of(const JobTally& tally, std::optional<Path> set, std::strin
             .details = joined(parts),
             .files_failed = !tally.failures().empty(),
             .nothing_copied = nothing_copied,
-            .notes = tally.notes()};
+            .notes = tally.notes(),
+            .numbers = tally.numbers()};
 }
 
 // "Restored: a, b" with "None" for no item.

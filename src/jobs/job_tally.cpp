@@ -11,9 +11,21 @@ namespace vellmorn {
 JobTally::JobTally(JobEvents& events, JobStep& step, const CancelFlag* cancel)
     : step_(step), events_(events), cancel_(cancel), progress_(events) {}
 
+void JobTally::file_copied(const Path& source, const FileInPlace& placed) {
+    progress_.file_ended(true, source);
+    if (placed.written) {
+        ++numbers_.files_written;
+        numbers_.bytes_written += placed.bytes;
+    } else {
+        ++numbers_.files_identical;
+        numbers_.bytes_identical += placed.bytes;
+    }
+}
+
 void JobTally::file_failed(const FailedFile& failure) {
     // A folder that could not be read was never counted file by file.
     if (!failure.folder) progress_.file_ended(false, failure.source);
+    ++(failure.folder ? numbers_.folders_failed : numbers_.files_failed);
     failures_.push_back(failure);
 }
 
@@ -78,6 +90,8 @@ void JobTally::done(const std::string& item, bool partial) {
 
 void JobTally::missing(const std::string& item) { skipped_missing_.push_back(item); }
 
+void JobTally::left_out(const std::string& item) { left_out_.push_back(item); }
+
 void JobTally::note(const std::string& text) {
     if (std::find(notes_.begin(), notes_.end(), text) == notes_.end()) notes_.push_back(text);
 }
@@ -89,6 +103,8 @@ std::vector<std::string> JobTally::failed_sources() const {
     return sources;
 }
 
-std::string JobTally::summary() const { return format_summary(completed_items_, skipped_missing_, failed_sources()); }
+std::string JobTally::summary() const {
+    return format_summary(completed_items_, skipped_missing_, failed_sources(), left_out_);
+}
 
 }  // namespace vellmorn

@@ -5,6 +5,7 @@
 
 #include "copy/copy_types.h"
 #include "copy/count.h"
+#include "jobs/copy_numbers.h"
 #include "jobs/job_events.h"
 #include "jobs/progress_poster.h"
 
@@ -53,7 +54,10 @@ public:
     void fail_part(std::string_view status_text, const FailedFile& failure);
     // The end of an item made of parts: done, or after a stop interrupted or not copied.
     void done(const std::string& item, bool partial);
+    // An item that is not there to copy.
     void missing(const std::string& item);
+    // An item there but not copied on purpose (a folder kept in OneDrive); a note says why.
+    void left_out(const std::string& item);
     // Something the final dialog says beside the items: a folder left out, or found or
     // written elsewhere than the person may think. Said once, however often it is heard.
     void note(const std::string& text);
@@ -70,6 +74,9 @@ public:
 
     const std::vector<std::string>& completed_items() const { return completed_items_; }
     const std::vector<std::string>& skipped_missing() const { return skipped_missing_; }
+    const std::vector<std::string>& left_out_items() const { return left_out_; }
+    // Files written, found already identical and failed, with their sizes.
+    const CopyNumbers& numbers() const { return numbers_; }
     // Items whose copy the stop ended part-way, and items not begun because of it.
     const std::vector<std::string>& interrupted_items() const { return interrupted_items_; }
     const std::vector<std::string>& not_copied_items() const { return not_copied_items_; }
@@ -80,12 +87,12 @@ public:
     // The text forms of their sources: what the summary and a backup's manifest list.
     std::vector<std::string> failed_sources() const;
 
-    // "Done: ... | Missing: ... | Locked/In Use: ...".
+    // "Done: ... | Not present: ... | Not copied: ...".
     std::string summary() const;
 
 private:
     void bytes_copied(std::uint64_t bytes) override { progress_.bytes_copied(bytes); }
-    void file_copied(const Path& source) override { progress_.file_ended(true, source); }
+    void file_copied(const Path& source, const FileInPlace& placed) override;
     void file_failed(const FailedFile& failure) override;
     // Names the step and posts the status line of one copy; false after a stop.
     bool begin(std::string_view status_text);
@@ -98,6 +105,8 @@ private:
     std::size_t copies_in_item_ = 0;  // begun since the last item ended
     std::vector<std::string> completed_items_;
     std::vector<std::string> skipped_missing_;
+    std::vector<std::string> left_out_;
+    CopyNumbers numbers_;
     std::vector<std::string> interrupted_items_;
     std::vector<std::string> not_copied_items_;
     std::vector<FailedFile> failures_;

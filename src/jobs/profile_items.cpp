@@ -12,8 +12,12 @@ std::vector<const FolderCopy*> copy_profile_folders(JobTally& tally, const Profi
     for (const FolderCopy& folder : folders) {
         const std::string item = copy.label + ":" + folder.name;
         if (!folder.note.empty()) tally.note(folder.note);
-        if (folder.left_out || !path_exists(folder.from.path())) {
-            if (!folder.left_out && !folder.missing_note.empty()) tally.note(folder.missing_note);
+        if (folder.left_out) {
+            tally.left_out(item);
+            continue;
+        }
+        if (!path_exists(folder.from.path())) {
+            if (!folder.missing_note.empty()) tally.note(folder.missing_note);
             tally.missing(item);
             continue;
         }

@@ -23,9 +23,10 @@ std::string join_part(const std::vector<std::string>& items, std::size_t limit) 
 
 std::string format_summary(const std::vector<std::string>& completed_items,
                            const std::vector<std::string>& skipped_missing,
-                           const std::vector<std::string>& skipped_locked) {
-    return "Done: " + join_part(completed_items, completed_items.size()) +
-           " | Missing: " + join_part(skipped_missing, 10) + " | Locked/In Use: " + join_part(skipped_locked, 5);
+                           const std::vector<std::string>& failed_files, const std::vector<std::string>& left_out) {
+    std::string text = "Done: " + join_part(completed_items, completed_items.size());
+    if (!left_out.empty()) text.append(" | Left out: ").append(join_part(left_out, left_out.size()));
+    return text + " | Not present: " + join_part(skipped_missing, 10) + " | Not copied: " + join_part(failed_files, 5);
 }
 
 }  // namespace vellmorn

@@ -107,8 +107,10 @@ private slots:
         QCOMPARE(to_qstring(main_window.status_text()), to_qstring("Profile backup completed: " + path_text(set)));
         const ShownDialog& done = window.dialogs().shown.back();
         QCOMPARE(done.title, std::string("Backup Finished"));
-        QVERIFY2(done.text.starts_with("Profile backup completed.\n\nSaved to:\n" + path_text(set) + "\n\n"),
-                 done.text.c_str());
+        QVERIFY2(
+            done.text.starts_with("Profile backup completed.\n\nCopied 1 file (5 bytes) in {time}.\n\nSaved to:\n" +
+                                  path_text(set) + "\n\n"),
+            done.text.c_str());
         QCOMPARE(main_window.backup_location_text(), std::string());
     }
 };

@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string MISSING_FIVE =
-    "Missing (5):\ntester:Desktop\ntester:Pictures\ntester:Music\ntester:Downloads\ntester:Videos";
+    "Not present (5):\ntester:Desktop\ntester:Pictures\ntester:Music\ntester:Downloads\ntester:Videos";
 
 // The names in a folder, sorted.
 std::vector<std::string> entries_of(const Path& folder) {
@@ -76,16 +76,19 @@ private slots:
         const std::string source_notes = path_text(set / "Profiles/tester/ProfileFolders/Documents/deep/notes.txt");
         const std::string source_loose = path_text(set / "Profiles/tester/LooseProfileFiles/notes.txt");
         const std::string summary =
-            "Done: tester:Documents (partial), tester:Loose Files (partial) | Missing: tester:Desktop, "
-            "tester:Pictures, tester:Music, tester:Downloads, tester:Videos | Locked/In Use: " +
+            "Done: tester:Documents (partial), tester:Loose Files (partial) | Not present: tester:Desktop, "
+            "tester:Pictures, tester:Music, tester:Downloads, tester:Videos | Not copied: " +
             source_notes + ", " + source_loose;
         QCOMPARE(to_qstring(main_window.summary_text()), to_qstring(summary));
         QCOMPARE(window.dialogs().shown.back(),
                  (ShownDialog{"warning", "Restore Finished",
-                              "Profile restore completed.\n\nRestored to:\n" + path_text(profile) + "\n\n" + summary,
-                              "Could not be written (2):\n" + path_text(profile / "Documents/deep/notes.txt") +
-                                  " \u2014 " + FOLDER_IN_THE_WAY + "\n" + path_text(profile / "notes.txt") +
-                                  " \u2014 " + FOLDER_IN_THE_WAY + "\n\n" + MISSING_FIVE}));
+                              "Profile restore completed with problems: 2 files could not be restored.\n\n"
+                              "Restored 0 files in {time}. 1 file (5 bytes) was already identical and left as it "
+                              "was.\n\nRestored to:\n" +
+                                  path_text(profile) + "\n\n" + summary,
+                              "Could not be written: " + FOLDER_IN_THE_WAY + " (2):\n" +
+                                  path_text(profile / "Documents/deep/notes.txt") + "\n" +
+                                  path_text(profile / "notes.txt") + "\n\n" + MISSING_FIVE}));
         QCOMPARE(read_file(profile / "Documents/report.txt"), std::string("draft"));
     }
 
@@ -95,11 +98,11 @@ private slots:
         QTest::addColumn<QString>("details");
         QTest::newRow("the logged-in profile holds nothing")
             << false
-            << "Done: None | Missing: tester:Desktop, tester:Documents, tester:Pictures, tester:Music, "
-               "tester:Downloads, tester:Videos, tester:Loose Files, tester:No Included Content | Locked/In Use: None"
-            << "Nothing was copied.\n\nMissing (8):\ntester:Desktop\ntester:Documents\ntester:Pictures\n"
+            << "Done: None | Not present: tester:Desktop, tester:Documents, tester:Pictures, tester:Music, "
+               "tester:Downloads, tester:Videos, tester:Loose Files, tester:No Included Content | Not copied: None"
+            << "Nothing was copied.\n\nNot present (8):\ntester:Desktop\ntester:Documents\ntester:Pictures\n"
                "tester:Music\ntester:Downloads\ntester:Videos\ntester:Loose Files\ntester:No Included Content";
-        QTest::newRow("no profile on the machine") << true << "Done: None | Missing: None | Locked/In Use: None"
+        QTest::newRow("no profile on the machine") << true << "Done: None | Not present: None | Not copied: None"
                                                    << "Nothing was copied.";
     }
 
@@ -140,7 +143,7 @@ private slots:
         QTest::addColumn<QString>("details");
         QTest::newRow("warning with details")
             << int{QMessageBox::Warning} << "Could not be written (1):\n/home/tester/notes.txt";
-        QTest::newRow("information with details") << int{QMessageBox::Information} << "Missing (1):\ntester:Videos";
+        QTest::newRow("information with details") << int{QMessageBox::Information} << "Not present (1):\ntester:Videos";
         QTest::newRow("information without details") << int{QMessageBox::Information} << "";
         QTest::newRow("error with details")
             << int{QMessageBox::Critical} << "Kind: Operating-system error 13\nStep: creating the backup location";

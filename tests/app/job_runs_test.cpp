@@ -43,10 +43,10 @@ private slots:
         MainWindow& main_window = window.main_window();
         ScriptedDialogs& dialogs = window.dialogs();
         const std::string summary =
-            "Done: tester:Documents, tester:Loose Files | Missing: tester:Desktop, tester:Pictures, tester:Music, "
-            "tester:Downloads, tester:Videos | Locked/In Use: None";
+            "Done: tester:Documents, tester:Loose Files | Not present: tester:Desktop, tester:Pictures, tester:Music, "
+            "tester:Downloads, tester:Videos | Not copied: None";
         const std::string details =
-            "Missing (5):\ntester:Desktop\ntester:Pictures\ntester:Music\ntester:Downloads\ntester:Videos";
+            "Not present (5):\ntester:Desktop\ntester:Pictures\ntester:Music\ntester:Downloads\ntester:Videos";
 
         dialogs.yes_no_answers = {true};
         window.click("Backup Profile");
@@ -65,7 +65,8 @@ private slots:
         QCOMPARE(dialogs.shown.size(), std::size_t{2});
         QCOMPARE(dialogs.shown.back(),
                  (ShownDialog{"info", "Backup Finished",
-                              "Profile backup completed.\n\nSaved to:\n" + path_text(set) + "\n\n" + summary,
+                              "Profile backup completed.\n\nCopied 2 files (16 bytes) in {time}.\n\nSaved to:\n" +
+                                  path_text(set) + "\n\n" + summary,
                               details}));
 
         write_file(profile / "Documents/report.txt", "overwritten later");
@@ -82,7 +83,9 @@ private slots:
         QCOMPARE(dialogs.shown[2].title, std::string("Start Profile Restore"));
         QCOMPARE(dialogs.shown.back(),
                  (ShownDialog{"info", "Restore Finished",
-                              "Profile restore completed.\n\nRestored to:\n" + path_text(profile) + "\n\n" + summary,
+                              "Profile restore completed.\n\nRestored 2 files (16 bytes) in {time}.\n\n"
+                              "Restored to:\n" +
+                                  path_text(profile) + "\n\n" + summary,
                               details}));
     }
 

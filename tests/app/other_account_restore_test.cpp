@@ -69,8 +69,9 @@ private slots:
         QVERIFY(!path_exists(old_profile));
         const ShownDialog& finished = dialogs.shown.back();
         QCOMPARE(finished.title, std::string("Restore Finished"));
-        QVERIFY2(finished.text.starts_with("Profile restore completed.\n\nRestored to:\n" + path_text(new_profile) +
-                                           "\n\nDone: john:Documents, john:Loose Files | "),
+        QVERIFY2(finished.text.starts_with("Profile restore completed.\n\nRestored 2 files (7 bytes) in {time}.\n\n"
+                                           "Restored to:\n" +
+                                           path_text(new_profile) + "\n\nDone: john:Documents, john:Loose Files | "),
                  finished.text.c_str());
 
         // Yes with the recorded path picked: it is written, and named.
@@ -78,7 +79,8 @@ private slots:
         window.click("Restore Profile");
         QTRY_VERIFY_WITH_TIMEOUT(!main_window.is_busy(), 20000);
         QCOMPARE(read_file(old_profile / "Documents/cv.txt"), std::string("cv"));
-        QVERIFY2(dialogs.shown.back().text.starts_with("Profile restore completed.\n\nRestored to:\n" +
+        QVERIFY2(dialogs.shown.back().text.starts_with("Profile restore completed.\n\nRestored 2 files (7 bytes) in "
+                                                       "{time}.\n\nRestored to:\n" +
                                                        path_text(old_profile) + "\n\nDone: "),
                  dialogs.shown.back().text.c_str());
 

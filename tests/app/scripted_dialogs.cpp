@@ -1,5 +1,7 @@
 #include "scripted_dialogs.h"
 
+#include "support/timeless.h"
+
 #include <cstring>
 #include <utility>
 
@@ -39,11 +41,11 @@ std::optional<std::size_t> ScriptedDialogs::ask_yes_no_choosing(const std::strin
 }
 
 void ScriptedDialogs::show_info(const std::string& title, const std::string& text, const std::string& details) {
-    shown.push_back({"info", title, text, details});
+    shown.push_back({"info", title, timeless(text), details});
 }
 
 void ScriptedDialogs::show_warning(const std::string& title, const std::string& text, const std::string& details) {
-    shown.push_back({"warning", title, text, details});
+    shown.push_back({"warning", title, timeless(text), details});
 }
 
 void ScriptedDialogs::show_error(const std::string& title, const std::string& text, const std::string& details) {
@@ -63,6 +65,8 @@ char* toString(const std::vector<ShownDialog>& dialogs) {
     std::memcpy(out, text.c_str(), text.size() + 1);
     return out;
 }
+
+char* toString(const ShownDialog& dialog) { return toString(std::vector<ShownDialog>{dialog}); }
 
 std::optional<std::string> ScriptedDialogs::choose_folder(const std::string& title, const std::string& initial) {
     shown.push_back({"folder", title, initial});

@@ -26,6 +26,7 @@ struct ShownDialog {
 
 // Failure messages of QCOMPARE on recorded dialogs (found by argument-dependent lookup).
 char* toString(const std::vector<ShownDialog>& dialogs);
+char* toString(const ShownDialog& dialog);
 
 class ScriptedDialogs : public Dialogs {
 public:

@@ -151,7 +151,7 @@ private slots:
 
         // A summary longer than the window holds, with a path longer than a line: it wraps,
         // the path too, and the window scrolls down to its end.
-        std::string summary = "Done: None | Missing: None | Locked/In Use: ";
+        std::string summary = "Done: None | Not present: None | Not copied: ";
         for (int i = 0; i < 40; ++i) summary += "/home/tester/Documents/in use " + std::to_string(i) + ".docx, ";
         summary += "/home/tester/" + std::string(200, 'x') + ".txt";
         main_window.set_summary(summary);

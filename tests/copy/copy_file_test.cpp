@@ -129,7 +129,7 @@ TEST(CopyFile, NothingThereIsNothingToCopy) {
 class FaultyReport final : public CopyReport {
 public:
     void bytes_copied(std::uint64_t) override {}
-    void file_copied(const Path&) override { throw std::invalid_argument("report fault"); }
+    void file_copied(const Path&, const FileInPlace&) override { throw std::invalid_argument("report fault"); }
     void file_failed(const FailedFile&) override { ADD_FAILURE() << "a fault of the caller is no failed file"; }
 };
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 
 namespace vellmorn {
 namespace {
@@ -150,8 +151,15 @@ TEST(CopyTree, FilesThatHoldTheSameBytesStayInPlace) {
 
     const CopyRecord record = copy_recorded(dir / "src", dir / "dst");
     EXPECT_TRUE(record.failures.empty());
-    // Left in place or rewritten, each is reported as copied.
-    EXPECT_EQ(4u, record.copied.size());
+    // Left in place or rewritten, each is reported as copied, and says which it was.
+    ASSERT_EQ(4u, record.copied.size());
+    std::map<std::string, std::pair<bool, std::uint64_t>> placed;
+    for (std::size_t i = 0; i < record.copied.size(); ++i) {
+        placed[path_name(path_from_text(record.copied[i]))] = {record.placed[i].written, record.placed[i].bytes};
+    }
+    const std::map<std::string, std::pair<bool, std::uint64_t>> expected_placed{
+        {"same.txt", {false, 10}}, {"touched.txt", {false, 14}}, {"damaged.txt", {true, 8}}, {"grown.txt", {true, 5}}};
+    EXPECT_EQ(expected_placed, placed);
     EXPECT_EQ(same_id, file_id(dir / "dst/same.txt"));
     EXPECT_EQ(touched_id, file_id(dir / "dst/touched.txt"));
     EXPECT_EQ("original", read_file(dir / "dst/damaged.txt"));

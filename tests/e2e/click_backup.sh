@@ -21,8 +21,6 @@ mkdir -p "$location"
 cp "$program" "$location/"
 app="$location/$(basename "$program")"
 
-fail() { echo "FAILED: $*" >&2; exit 1; }
-
 # The profile: on Linux a folder of the test's own, named by USERPROFILE; under Wine the
 # prefix's own user profile, where the test's files go into folders of their own. Its
 # Pictures are moved as its user would move them: to drive D: in the registry under Wine,
@@ -47,11 +45,11 @@ else
     PATH="$work/bin:$PATH"
 fi
 marker="vellmorn-e2e"
-cleanup_profile() {
+cleanup() {
     rm -rf "$profile/Documents/$marker" "$pictures/$marker" "$profile/$marker loose.txt"
     if [ "$kind" = wine ]; then reset_shell_folders; fi
 }
-cleanup_profile
+cleanup
 if [ "$kind" = wine ]; then
     map_drive d "$work/d"
     move_folder 'My Pictures' 'D:\Pics'
@@ -62,48 +60,7 @@ head -c 200000 /dev/urandom > "$profile/Documents/$marker/sub/data.bin"
 printf 'caf\303\251' > "$pictures/$marker/caf$(printf '\303\251').txt"
 printf 'loose' > "$profile/$marker loose.txt"
 
-# A virtual X display of our own; Xvfb writes the number it took. Without -noreset the
-# server resets when its last client leaves, and a program started then cannot connect.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-program_pid=""
-finish() {
-    status=$?
-    [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
-    # Explorer and Wine's desktop outlive the program.
-    [ "$kind" = wine ] && "$wine_run" --end 2>/dev/null || true
-    kill "$xvfb_pid" 2>/dev/null || true
-    cleanup_profile
-    exit "$status"
-}
-trap finish EXIT
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-DISPLAY=":$(cat "$work/display")"
-export DISPLAY
-
-
-# Waits up to $2 seconds for a shown window titled exactly $1 and prints its id; fails
-# quietly when none came.
-find_window() {
-    for _ in $(seq $(( $2 * 5 ))); do
-        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) || true
-        if [ -n "$id" ]; then
-            echo "$id"
-            return 0
-        fi
-        kill -0 "$program_pid" 2>/dev/null || fail "the program ended early: $(cat "$work/program.log")"
-        sleep 0.2
-    done
-    return 1
-}
-wait_window() { find_window "$@" || fail "no window titled \"$1\" within $2 s"; }
-
-stop_program() {
-    kill "$program_pid" 2>/dev/null || true
-    wait "$program_pid" 2>/dev/null || true
-    for _ in $(seq 100); do xdotool search --name '^Vellmorn$' >/dev/null 2>&1 || break; sleep 0.2; done
-}
+. "$(dirname "$0")/x_session.sh"
 
 # Starts the program, waits for its window, presses Tab $1 times and then Space, and runs
 # the check $2 for what that should bring. The window opens with the keyboard on its first
@@ -113,12 +70,7 @@ stop_program() {
 # (three times at most).
 start_and_press() {
     for attempt in 1 2 3; do
-        if [ "$kind" = wine ]; then
-            VELLMORN_WINE_DISPLAY="$DISPLAY" "$wine_run" "$(win winepath -w "$app")" >>"$work/program.log" 2>&1 &
-        else
-            QT_QPA_PLATFORM=xcb "$app" >>"$work/program.log" 2>&1 &
-        fi
-        program_pid=$!
+        start_program
         main=$(wait_window Vellmorn 120)
         sleep 1
         xdotool windowfocus --sync "$main" 2>/dev/null || true

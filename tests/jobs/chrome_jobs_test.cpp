@@ -53,7 +53,7 @@ TEST_F(ChromeJobs, BackupSkipsCachesAndLocksButKeepsLevelDbLogs) {
                                         "Local State"}),
               testing::files_under(set / "ChromeUserData"));
     EXPECT_FALSE(path_exists(set / "ChromeUserData/Default/Cache"));
-    EXPECT_EQ("Done: Chrome | Missing: None | Locked/In Use: None", events.last("summary").text);
+    EXPECT_EQ("Done: Chrome | Not present: None | Not copied: None", events.last("summary").text);
 
     // Six files counted, nine met (two LOCKs and a debug log skipped): the skipped ones
     // weigh nothing, so the bar reaches 100 with the last file copied, not before.
@@ -94,9 +94,12 @@ TEST_F(ChromeJobs, RestoreGoesIntoTheLoggedInUsersChromeFolderAndMerges) {
     EXPECT_EQ("leveldb 000003.log", read_file(chrome(bob) / "Default/Local Storage/leveldb/000003.log"));
     EXPECT_FALSE(path_exists(chrome(bob) / "Default/SingletonLock"));
     EXPECT_FALSE(path_exists(chrome(bob) / "Default/Local Storage/leveldb/LOCK"));
-    EXPECT_EQ("Restore Finished|Chrome-only restore completed.\n\nRestored to:\n" + path_text(chrome(bob)) +
-                  "\n\nDone: Chrome | Missing: None | Locked/In Use: None",
-              events.last("info").text);
+    // Bob's own Preferences differ from the set's: each of the six files of the set is written.
+    EXPECT_EQ(
+        "Restore Finished|Chrome-only restore completed.\n\nRestored 6 files (74 bytes) in {time}.\n\n"
+        "Restored to:\n" +
+            path_text(chrome(bob)) + "\n\nDone: Chrome | Not present: None | Not copied: None",
+        events.last("info").text);
     EXPECT_EQ("Chrome-only restore completed successfully.", events.texts("status").back());
 }
 

@@ -82,7 +82,9 @@ TEST_F(MovedFolders, AFolderInOneDriveIsLeftOutAndSaid) {
     const RecordedEvent dialog = events.last("warning");
     EXPECT_TRUE(contains(dialog.text, note)) << dialog.text;
     EXPECT_TRUE(contains(dialog.details, "Notes (1):\n" + note)) << dialog.details;
-    EXPECT_TRUE(contains(events.last("summary").text, "Missing: jonas:Desktop")) << events.last("summary").text;
+    EXPECT_TRUE(contains(events.last("summary").text,
+                         "Done: jonas:Documents | Left out: jonas:Desktop | Not present: jonas:Pictures,"))
+        << events.last("summary").text;
     // Only a folder taken from elsewhere is recorded with its place.
     const JsonValue record = testing::written_manifest(set).find("source_profiles")->as_array().at(0);
     EXPECT_EQ(record.find("profile_folder_paths"), nullptr);

@@ -53,9 +53,10 @@ TEST_F(ProfileBackup, CopiesPresentFoldersAndLooseFilesAndListsTheMissingOnes) {
     ASSERT_TRUE(backup());
     const Path set = testing::only_set(root);
     EXPECT_EQ(0u, path_name(set).rfind("profile_backup_", 0));
-    EXPECT_EQ("Done: alice:Desktop, alice:Documents, alice:Loose Files | Missing: alice:Pictures, alice:Music, "
-              "alice:Downloads, alice:Videos | Locked/In Use: None",
-              events.last("summary").text);
+    EXPECT_EQ(
+        "Done: alice:Desktop, alice:Documents, alice:Loose Files | Not present: alice:Pictures, alice:Music, "
+        "alice:Downloads, alice:Videos | Not copied: None",
+        events.last("summary").text);
     EXPECT_EQ((std::vector<std::string>{"Preparing profile backup...", "Scanning profile: alice...",
                                         "Backing up alice - Desktop...", "Backing up alice - Documents...",
                                         "Backing up alice - notes.txt...", "Profile backup completed: " + path_text(set)}),
@@ -83,10 +84,10 @@ TEST_F(ProfileBackup, ABackupOfNothingSaysSoAndKeepsNoSet) {
         std::string summary;
     } cases[] = {
         {ProfileScope::current,
-         "Done: None | Missing: alice:Desktop, alice:Documents, alice:Pictures, alice:Music, alice:Downloads, "
-         "alice:Videos, alice:Loose Files, alice:No Included Content | Locked/In Use: None"},
+         "Done: None | Not present: alice:Desktop, alice:Documents, alice:Pictures, alice:Music, alice:Downloads, "
+         "alice:Videos, alice:Loose Files, alice:No Included Content | Not copied: None"},
         // No users root: no profile at all.
-        {ProfileScope::all, "Done: None | Missing: None | Locked/In Use: None"},
+        {ProfileScope::all, "Done: None | Not present: None | Not copied: None"},
     };
     testing::ScopedEnv drive("SystemDrive", path_text(dir / "no-such-drive"));
     for (const auto& test : cases) {

@@ -1,4 +1,5 @@
 #include "backupset/manifest.h"
+#include "env/file_id.h"
 #include "env/fs_queries.h"
 #include "jobs/jobs.h"
 #include "job_fixtures.h"
@@ -92,12 +93,26 @@ TEST_F(ProfileRestore, RoundTripKeepsAwkwardNamesBytesAndTimes) {
     fs::rename(profile, dir / "original");
     ASSERT_TRUE(restore(set));
     EXPECT_EQ(before, snapshot(profile));
-    EXPECT_EQ("Done: Jos\xc3\xa9 Smith:Documents, Jos\xc3\xa9 Smith:Pictures, Jos\xc3\xa9 Smith:Music, "
-              "Jos\xc3\xa9 Smith:Loose Files | Missing: Jos\xc3\xa9 Smith:Desktop, Jos\xc3\xa9 Smith:Downloads, "
-              "Jos\xc3\xa9 Smith:Videos | Locked/In Use: None",
-              events.last("summary").text);
-    EXPECT_EQ("Restore Finished|Profile restore completed.\n\nRestored to:\n" + path_text(profile) + "\n\n" +
-                  events.last("summary").text,
+    EXPECT_EQ(
+        "Done: Jos\xc3\xa9 Smith:Documents, Jos\xc3\xa9 Smith:Pictures, Jos\xc3\xa9 Smith:Music, "
+        "Jos\xc3\xa9 Smith:Loose Files | Not present: Jos\xc3\xa9 Smith:Desktop, Jos\xc3\xa9 Smith:Downloads, "
+        "Jos\xc3\xa9 Smith:Videos | Not copied: None",
+        events.last("summary").text);
+    const std::string finished = "\n\nRestored to:\n" + path_text(profile) + "\n\n" + events.last("summary").text;
+    // The name that is no UTF-8 is one file more on Linux.
+#ifdef _WIN32
+    const std::string files = "4 files (23 bytes)";
+#else
+    const std::string files = "5 files (37 bytes)";
+#endif
+    EXPECT_EQ("Restore Finished|Profile restore completed.\n\nRestored " + files + " in {time}." + finished,
+              events.last("info").text);
+    // Again onto the restored profile: every file is found identical and none is written.
+    const auto restored_id = file_id(profile / "loose file.txt");
+    ASSERT_TRUE(restore(set));
+    EXPECT_EQ(restored_id, file_id(profile / "loose file.txt"));
+    EXPECT_EQ("Restore Finished|Profile restore completed.\n\nNothing needed restoring: all " + files +
+                  " were already identical. Checked in {time}." + finished,
               events.last("info").text);
 }
 
@@ -122,8 +137,10 @@ TEST_F(ProfileRestore, ASetOfOneProfileGoesOntoTheLoggedInProfileUnderAnotherNam
     EXPECT_EQ("report", read_file(logged_in / "Documents/sub/report.txt"));
     const std::string summary = events.last("summary").text;
     EXPECT_EQ(0u, summary.rfind("Done: Jos\xc3\xa9 Smith:Documents, Jos\xc3\xa9 Smith:Pictures, ", 0)) << summary;
-    EXPECT_EQ("Restore Finished|Profile restore completed.\n\nRestored to:\n" + path_text(logged_in) + "\n\n" + summary,
-              events.last("info").text);
+    EXPECT_EQ(
+        "Restore Finished|Profile restore completed.\n\nRestored 3 files (16 bytes) in {time}.\n\nRestored to:\n" +
+            path_text(logged_in) + "\n\n" + summary,
+        events.last("info").text);
 }
 
 TEST_F(ProfileRestore, OnlyASetOfOneProfileGoesOntoTheLoggedInProfile) {
@@ -167,7 +184,7 @@ TEST_F(ProfileRestore, OverwritesSameNamesAndLeavesEverythingElse) {
     EXPECT_FALSE(path_exists(profile / "just a folder"));
 }
 
-TEST_F(ProfileRestore, FolderDeletedFromTheSetIsReportedMissing) {
+TEST_F(ProfileRestore, FolderDeletedFromTheSetIsReportedNotPresent) {
     write_file(profile / "Desktop/a.txt", "a");
     write_file(profile / "Videos/v.mp4", "v");
     const Path set = backup();
@@ -176,7 +193,7 @@ TEST_F(ProfileRestore, FolderDeletedFromTheSetIsReportedMissing) {
     ASSERT_TRUE(restore(set));
     EXPECT_EQ("v", read_file(profile / "Videos/v.mp4"));
     EXPECT_FALSE(path_exists(profile / "Desktop"));
-    EXPECT_NE(std::string::npos, events.last("summary").text.find("Missing: Jos\xc3\xa9 Smith:Desktop,"));
+    EXPECT_NE(std::string::npos, events.last("summary").text.find("Not present: Jos\xc3\xa9 Smith:Desktop,"));
 }
 
 TEST_F(ProfileRestore, ProfilesWhoseNamesSanitizeAlikeGetTheirOwnDataBack) {
@@ -225,10 +242,11 @@ TEST_F(ProfileRestore, RecordsWithoutNameOrPathRestoreNothing) {
     const Path set = set_with_manifest(R"({"backup_type": "profile", "source_profiles": [{}]})");
     write_file(set / "Profiles/x/ProfileFolders/Desktop/a.txt", "a");
     ASSERT_TRUE(restore(set));
-    EXPECT_EQ("Done: None | Missing: UnknownProfile:Desktop, UnknownProfile:Documents, UnknownProfile:Pictures, "
-              "UnknownProfile:Music, UnknownProfile:Downloads, UnknownProfile:Videos, UnknownProfile:Loose Files | "
-              "Locked/In Use: None",
-              events.last("summary").text);
+    EXPECT_EQ(
+        "Done: None | Not present: UnknownProfile:Desktop, UnknownProfile:Documents, UnknownProfile:Pictures, "
+        "UnknownProfile:Music, UnknownProfile:Downloads, UnknownProfile:Videos, UnknownProfile:Loose Files | "
+        "Not copied: None",
+        events.last("summary").text);
 }
 
 TEST_F(ProfileRestore, ManifestShapesThatMeanNoProfiles) {
@@ -237,7 +255,7 @@ TEST_F(ProfileRestore, ManifestShapesThatMeanNoProfiles) {
         events.events.clear();
         const Path set = set_with_manifest(std::string(R"({"backup_type": "profile")") + records + "}");
         EXPECT_TRUE(restore(set)) << records;
-        EXPECT_EQ("Done: None | Missing: None | Locked/In Use: None", events.last("summary").text) << records;
+        EXPECT_EQ("Done: None | Not present: None | Not copied: None", events.last("summary").text) << records;
     }
 }
 

@@ -153,7 +153,7 @@ TEST_F(Stop, AStoppedRestoreSaysWhatItRestoredAndLeavesTheFileItWasWriting) {
                              "Restore Cancelled|Restore cancelled\n\nRestored: tester:Documents\nStopped part-way: "
                              "tester:Videos\nNot restored: tester:Loose Files\n\nFiles restored before the stop stay "
                              "restored; the file that was being restored then is unchanged.",
-                             0, "Missing (4):\ntester:Desktop\ntester:Pictures\ntester:Music\ntester:Downloads"}),
+                             0, "Not present (4):\ntester:Desktop\ntester:Pictures\ntester:Music\ntester:Downloads"}),
               events.last("warning"));
     EXPECT_EQ("Restore cancelled", events.last("status").text);
     EXPECT_EQ("Last result: Cancelled", events.last("summary").text);

@@ -1,4 +1,5 @@
 #include "copy/copy_engine.h"
+#include "copy/failure_reason.h"
 #include "env/errors.h"
 #include "jobs/job_frame.h"
 #include "jobs/job_outcomes.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 namespace vellmorn {
@@ -24,12 +26,12 @@ std::vector<std::string> items(const char* prefix, int n) {
     return out;
 }
 
-TEST(Summary, CutsMissingAtTenAndLockedAtFive) {
-    EXPECT_EQ("Done: None | Missing: None | Locked/In Use: None", format_summary({}, {}, {}));
-    EXPECT_EQ("Done: a, b | Missing: m1, m2, m3, m4, m5, m6, m7, m8, m9, m10 | Locked/In Use: l1, l2, l3, l4, l5",
+TEST(Summary, CutsNotPresentAtTenAndNotCopiedAtFive) {
+    EXPECT_EQ("Done: None | Not present: None | Not copied: None", format_summary({}, {}, {}));
+    EXPECT_EQ("Done: a, b | Not present: m1, m2, m3, m4, m5, m6, m7, m8, m9, m10 | Not copied: l1, l2, l3, l4, l5",
               format_summary({"a", "b"}, items("m", 10), items("l", 5)));
     EXPECT_EQ(
-        "Done: None | Missing: m1, m2, m3, m4, m5, m6, m7, m8, m9, m10 (+2 more) | Locked/In Use: l1, l2, l3, "
+        "Done: None | Not present: m1, m2, m3, m4, m5, m6, m7, m8, m9, m10 (+2 more) | Not copied: l1, l2, l3, "
         "l4, l5 (+1 more)",
         format_summary({}, items("m", 12), items("l", 6)));
     // The done part is never shortened.
@@ -50,14 +52,28 @@ TEST(Progress, StatusLinesPostTheProgressFirst) {
 
 TEST(JobFrame, PostsSuccessInOrderAndBusyLast) {
     RecordingEvents events;
+    events.mask_duration = false;
     const Path set = path_from_text("sets/profile_backup_x");
-    const bool ok = run_job_frame(PROFILE_BACKUP_TEXTS, events, [&](JobStep&) {
-        events.set_status("Backing up alice - Documents...");
-        return JobOutcome{"Done: alice:Documents | Missing: None | Locked/In Use: None", set};
-    });
+    // The job takes 72 s by the clock the frame is given.
+    std::vector<std::chrono::steady_clock::time_point> times{
+        std::chrono::steady_clock::time_point{}, std::chrono::steady_clock::time_point{} + std::chrono::seconds(72)};
+    const auto clock = [&] {
+        const auto now = times.front();
+        if (times.size() > 1) times.erase(times.begin());
+        return now;
+    };
+    const std::string summary = "Done: alice:Documents | Not present: None | Not copied: None";
+    const bool ok = run_job_frame(
+        PROFILE_BACKUP_TEXTS, events,
+        [&](JobStep&) {
+            events.set_status("Backing up alice - Documents...");
+            return JobOutcome{.summary_text = summary,
+                              .backup_set = set,
+                              .numbers = {.files_written = 20011, .bytes_written = 610271232}};
+        },
+        clock);
     EXPECT_TRUE(ok);
     const std::string set_text = path_text(set);
-    const std::string summary = "Done: alice:Documents | Missing: None | Locked/In Use: None";
     EXPECT_EQ((std::vector<RecordedEvent>{
                   {"busy", "", 1},
                   {"progress", "", 0},
@@ -69,7 +85,11 @@ TEST(JobFrame, PostsSuccessInOrderAndBusyLast) {
                   {"progress", "", 100},
                   {"status", "Profile backup completed: " + set_text, 0},
                   {"summary", summary, 0},
-                  {"info", "Backup Finished|Profile backup completed.\n\nSaved to:\n" + set_text + "\n\n" + summary, 0},
+                  {"info",
+                   "Backup Finished|Profile backup completed.\n\nCopied 20,011 files (582 MB) in 1 min 12 s.\n\n"
+                   "Saved to:\n" +
+                       set_text + "\n\n" + summary,
+                   0},
                   {"busy", "", 0},
               }),
               events.events);
@@ -79,30 +99,71 @@ TEST(JobFrame, AnIncompleteResultWarnsAndAnEmptyBackupIsNoRestoreSource) {
     const Path set = path_from_text("sets/profile_backup_x");
     struct Case {
         const char* what;
-        bool files_failed;
+        std::uint64_t files_failed;
         bool nothing_copied;
         std::string dialog;
+        std::string opening;
         std::size_t restore_sources;
     };
     const Case cases[] = {
-        {"complete", false, false, "info", 1},
-        {"a file failed", true, false, "warning", 1},
-        {"nothing copied", false, true, "warning", 0},
+        {"complete", 0, false, "info", "Profile backup completed.\n\nCopied 4 files (4 bytes) in {time}.", 1},
+        {"a file failed", 1, false, "warning",
+         "Profile backup completed with problems: 1 file could not be copied.\n\nCopied 4 files", 1},
+        {"many failed", 301, false, "warning",
+         "Profile backup completed with problems: 301 files could not be copied.\n\nCopied 4 files", 1},
+        {"nothing copied", 0, true, "warning", "Profile backup completed.\n\nCopied 4 files", 0},
     };
     for (const Case& c : cases) {
         RecordingEvents events;
         EXPECT_TRUE(run_job_frame(PROFILE_BACKUP_TEXTS, events, [&](JobStep&) {
-            return JobOutcome{.summary_text = "Done: None | Missing: None | Locked/In Use: None",
+            return JobOutcome{.summary_text = "Done: None | Not present: None | Not copied: None",
                               .backup_set = set,
                               .details = "listed",
-                              .files_failed = c.files_failed,
-                              .nothing_copied = c.nothing_copied};
+                              .files_failed = c.files_failed > 0,
+                              .nothing_copied = c.nothing_copied,
+                              .numbers = {.files_written = 4, .bytes_written = 4, .files_failed = c.files_failed}};
         })) << c.what;
         const RecordedEvent dialog = events.events[events.events.size() - 2];
         EXPECT_EQ(c.dialog, dialog.name) << c.what;
         EXPECT_EQ("listed", dialog.details) << c.what;
-        EXPECT_EQ(0u, dialog.text.rfind("Backup Finished|Profile backup completed.\n\nSaved to:\n", 0)) << c.what;
+        EXPECT_EQ(0u, dialog.text.rfind("Backup Finished|" + c.opening, 0)) << dialog.text;
         EXPECT_EQ(c.restore_sources, events.texts("restore_source").size()) << c.what;
+    }
+}
+
+TEST(FinishedText, SaysWhatWasWrittenWhatWasAlreadyThereAndWhatFailed) {
+    using std::chrono::milliseconds;
+    struct Case {
+        CopyNumbers numbers;
+        milliseconds took;
+        std::string opening;
+    };
+    const Case cases[] = {
+        {{.files_written = 1, .bytes_written = 1},
+         milliseconds(400),
+         "Profile restore completed.\n\nRestored 1 file (1 byte) in less than a second."},
+        {{.files_written = 12, .bytes_written = 3 << 20, .files_identical = 980, .bytes_identical = 1288490189},
+         milliseconds(3'600'000 + 5 * 60'000),
+         "Profile restore completed.\n\nRestored 12 files (3.0 MB) in 1 h 5 min. 980 files (1.2 GB) were already "
+         "identical and left as they were."},
+        {{.files_identical = 1, .bytes_identical = 10},
+         milliseconds(1500),
+         "Profile restore completed.\n\nNothing needed restoring: the one file (10 bytes) was already identical. "
+         "Checked in 2 s."},
+        {{.files_written = 2, .bytes_written = 2, .files_failed = 1, .folders_failed = 2},
+         milliseconds(59'400),
+         "Profile restore completed with problems: 1 file and 2 folders could not be restored.\n\nRestored 2 files "
+         "(2 bytes) in 59 s."},
+        {{.folders_failed = 1},
+         milliseconds(0),
+         "Profile restore completed with problems: 1 folder could not be restored.\n\nRestored 0 files in less "
+         "than a second."},
+    };
+    for (const Case& c : cases) {
+        const std::string text =
+            finished_text(PROFILE_RESTORE_TEXTS,
+                          {.summary_text = "Done: x", .backup_set = std::nullopt, .numbers = c.numbers}, c.took);
+        EXPECT_EQ(c.opening + "\n\nDone: x", text);
     }
 }
 
@@ -126,19 +187,30 @@ TEST(JobTally, OutcomesListFailedSourcesForABackupAndDestinationsForARestore) {
     tally.count([] { return FileCount{.files = 2, .bytes = 0}; });
     tally.copy_item("Documents", "Copying...", dir / "src", dir / "dst", {});
     tally.missing("Videos");
+    // Two more failures: one for a reason already met, one for another.
+    tally.fail_part(
+        "Copying...",
+        {.source = dir / "src/twin.txt", .destination = dir / "dst/twin.txt", .reason = NAME_COLLISION_REASON});
+    tally.fail_part("Copying...",
+                    {.source = dir / "src/late.txt", .destination = dir / "dst/late.txt", .reason = FOLDER_IN_THE_WAY});
 
-    // Each failed file with why, after a dash.
+    // The failed files grouped by why, in the order the reasons were met.
     const JobOutcome backup = backup_outcome(tally, dir / "set");
-    EXPECT_EQ("Could not be copied (1):\n" + path_text(dir / "src/sub/blocked.txt") + " \u2014 " + FOLDER_IN_THE_WAY +
-                  "\n\nMissing (1):\nVideos",
+    EXPECT_EQ("Could not be copied: " + FOLDER_IN_THE_WAY + " (2):\n" + path_text(dir / "src/sub/blocked.txt") + "\n" +
+                  path_text(dir / "src/late.txt") + "\n\nCould not be copied: " + NAME_COLLISION_REASON + " (1):\n" +
+                  path_text(dir / "src/twin.txt") + "\n\nNot present (1):\nVideos",
               backup.details);
     EXPECT_TRUE(backup.files_failed);
+    EXPECT_EQ(3u, backup.numbers.files_failed);
+    EXPECT_EQ(1u, backup.numbers.files_written);
     EXPECT_FALSE(backup.nothing_copied);
     EXPECT_EQ(dir / "set", backup.backup_set);
     const JobOutcome restore = restore_outcome(tally);
-    EXPECT_EQ("Could not be written (1):\n" + path_text(dir / "dst/sub/blocked.txt") + " \u2014 " + FOLDER_IN_THE_WAY +
-                  "\n\nMissing (1):\nVideos",
-              restore.details);
+    EXPECT_EQ(0u, restore.details.rfind("Could not be written: " + FOLDER_IN_THE_WAY + " (2):\n" +
+                                            path_text(dir / "dst/sub/blocked.txt") + "\n" +
+                                            path_text(dir / "dst/late.txt") + "\n\n",
+                                        0))
+        << restore.details;
     EXPECT_EQ(tally.summary(), restore.summary_text);
     EXPECT_FALSE(restore.backup_set);
 

@@ -14,7 +14,10 @@ namespace vellmorn::testing {
 class CopyRecord final : public CopyReport {
 public:
     void bytes_copied(std::uint64_t count) override { bytes += count; }
-    void file_copied(const Path& source) override { copied.push_back(path_text(source)); }
+    void file_copied(const Path& source, const FileInPlace& in_place) override {
+        copied.push_back(path_text(source));
+        placed.push_back(in_place);
+    }
     void file_failed(const FailedFile& failure) override { failures.push_back(failure); }
 
     // The text forms of the failed sources.
@@ -24,6 +27,7 @@ public:
 
     std::uint64_t bytes = 0;
     std::vector<std::string> copied;
+    std::vector<FileInPlace> placed;  // of each copied file, in the same order
     std::vector<FailedFile> failures;
 };
 

@@ -2,6 +2,7 @@
 // Records what a job posts, in order, so tests can check the exact sequence.
 
 #include "jobs/job_events.h"
+#include "support/timeless.h"
 
 #include <string>
 #include <vector>
@@ -27,10 +28,10 @@ public:
         events.push_back({"restore_source", path_text(set), 0});
     }
     void show_info(const std::string& title, const std::string& text, const std::string& details) override {
-        events.push_back({"info", title + "|" + text, 0, details});
+        events.push_back({"info", title + "|" + (mask_duration ? timeless(text) : text), 0, details});
     }
     void show_warning(const std::string& title, const std::string& text, const std::string& details) override {
-        events.push_back({"warning", title + "|" + text, 0, details});
+        events.push_back({"warning", title + "|" + (mask_duration ? timeless(text) : text), 0, details});
     }
     void show_error(const std::string& title, const std::string& text, const std::string& details) override {
         events.push_back({"error", title + "|" + text, 0, details});
@@ -53,6 +54,9 @@ public:
     }
 
     std::vector<RecordedEvent> events;
+    // Whether the time a job took reads "{time}" in its final dialog: how long a job takes
+    // on a busy machine is no part of what a test checks.
+    bool mask_duration = true;
 };
 
 }  // namespace vellmorn::testing
