@@ -24,7 +24,7 @@ profile=$(win winepath -u "$(win cmd /c echo %USERPROFILE%)")
 profile=${profile%/}
 users=$(dirname "$profile")
 marker="vellmorn-e2e-new-pc"
-tools="$profile/Desktop/$marker tools \303\274"
+tools="$profile/Desktop/$marker tools $(printf '\303\274')"
 old_set="$tools/profile_backup_2020-01-01_00-00-00"
 cleanup() {
     rm -rf "$tools" "$profile/Documents/$marker" "$profile/$marker notes.txt"
