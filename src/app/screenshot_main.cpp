@@ -1,6 +1,8 @@
 // Renders the real window offscreen and saves it as a PNG, for the documentation; with
 // --warning-dialog, the final dialog of a restore that could not write every file, its
-// details shown; with --job-in-progress, the window during a backup, the bar with its text.
+// details shown; with --job-in-progress, the window during a backup, the bar with its text;
+// with --restore-question, the question Restore Profile asks for a backup made on another
+// PC, by a profile that does not exist on this one.
 
 #include "app/main_window.h"
 #include "app/message_box_dialogs.h"
@@ -11,10 +13,14 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 
 namespace {
@@ -24,13 +30,22 @@ void show_warning_dialog(QWidget& box_parent, QMessageBox& box) {
     box.setParent(&box_parent, Qt::Dialog);
     box.setIcon(QMessageBox::Warning);
     box.setWindowTitle(QStringLiteral("Restore Finished"));
-    const vellmorn::Path profile = vellmorn::path_from_text("/home/alice");
+    using vellmorn::path_from_text;
+    using vellmorn::path_text;
+    // Paths as the system writes them.
+#ifdef _WIN32
+    const vellmorn::Path profile = path_from_text(R"(C:\Users\alice)");
+    const vellmorn::Path set = path_from_text(R"(E:\profile_backup_2025-03-07_14-05-09)");
+#else
+    const vellmorn::Path profile = path_from_text("/home/alice");
+    const vellmorn::Path set = path_from_text("/media/usb/profile_backup_2025-03-07_14-05-09");
+#endif
+    const vellmorn::Path in_set = set / path_from_text("Profiles/alice/ProfileFolders/Documents");
+    const vellmorn::Path documents = profile / path_from_text("Documents");
     const vellmorn::JobOutcome outcome{
-        .summary_text = vellmorn::format_summary(
-            {"alice:Documents (partial)", "alice:Pictures", "alice:Loose Files"},
-            {"alice:Desktop", "alice:Music", "alice:Downloads", "alice:Videos"},
-            {"/media/usb/profile_backup_2025-03-07_14-05-09/Profiles/alice/ProfileFolders/Documents/budget.xlsx",
-             "/media/usb/profile_backup_2025-03-07_14-05-09/Profiles/alice/ProfileFolders/Documents/notes.docx"}),
+        .summary_text = vellmorn::format_summary({"alice:Documents (partial)", "alice:Pictures", "alice:Loose Files"},
+                                                 {"alice:Desktop", "alice:Music", "alice:Downloads", "alice:Videos"},
+                                                 {path_text(in_set / "budget.xlsx"), path_text(in_set / "notes.docx")}),
         .backup_set = std::nullopt,
         .restored_to = {profile},
         .numbers = {.files_written = 1184,
@@ -40,10 +55,10 @@ void show_warning_dialog(QWidget& box_parent, QMessageBox& box) {
                     .files_failed = 2}};
     box.setText(QString::fromStdString(
         vellmorn::finished_text(vellmorn::PROFILE_RESTORE_TEXTS, outcome, std::chrono::seconds(74))));
-    box.setDetailedText(
-        QStringLiteral("Could not be written: in use by another program (1):\n/home/alice/Documents/budget.xlsx\n\n"
-                       "Could not be written: access denied (1):\n/home/alice/Documents/notes.docx\n\n"
-                       "Not present (4):\nalice:Desktop\nalice:Music\nalice:Downloads\nalice:Videos"));
+    box.setDetailedText(QString::fromStdString(
+        "Could not be written: in use by another program (1):\n" + path_text(documents / "budget.xlsx") +
+        "\n\nCould not be written: access denied (1):\n" + path_text(documents / "notes.docx") +
+        "\n\nNot present (4):\nalice:Desktop\nalice:Music\nalice:Downloads\nalice:Videos"));
     box.setStandardButtons(QMessageBox::Ok);
     box.show();
     for (QAbstractButton* button : box.buttons()) {
@@ -60,6 +75,34 @@ void show_job_in_progress(vellmorn::MainWindow& window) {
     window.set_summary("Last result: Working...");
 }
 
+// A backup of john's profile from the old PC, in a folder of its own.
+vellmorn::Path write_old_pc_backup(const QTemporaryDir& folder) {
+    using namespace vellmorn;
+#ifdef _WIN32
+    const char* recorded = R"(C:\\Users\\john)";
+#else
+    const char* recorded = "/home/john";
+#endif
+    const Path set = path_from_text(folder.path().toStdString()) / "profile_backup_2025-03-07_14-05-09";
+    std::filesystem::create_directories(set / "Profiles/john/ProfileFolders/Documents");
+    std::ofstream(set / "backup_manifest.json")
+        << R"({"app_name": "Vellmorn", "version": "6.1", "backup_type": "profile", "profile_scope": "current", )"
+        << R"("created": "2025-03-07T14:05:09.000000", "source_profiles": [{"profile_name": "john", "profile_path": ")"
+        << recorded << R"(", "included_profile_folders": ["Documents"], "included_loose_files": []}], )"
+        << R"("chrome_included": false, "locked_files": []})";
+    return set;
+}
+
+// Saves the question once it shows, then answers No.
+void save_question_when_shown(const QString& output, bool& saved) {
+    QTimer::singleShot(500, [output, &saved] {
+        if (QWidget* question = QApplication::activeModalWidget()) {
+            saved = question->grab().save(output, "PNG");
+            question->close();
+        }
+    });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -70,8 +113,10 @@ int main(int argc, char** argv) {
     const QString option = arguments.size() == 3 ? arguments[1] : QString();
     const bool warning_dialog = option == QStringLiteral("--warning-dialog");
     const bool job_in_progress = option == QStringLiteral("--job-in-progress");
-    if (arguments.size() != 2 && !warning_dialog && !job_in_progress) {
-        std::cerr << "usage: vellmorn-screenshot [--warning-dialog | --job-in-progress] OUTPUT.png" << std::endl;
+    const bool restore_question = option == QStringLiteral("--restore-question");
+    if (arguments.size() != 2 && !warning_dialog && !job_in_progress && !restore_question) {
+        std::cerr << "usage: vellmorn-screenshot [--warning-dialog | --job-in-progress | --restore-question] OUTPUT.png"
+                  << std::endl;
         return 2;
     }
     QWidget window;
@@ -83,6 +128,16 @@ int main(int argc, char** argv) {
         if (warning_dialog) show_warning_dialog(window, box);
         if (job_in_progress) show_job_in_progress(main_window);
         QApplication::processEvents();
+        if (restore_question) {
+            const QTemporaryDir folder;
+            main_window.set_restore_source(write_old_pc_backup(folder));
+            bool saved = false;
+            save_question_when_shown(arguments.last(), saved);
+            main_window.start_restore_profile();
+            if (saved) return EXIT_SUCCESS;
+            std::cerr << "The question did not show, or could not be saved" << std::endl;
+            return EXIT_FAILURE;
+        }
         QWidget& shown = warning_dialog ? static_cast<QWidget&>(box) : window;
         if (!shown.grab().save(arguments.last(), "PNG")) {
             std::cerr << "Could not write " << arguments.last().toStdString() << std::endl;
