@@ -54,14 +54,17 @@ struct TargetFolder {
 };
 
 // What stands at to_name of to, claimed for this copy: a file that another copy into the
-// folder has written, or claimed, fails this one.
-platform::Entry claim_name(TargetFolder& to, const Path& to_name, bool into_folder) {
+// folder has written, or claimed, fails this one, and so does a folder or a link there:
+// what is in the way stays as it is.
+platform::Entry claim_name(TargetFolder& to, const Path& to_name) {
     const std::lock_guard lock(to.names);
     const platform::Entry existing = to.folder->entry(to_name);
     if (existing.state == EntryState::link) throw_link("Will not replace the link", to.folder->path() / to_name);
-    if (existing.state == EntryState::absent || (into_folder && existing.state == EntryState::folder)) {
-        return existing;
+    if (existing.state == EntryState::folder) {
+        throw_os_error(std::make_error_code(std::errc::is_a_directory), "A folder stands where the file goes",
+                       to.folder->path() / to_name);
     }
+    if (existing.state == EntryState::absent) return existing;
     if (to.written.holds(existing.id)) {
         throw_collision(to.folder->path() / to_name);
     }
@@ -100,16 +103,10 @@ private:
 
 // Copies the file name of from into to under to_name, replacing what is there atomically
 // through a temporary file unless it already holds the same bytes; never through a link
-// at either end, and a link at to_name stays as it is. A folder at to_name gets the file
-// inside under its own name (once: a folder there again fails the file).
+// at either end, and a link or a folder at to_name stays as it is.
 FileInPlace copy_file_into_place(const FolderChain& from, const Path& name, TargetFolder& to, const Path& to_name,
-                                 const CopyControl& control, bool into_folder = true) {
-    const platform::Entry existing = claim_name(to, to_name, into_folder);
-    if (into_folder && existing.state == EntryState::folder) {
-        TargetFolder inside(to.folder->open_here());
-        inside.folder->enter(to_name, false);
-        return copy_file_into_place(from, name, inside, name, control, false);
-    }
+                                 const CopyControl& control) {
+    const platform::Entry existing = claim_name(to, to_name);
     const bool was_free = existing.state == EntryState::absent;
     if (!was_free) {
         platform::check_replaceable(*to.folder, to_name);
@@ -211,6 +208,17 @@ FileAt open_file_place(const CopyPlace& place, bool source, bool create) {
     return {std::make_unique<FolderChain>(parent, create), path.filename()};
 }
 
+// Why a folder of the destination could not be made or entered, when that fails only the
+// files for it: a link on the way, or something other than a folder standing at its name
+// (then left as it is). Any other failure is raised: it would fail every file after it.
+OsError blocking_error(const OsError& error, EntryState in_the_way) {
+    if (error.code() == platform::link_error()) return error;
+    if (in_the_way == EntryState::file || in_the_way == EntryState::other) {
+        return {std::make_error_code(std::errc::not_a_directory), "A file stands where the folder goes", error.path()};
+    }
+    throw error;
+}
+
 // The walk lists folders and makes the destination's; the files go to the copy workers.
 // Everything the caller hears (files ended, bytes) is told one thread at a time.
 class TreeCopy final : public TreeVisitor {
@@ -253,8 +261,7 @@ public:
             try {
                 destination_->enter(folder.path().filename(), true);
             } catch (const OsError& error) {
-                if (error.code() != platform::link_error()) throw;
-                blocked_ = Blocked{depth_, error};
+                blocked_ = Blocked{depth_, blocking_error(error, destination_->entry(folder.path().filename()).state)};
             }
         }
         if (blocked_) return;
@@ -385,15 +392,14 @@ void copy_tree(const CopyPlace& src, const CopyPlace& dst, const CopyOptions& op
         if (!is_missing(error.code())) report.folder_failed(src.path(), dst.path());
         return;
     }
-    // A destination that is a link, or lies below one, fails every file for it; any other
-    // failure to make it ends the copy.
+    // A destination that is a link, lies below one, or is a file, fails every file for it;
+    // any other failure to make it ends the copy.
     std::unique_ptr<FolderChain> destination;
     std::optional<OsError> blocked;
     try {
         destination = open_place(dst, true);
     } catch (const OsError& error) {
-        if (error.code() != platform::link_error()) throw;
-        blocked = error;
+        blocked = blocking_error(error, state_of_place(dst));
     }
     TreeCopy copy(std::move(destination), dst.path(), blocked, options.links, control, report);
     copy.run(*source, options.mode, options.excluded);

@@ -38,12 +38,8 @@ std::vector<std::string> entries_of(const Path& folder) {
 
 }  // namespace
 
-// What the system answers when a file is to replace a folder.
-#ifdef _WIN32
-const std::string FOLDER_IN_THE_WAY = "access denied";
-#else
+// Said of a file whose place a folder takes: the folder stays.
 const std::string FOLDER_IN_THE_WAY = "a folder stands where the file must go";
-#endif
 
 class FinalDialogTest : public QObject {
     Q_OBJECT
@@ -63,12 +59,11 @@ private slots:
         const Path set = *main_window.current_restore_path();
         QCOMPARE(window.dialogs().shown.back().kind, std::string("info"));
 
-        // Folders stand where two of the files go back (a file is copied into a folder of its
-        // name, and there a folder of its name again): neither can be written, whoever runs.
+        // Folders stand where two of the files go back: neither can be written, whoever runs.
         fs::remove(profile / "Documents/deep/notes.txt");
-        fs::create_directories(profile / "Documents/deep/notes.txt/notes.txt/in the way");
+        fs::create_directories(profile / "Documents/deep/notes.txt/in the way");
         fs::remove(profile / "notes.txt");
-        fs::create_directories(profile / "notes.txt/notes.txt/in the way");
+        fs::create_directories(profile / "notes.txt/in the way");
         window.dialogs().yes_no_answers = {true};
         window.click("Restore Profile");
         QTRY_VERIFY_WITH_TIMEOUT(!main_window.is_busy(), 20000);

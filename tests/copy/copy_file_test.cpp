@@ -92,13 +92,14 @@ TEST(CopyFile, CreatesParentsAndReplacesAtomically) {
     }
 }
 
-TEST(CopyFile, ExistingFolderAsDestinationReceivesTheFile) {
+TEST(CopyFile, AFolderAtTheDestinationFailsTheFileAndStays) {
     TempDir dir;
     write_file(dir / "report.txt", "r");
     write_file(dir / "Documents/other.txt", "o");
-    EXPECT_EQ(1u, copy_recorded(dir / "report.txt", dir / "Documents").copied.size());
-    EXPECT_EQ("r", read_file(dir / "Documents/report.txt"));
-    EXPECT_EQ("o", read_file(dir / "Documents/other.txt"));
+    const CopyRecord record = copy_recorded(dir / "report.txt", dir / "Documents");
+    ASSERT_EQ(1u, record.failures.size());
+    EXPECT_EQ("a folder stands where the file must go", record.failures[0].reason);
+    EXPECT_EQ((std::set<std::string>{"other.txt"}), tree_listing(dir / "Documents"));
 }
 
 TEST(CopyFile, SystemFailuresFailTheFileWithItsReason) {

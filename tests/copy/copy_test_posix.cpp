@@ -3,6 +3,7 @@
 // with holes, owners that only root may give.
 
 #include "copy/copy_engine.h"
+#include "env/errors.h"
 #include "copy/count.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
@@ -181,6 +182,44 @@ TEST(PosixCopy, DestinationsTheUserMayNotWriteFailLikeLockedFiles) {
     EXPECT_EQ("new", read_file(dir / "dst/fresh.txt"));
     EXPECT_EQ("new", read_file(dir / "dst/open/new.txt"));
     EXPECT_TRUE(partial_files_of(dir / "dst", "read-only.txt").empty());
+}
+
+// A destination folder that cannot be made ends the copy: the call returns only once no
+// copy is under way, and the files in the destination are exactly those reported as
+// copied, each whole. (Which of the files handed out before the failure had begun is the
+// workers' timing; copy_workers_test holds that none starts after it.)
+TEST(PosixCopy, FolderThatCannotBeCreatedEndsTheCopy) {
+    TempDir dir;
+    for (int i = 0; i < 40; ++i) write_file(dir / ("src/a/f" + std::to_string(i)), std::to_string(i));
+    write_file(dir / "src/b/second.txt", "2");
+    write_file(dir / "src/c/third.txt", "3");
+    // The copies of "a" and "c" may be written; "b" cannot be made beside them.
+    for (const char* folder : {"dst/a", "dst/c"}) {
+        fs::create_directories(dir / folder);
+        fs::permissions(dir / folder, fs::perms::all);
+    }
+    const std::string result = as_nobody(dir, [&] {
+        CopyRecord record;
+        try {
+            copy_item(dir / "src", dir / "dst", {}, record);
+            return std::string("the copy went on");
+        } catch (const OsError&) {
+        }
+        if (!record.failures.empty()) return "a file failed: " + record.failures[0].reason;
+        std::set<std::string> reported;
+        for (const std::string& copied : record.copied) {
+            const std::string relative = path_from_text(copied).lexically_relative(dir / "src").generic_string();
+            reported.insert(relative);
+            if (read_file(path_from_text(copied)) != read_file(dir / "dst" / relative)) return relative + " differs";
+        }
+        std::set<std::string> files_left;
+        for (const std::string& entry : tree_listing(dir / "dst")) {
+            if (entry.back() != '/') files_left.insert(entry);
+        }
+        // Nothing half-written, nothing unreported.
+        return reported == files_left ? std::string("ended") : std::string("the files left are not those reported");
+    });
+    EXPECT_EQ("ended", result);
 }
 
 TEST(PosixCopy, PermissionBitsAndTimesAreKeptExactly) {

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <map>
+#include <vector>
 
 namespace vellmorn {
 namespace {
@@ -195,36 +196,39 @@ TEST(CopyTree, LeftoversOfAKilledCopyAreNeitherCopiedNorKept) {
     EXPECT_EQ(std::set<std::string>{"notes"}, tree_listing(dir / "loose"));
 }
 
-// A destination folder that cannot be made ends the copy: the call returns only once no
-// copy is under way, and the files in the destination are exactly those reported as
-// copied, each whole. (Which of the files handed out before the failure had begun is the
-// workers' timing; copy_workers_test holds that none starts after it.)
-TEST(CopyTree, FolderThatCannotBeCreatedEndsTheCopy) {
+// What stands in the way of a copy stays as it is and fails only what it is in the way
+// of: a file where a folder goes fails the files for that folder, a folder where a file
+// goes fails that file (never written inside it); everything else is copied.
+TEST(CopyTree, AFileOrFolderInTheWayFailsOnlyWhatGoesThere) {
     TempDir dir;
-    for (int i = 0; i < 40; ++i) write_file(dir / ("src/a/f" + std::to_string(i)), std::to_string(i));
-    write_file(dir / "src/b/second.txt", "2");
-    write_file(dir / "src/c/third.txt", "3");
-    // A file stands where the copy of "b" must go; no privilege gets around that.
-    write_file(dir / "dst/b", "in the way");
-    CopyRecord record;
-    EXPECT_THROW(copy_item(dir / "src", dir / "dst", {}, record), OsError);
-    const std::set<std::string> left = tree_listing(dir / "dst");
-    EXPECT_TRUE(record.failures.empty());
-    std::set<std::string> reported;
-    for (const std::string& copied : record.copied) {
-        const std::string relative = path_from_text(copied).lexically_relative(dir / "src").generic_string();
-        reported.insert(relative);
-        EXPECT_EQ(read_file(path_from_text(copied)), read_file(dir / "dst" / relative));
-    }
-    std::set<std::string> files_left;
-    for (const std::string& entry : left) {
-        if (entry.back() != '/' && entry != "b") files_left.insert(entry);
-    }
-    EXPECT_EQ(reported, files_left);  // nothing half-written, nothing unreported
-    EXPECT_EQ("in the way", read_file(dir / "dst/b"));
+    write_file(dir / "src/Projects/plan.txt", "plan");
+    write_file(dir / "src/Projects/deep/notes.txt", "notes");
+    write_file(dir / "src/report.docx", "report");
+    write_file(dir / "src/other/kept.txt", "kept");
+    write_file(dir / "dst/Projects", "a file of the same name");
+    write_file(dir / "dst/report.docx/mine.txt", "the user's own");
 
-    write_file(dir / "blocker", "a file, not a folder");
-    EXPECT_THROW(copy_item(dir / "src", dir / "blocker/dst", {}, record), OsError);
+    const CopyRecord record = copy_recorded(dir / "src", dir / "dst");
+    std::map<std::string, std::string> failed;
+    for (const FailedFile& failure : record.failures) failed[path_text(failure.destination)] = failure.reason;
+    const std::map<std::string, std::string> expected{
+        {path_text(dir / "dst/Projects/plan.txt"), "a file stands where a folder must be"},
+        {path_text(dir / "dst/Projects/deep/notes.txt"), "a file stands where a folder must be"},
+        {path_text(dir / "dst/report.docx"), "a folder stands where the file must go"}};
+    EXPECT_EQ(expected, failed);
+    EXPECT_EQ(std::vector<std::string>{path_text(dir / "src/other/kept.txt")}, record.copied);
+    EXPECT_EQ("a file of the same name", read_file(dir / "dst/Projects"));
+    EXPECT_EQ((std::set<std::string>{"Projects", "other/", "other/kept.txt", "report.docx/", "report.docx/mine.txt"}),
+              tree_listing(dir / "dst"));
+
+    // The same at the top: a file where the copy's folder goes.
+    const CopyRecord at_top = copy_recorded(dir / "src/other", dir / "dst/Projects");
+    ASSERT_EQ(1u, at_top.failures.size());
+    EXPECT_EQ("a file stands where a folder must be", at_top.failures[0].reason);
+    EXPECT_EQ("a file of the same name", read_file(dir / "dst/Projects"));
+    // A file on the way to the destination is no such clash: nothing could be copied.
+    CopyRecord below_a_file;
+    EXPECT_THROW(copy_item(dir / "src", dir / "dst/Projects/inside", {}, below_a_file), OsError);
 }
 
 TEST(CopyTree, ExcludedFoldersAreNeverEnteredAndExcludedFilesNeverTaken) {

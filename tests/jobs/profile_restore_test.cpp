@@ -184,6 +184,30 @@ TEST_F(ProfileRestore, OverwritesSameNamesAndLeavesEverythingElse) {
     EXPECT_FALSE(path_exists(profile / "just a folder"));
 }
 
+// A file where the set has a folder, and a folder where it has a file: each fails what goes
+// there, the thing in the way stays, and the restore goes on with the other folders.
+TEST_F(ProfileRestore, WhatStandsInTheWayFailsOnlyItsEntries) {
+    write_file(profile / "Documents/Projects/plan.txt", "plan");
+    write_file(profile / "Documents/report.docx", "report");
+    write_file(profile / "Pictures/photo.jpg", "photo");
+    const Path set = backup();
+    fs::remove_all(profile);
+    write_file(profile / "Documents/Projects", "a file now");
+    write_file(profile / "Documents/report.docx/draft.txt", "a folder now");
+
+    ASSERT_TRUE(restore(set));
+    EXPECT_EQ("photo", read_file(profile / "Pictures/photo.jpg"));
+    EXPECT_EQ("a file now", read_file(profile / "Documents/Projects"));
+    EXPECT_EQ(std::vector<std::string>{"draft.txt"}, testing::files_under(profile / "Documents/report.docx"));
+    const RecordedEvent finished = events.last("warning");
+    EXPECT_EQ(0u, finished.text.rfind("Restore Finished|Profile restore completed with problems: 2 files could not be "
+                                      "restored.",
+                                      0))
+        << finished.text;
+    EXPECT_NE(std::string::npos, events.last("summary").text.find("Done: Jos\xc3\xa9 Smith:Documents (partial), "
+                                                                  "Jos\xc3\xa9 Smith:Pictures"));
+}
+
 TEST_F(ProfileRestore, FolderDeletedFromTheSetIsReportedNotPresent) {
     write_file(profile / "Desktop/a.txt", "a");
     write_file(profile / "Videos/v.mp4", "v");

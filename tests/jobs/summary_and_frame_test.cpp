@@ -167,20 +167,15 @@ TEST(FinishedText, SaysWhatWasWrittenWhatWasAlreadyThereAndWhatFailed) {
     }
 }
 
-// What the system answers when a file is to replace a folder.
-#ifdef _WIN32
-const std::string FOLDER_IN_THE_WAY = "access denied";
-#else
+// Said of a file whose place a folder takes: the folder stays.
 const std::string FOLDER_IN_THE_WAY = "a folder stands where the file must go";
-#endif
 
 TEST(JobTally, OutcomesListFailedSourcesForABackupAndDestinationsForARestore) {
     testing::TempDir dir;
     testing::write_file(dir / "src/kept.txt", "kept");
     testing::write_file(dir / "src/sub/blocked.txt", "blocked");
-    // A file is copied into a folder of its name, and there a folder of its name again
-    // stands in the way, whoever runs.
-    std::filesystem::create_directories(dir / "dst/sub/blocked.txt/blocked.txt/in the way");
+    // A folder stands where a file goes, whoever runs.
+    std::filesystem::create_directories(dir / "dst/sub/blocked.txt/in the way");
     RecordingEvents events;
     JobStep step;
     JobTally tally(events, step);
