@@ -2,6 +2,7 @@
 
 #include "copy/copy_workers.h"
 #include "copy/failure_reason.h"
+#include "copy/name_claims.h"
 #include "copy/partial_file.h"
 #include "copy/walk.h"
 #include "copy/written_files.h"
@@ -227,6 +228,7 @@ public:
              LinkRule links, const CopyControl& control, SerialReport& report)
         : destination_(std::move(destination)),
           destination_path_(std::move(destination_path)),
+          fold_case_(destination_ && platform::names_fold_case(*destination_)),
           links_(links),
           control_(control),
           report_(report) {
@@ -257,6 +259,13 @@ public:
             destination_path_ /= folder.path().filename();
         }
         entered_top_ = true;
+        // A second folder name that the destination takes for the first fails the files
+        // for it; nothing merges into the first.
+        if (depth_ > 0 && !blocked_ && !claims_.back().claim(folder.path().filename())) {
+            blocked_ = Blocked{depth_, OsError(folder_name_collision_error(),
+                                               "Another folder of this copy already has the name", destination_path_)};
+        }
+        claims_.emplace_back(fold_case_);
         if (depth_ > 0 && !blocked_) {
             try {
                 destination_->enter(folder.path().filename(), true);
@@ -271,6 +280,7 @@ public:
     void leave_folder() override {
         hand_over();
         here_.reset();
+        claims_.pop_back();
         if (blocked_ && blocked_->depth == depth_) {
             blocked_.reset();
         } else if (!blocked_) {
@@ -315,6 +325,12 @@ private:
                                attempt_copy(control_, [&]() -> FileInPlace { throw blocked_->error; }));
             return;
         }
+        if (!claims_.back().claim(name)) {
+            report_.file_ended(
+                folder.path() / name, destination_path_ / name,
+                attempt_copy(control_, [&]() -> FileInPlace { throw_collision(destination_path_ / name); }));
+            return;
+        }
         if (!here_) here_ = Here{folder.open_here(), std::make_shared<TargetFolder>(destination_->open_here()), {}};
         here_->names.push_back(name);
         here_->bytes += folder.size_of(name).value_or(0);
@@ -342,6 +358,8 @@ private:
 
     std::unique_ptr<FolderChain> destination_;
     Path destination_path_;  // where the folder entered last is copied to, for reports
+    bool fold_case_;         // whether the destination takes "Dir" and "dir" for one name
+    std::vector<NameClaims> claims_;  // of each destination folder on the current path
     LinkRule links_;
     const CopyControl& control_;
     SerialReport& report_;
@@ -425,6 +443,14 @@ void copy_item(const CopyPlace& src, const CopyPlace& dst, const CopyOptions& op
         case EntryState::absent:
         case EntryState::other:
             return;
+    }
+}
+
+bool destination_folds_case(const CopyPlace& place) {
+    try {
+        return platform::names_fold_case(*open_place(place, false));
+    } catch (const OsError&) {
+        return false;
     }
 }
 

@@ -15,12 +15,19 @@ namespace vellmorn {
 // below src's followed part fails like a file.
 //
 // In a tree, every folder gets its copy, empty or not. A folder that cannot be listed
-// fails whole; a destination folder that is a link (or lies below one) is not written
-// through, and the files for it fail. A destination folder that cannot be made raises
+// fails whole; a destination folder that is a link (or lies below one), or whose place a
+// file takes, is not written, and the files for it fail; so do the files of a folder whose
+// name the destination takes for one already copied ("Dir" after "dir" on a FAT drive or
+// on Windows). A file whose place a folder takes fails and the folder stays. A
+// destination folder that cannot be made for any other reason raises
 // OsError, running out of space raises it too, and a stop raises CopyCancelled, within
 // the file being copied. Whichever ends the copy, it ends the same way (see
 // copy_workers.h): no file starts after it, and the call returns only once no copy is
 // under way, with no temporary file left behind.
 void copy_item(const CopyPlace& src, const CopyPlace& dst, const CopyOptions& options, CopyReport& report);
+
+// Whether the existing folder at place takes names that differ only in letter case for
+// one (see platform::names_fold_case); false when it cannot be opened.
+bool destination_folds_case(const CopyPlace& place);
 
 }  // namespace vellmorn

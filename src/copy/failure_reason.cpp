@@ -12,7 +12,12 @@ namespace {
 class CopyRefusals final : public std::error_category {
 public:
     const char* name() const noexcept override { return "copy"; }
-    std::string message(int) const override { return "Names that differ only in letter case are one name here"; }
+    std::string message(int code) const override {
+        return code == FOLDER_COLLISION ? "Folder names that differ only in letter case are one name here"
+                                        : "Names that differ only in letter case are one name here";
+    }
+    static constexpr int FILE_COLLISION = 1;
+    static constexpr int FOLDER_COLLISION = 2;
 };
 
 const CopyRefusals& copy_refusals() {
@@ -22,7 +27,9 @@ const CopyRefusals& copy_refusals() {
 
 }  // namespace
 
-std::error_code name_collision_error() { return {1, copy_refusals()}; }
+std::error_code name_collision_error() { return {CopyRefusals::FILE_COLLISION, copy_refusals()}; }
+
+std::error_code folder_name_collision_error() { return {CopyRefusals::FOLDER_COLLISION, copy_refusals()}; }
 
 bool fails_one_file(const std::exception& error) {
     const auto* os = dynamic_cast<const std::system_error*>(&error);
@@ -34,6 +41,7 @@ std::string failure_reason(const std::exception& error) {
     if (os == nullptr) return error.what();
     const std::error_code code = os->code();
     if (code == name_collision_error()) return NAME_COLLISION_REASON;
+    if (code == folder_name_collision_error()) return FOLDER_NAME_COLLISION_REASON;
     if (code == platform::link_error()) return "a link; not followed";
     if (code == not_an_ordinary_file_error()) return "not an ordinary file (a pipe, device, socket or folder)";
     if (is_in_use(code)) return "in use by another program";

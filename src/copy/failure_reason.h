@@ -10,6 +10,9 @@ namespace vellmorn {
 // The error of a file that would replace another file of the same copy: on a
 // case-insensitive file system "Case.txt" after "case.txt".
 std::error_code name_collision_error();
+// The error of every file in a folder that would merge into another folder of the same
+// copy: "Dir" after "dir".
+std::error_code folder_name_collision_error();
 
 // True for every operating-system error (std::system_error and what derives from it) but
 // running out of space: such an error fails one file and the copy goes on. A full
@@ -24,5 +27,8 @@ std::string failure_reason(const std::exception& error);
 inline constexpr const char* UNREADABLE_FOLDER_REASON = "folder could not be read";
 // Said of a file whose name another file of the copy already holds.
 inline constexpr const char* NAME_COLLISION_REASON = "a second name for a file already copied";
+// Said of a file in a folder whose name another folder of the copy already holds.
+inline constexpr const char* FOLDER_NAME_COLLISION_REASON =
+    "in a folder whose name differs only in letter case from one already copied";
 
 }  // namespace vellmorn

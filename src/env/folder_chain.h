@@ -127,4 +127,10 @@ void replace_file(const FolderChain& folder, const Path& from, const Path& to);
 // Removes the file name of folder if it can; failures are ignored.
 void remove_file_quietly(const FolderChain& folder, const Path& name);
 
+// Whether the file system of folder takes names that differ only in letter case for one
+// ("Dir" and "dir"): on Windows always; elsewhere (a FAT or exFAT drive, a share) found by
+// making an empty file in folder, looking it up by its upper-case name and removing it.
+// False where no such file can be made: nothing can be written there then.
+bool names_fold_case(const FolderChain& folder);
+
 }  // namespace vellmorn::platform

@@ -11,7 +11,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <string>
 
 namespace vellmorn::platform {
 
@@ -272,6 +275,23 @@ void replace_file(const FolderChain& folder, const Path& from, const Path& to) {
 
 void remove_file_quietly(const FolderChain& folder, const Path& name) {
     unlinkat(folder.handles().current(), name.c_str(), 0);
+}
+
+bool names_fold_case(const FolderChain& folder) {
+    const int fd = folder.handles().current();
+    // Unique to this process and call, in lower case with an upper-case form.
+    static std::atomic<unsigned> probes{0};
+    const std::string name =
+        ".vellmorn-case-probe-" + std::to_string(getpid()) + "-" + std::to_string(probes.fetch_add(1)) + "x";
+    const int probe = openat(fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, S_IRUSR);
+    if (probe < 0) return false;
+    ::close(probe);
+    std::string upper = name;
+    std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; });
+    struct stat info {};
+    const bool folds = fstatat(fd, upper.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+    unlinkat(fd, name.c_str(), 0);
+    return folds;
 }
 
 }  // namespace vellmorn::platform

@@ -357,4 +357,8 @@ void remove_file_quietly(const FolderChain& folder, const Path& name) {
     DeleteFileW(path.c_str());
 }
 
+// Windows compares names without letter case unless a folder is set otherwise (for Linux
+// tools), which no profile folder is.
+bool names_fold_case(const FolderChain&) { return true; }
+
 }  // namespace vellmorn::platform

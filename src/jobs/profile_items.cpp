@@ -1,6 +1,8 @@
 #include "jobs/profile_items.h"
 
+#include "copy/copy_engine.h"
 #include "copy/failure_reason.h"
+#include "copy/name_claims.h"
 #include "copy/written_files.h"
 #include "env/fs_queries.h"
 
@@ -39,13 +41,14 @@ std::vector<std::string> copy_loose_files(JobTally& tally, const ProfileItemsCop
     std::vector<std::string> names;
     bool partial = false;
     WrittenFiles written;
+    NameClaims claims(destination_folds_case(to));
     for (const Path& entry : entries) {
         if (!is_file(entry)) continue;
         const std::string name = path_name(entry);
         const std::string status = std::string(copy.verb) + " " + copy.label + " - " + name + "...";
         const CopyPlace destination = to.inside(entry.filename());
         names.push_back(name);
-        if (written.holds(file_id(destination.path()))) {
+        if (!claims.claim(entry.filename()) || written.holds(file_id(destination.path()))) {
             tally.fail_part(status,
                             {.source = entry, .destination = destination.path(), .reason = NAME_COLLISION_REASON});
             partial = true;

@@ -5,6 +5,7 @@
 #include "copy/copy_engine.h"
 #include "env/errors.h"
 #include "copy/count.h"
+#include "support/case_insensitive_mount.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
 #include "tree_helpers.h"
@@ -24,6 +25,8 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <set>
 #include <sstream>
 
 namespace vellmorn {
@@ -220,6 +223,51 @@ TEST(PosixCopy, FolderThatCannotBeCreatedEndsTheCopy) {
         return reported == files_left ? std::string("ended") : std::string("the files left are not those reported");
     });
     EXPECT_EQ("ended", result);
+}
+
+// Onto a drive that takes "Dir" and "dir" for one name, twins of a source never merge:
+// whichever comes second fails, each of its files listed, and the first stays whole.
+TEST(PosixCopy, NamesThatDifferOnlyInCaseNeverMergeOnADriveThatIgnoresCase) {
+    TempDir dir;
+    const testing::CaseInsensitiveMount drive(dir.path());
+    if (!drive.mounted()) GTEST_SKIP() << "no case-insensitive drive: " << drive.why_not();
+    write_file(dir / "src/Dir/f1", "upper f1");
+    write_file(dir / "src/Dir/only upper", "u");
+    write_file(dir / "src/dir/f1", "lower f1");
+    write_file(dir / "src/dir/sub/deep", "lower deep");
+    write_file(dir / "src/case.txt", "lower");
+    write_file(dir / "src/Case.txt", "upper");
+    write_file(dir / "src/plain.txt", "plain");
+
+    const CopyRecord record = copy_recorded(dir / "src", drive.path() / "set");
+    std::set<std::string> copied;
+    for (const std::string& source : record.copied) {
+        const std::string relative = path_from_text(source).lexically_relative(dir / "src").generic_string();
+        copied.insert(relative);
+        // What was copied is what the drive holds under that name.
+        EXPECT_EQ(read_file(path_from_text(source)), read_file(drive.path() / "set" / relative)) << relative;
+    }
+    std::map<std::string, std::string> failed;
+    for (const FailedFile& failure : record.failures) {
+        failed[path_from_text(path_text(failure.source)).lexically_relative(dir / "src").generic_string()] =
+            failure.reason;
+    }
+    // Which twin a listing gives first is the file system's order.
+    const bool upper_dir_first = copied.contains("Dir/f1");
+    const bool lower_file_first = copied.contains("case.txt");
+    std::set<std::string> expected_copied{"plain.txt", lower_file_first ? "case.txt" : "Case.txt"};
+    std::map<std::string, std::string> expected_failed{
+        {lower_file_first ? "Case.txt" : "case.txt", "a second name for a file already copied"}};
+    const std::string folder_twin = "in a folder whose name differs only in letter case from one already copied";
+    if (upper_dir_first) {
+        expected_copied.insert({"Dir/f1", "Dir/only upper"});
+        expected_failed.insert({{"dir/f1", folder_twin}, {"dir/sub/deep", folder_twin}});
+    } else {
+        expected_copied.insert({"dir/f1", "dir/sub/deep"});
+        expected_failed.insert({{"Dir/f1", folder_twin}, {"Dir/only upper", folder_twin}});
+    }
+    EXPECT_EQ(expected_copied, copied);
+    EXPECT_EQ(expected_failed, failed);
 }
 
 TEST(PosixCopy, PermissionBitsAndTimesAreKeptExactly) {

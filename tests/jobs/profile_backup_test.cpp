@@ -3,6 +3,7 @@
 #include "jobs/jobs.h"
 #include "jobs/verify.h"
 #include "job_fixtures.h"
+#include "support/case_insensitive_mount.h"
 #include "support/recording_events.h"
 #include "support/scoped_env.h"
 #include "support/system_words.h"
@@ -141,6 +142,38 @@ TEST_F(ProfileBackup, LockedFileInDocumentsMarksThePartialItemAndLandsInTheManif
     EXPECT_EQ("fine", testing::read_file(set_data() / "ProfileFolders/Documents/other.txt"));
     EXPECT_FALSE(path_exists(set_data() / "ProfileFolders/Documents/open.docx"));
 }
+
+#ifndef _WIN32
+// Backed up onto an exFAT drive, loose files and folders whose names differ only in letter
+// case: the second of each fails with its reason, its item is partial, and the first stays
+// whole in the set.
+TEST_F(ProfileBackup, NameTwinsOntoADriveThatIgnoresCaseAreListedNotMerged) {
+    const testing::CaseInsensitiveMount drive(dir.path());
+    if (!drive.mounted()) GTEST_SKIP() << "no case-insensitive drive: " << drive.why_not();
+    write_file(profile / "case.txt", "lower");
+    write_file(profile / "CASE.txt", "upper");
+    write_file(profile / "Documents/Dir/f1", "upper dir");
+    write_file(profile / "Documents/dir/f1", "lower dir");
+    root = drive.path() / "backups";
+    ASSERT_TRUE(backup());
+
+    const std::string summary = events.last("summary").text;
+    EXPECT_EQ(0u, summary.rfind("Done: alice:Documents (partial), alice:Loose Files (partial) |", 0)) << summary;
+    const RecordedEvent finished = events.last("warning");
+    EXPECT_NE(std::string::npos, finished.details.find("Could not be copied: a second name for a file already "
+                                                       "copied (1):"))
+        << finished.details;
+    EXPECT_NE(std::string::npos, finished.details.find("Could not be copied: in a folder whose name differs only in "
+                                                       "letter case from one already copied (1):"))
+        << finished.details;
+    // The one of each pair that was copied is whole in the set.
+    const std::string loose = testing::read_file(set_data() / "LooseProfileFiles/case.txt");
+    EXPECT_TRUE(loose == "lower" || loose == "upper") << loose;
+    const std::string documents = testing::read_file(set_data() / "ProfileFolders/Documents/dir/f1");
+    EXPECT_TRUE(documents == "lower dir" || documents == "upper dir") << documents;
+    EXPECT_EQ(2u, manifest().find("locked_files")->as_array().size());
+}
+#endif
 
 TEST_F(ProfileBackup, BackupLocationInsideDownloadsHoldsNoCopyOfItself) {
     write_file(profile / "Downloads/setup.exe", "x");

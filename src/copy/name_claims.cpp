@@ -1,0 +1,13 @@
+#include "copy/name_claims.h"
+
+#include "env/text.h"
+
+namespace vellmorn {
+
+bool NameClaims::claim(const Path& name) {
+    if (!fold_case_) return true;
+    const auto [claimed, fresh] = claimed_.emplace(lower_text(native_name_text(name)), name);
+    return fresh || claimed->second == name;
+}
+
+}  // namespace vellmorn
