@@ -6,6 +6,9 @@
 #include "copy/written_files.h"
 #include "env/fs_queries.h"
 
+#include <algorithm>
+#include <cstddef>
+
 namespace vellmorn {
 
 std::vector<const FolderCopy*> copy_profile_folders(JobTally& tally, const ProfileItemsCopy& copy,
@@ -23,9 +26,15 @@ std::vector<const FolderCopy*> copy_profile_folders(JobTally& tally, const Profi
             tally.missing(item);
             continue;
         }
+        const std::size_t failed_before = tally.failures().size();
         tally.copy_item(item, std::string(copy.verb) + " " + copy.label + " - " + folder.name + "...", folder.from,
                         folder.to, copy.options());
-        copied.push_back(&folder);
+        // A folder that could not be read at all gave nothing: the set does not hold it.
+        const auto& failures = tally.failures();
+        const bool unread =
+            std::any_of(failures.begin() + static_cast<std::ptrdiff_t>(failed_before), failures.end(),
+                        [&](const FailedFile& failed) { return failed.folder && failed.source == folder.from.path(); });
+        if (!unread) copied.push_back(&folder);
     }
     return copied;
 }

@@ -22,7 +22,8 @@ struct ProfileItemsCopy {
 };
 
 // Each of the six folders in order: one that exists is copied as the item "{label}:{folder}",
-// one that does not or is left out is missing, with its note. Gives the folders copied.
+// one that does not or is left out is missing, with its note. Gives the folders copied: not
+// those that could not be read at all.
 std::vector<const FolderCopy*> copy_profile_folders(JobTally& tally, const ProfileItemsCopy& copy,
                                                     const std::vector<FolderCopy>& folders);
 

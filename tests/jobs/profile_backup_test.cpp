@@ -144,6 +144,23 @@ TEST_F(ProfileBackup, LockedFileInDocumentsMarksThePartialItemAndLandsInTheManif
 }
 
 #ifndef _WIN32
+// A folder its user may enter but not list gives nothing: its item is partial, the reason
+// is said, and the manifest does not claim the set holds it.
+TEST_F(ProfileBackup, AFolderThatCannotBeListedIsNeitherDoneNorIncluded) {
+    write_file(profile / "Documents/secret.txt", "secret");
+    write_file(profile / "Pictures/photo.jpg", "photo");
+    fs::permissions(profile / "Documents", fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    fs::create_directories(root);
+    fs::permissions(root, fs::perms::all);
+    const int status = testing::run_unprivileged([&] { return backup() ? 0 : 1; });
+    ASSERT_EQ(0, status);
+    const JsonValue record = manifest().find("source_profiles")->as_array().at(0);
+    EXPECT_EQ(std::vector<std::string>{"Pictures"}, testing::strings_of(*record.find("included_profile_folders")));
+    EXPECT_EQ(std::vector<std::string>{path_text(profile / "Documents")},
+              testing::strings_of(*manifest().find("locked_files")));
+    EXPECT_FALSE(path_exists(set_data() / "ProfileFolders/Documents/secret.txt"));
+}
+
 // Backed up onto an exFAT drive, loose files and folders whose names differ only in letter
 // case: the second of each fails with its reason, its item is partial, and the first stays
 // whole in the set.
