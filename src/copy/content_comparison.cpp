@@ -31,6 +31,10 @@ ContentComparer::ContentComparer() : copy_buffer_(BUFFER_SIZE), original_buffer_
 bool ContentComparer::same_content(const Path& original, const Path& copy) {
     ReadOnlyFile copy_file(copy);
     ReadOnlyFile original_file(original);
+    return same_content(original_file, copy_file);
+}
+
+bool ContentComparer::same_content(ReadOnlyFile& original_file, ReadOnlyFile& copy_file) {
     for (;;) {
         const std::size_t copied = fill(copy_file, copy_buffer_);
         const std::size_t kept = fill(original_file, original_buffer_);
@@ -45,7 +49,11 @@ bool ContentComparer::same_content(const Path& original, const Path& copy) {
 
 void ContentComparer::read_in_full(const Path& file) {
     ReadOnlyFile reader(file);
-    while (fill(reader, copy_buffer_) != 0) {
+    read_in_full(reader);
+}
+
+void ContentComparer::read_in_full(ReadOnlyFile& file) {
+    while (fill(file, copy_buffer_) != 0) {
     }
 }
 

@@ -2,6 +2,7 @@
 // Whether a copied file still holds the same bytes as its original, reading the copy in
 // full either way, so that a copy that cannot be read is found.
 
+#include "env/file_reading.h"
 #include "env/path.h"
 
 #include <cstddef>
@@ -17,9 +18,12 @@ public:
     // difference; the original only as far as it matches. Raises OsError naming the file
     // that could not be opened or read.
     bool same_content(const Path& original, const Path& copy);
+    // The same for files opened already.
+    bool same_content(ReadOnlyFile& original, ReadOnlyFile& copy);
 
     // Reads the file to its end. Raises OsError when it cannot be opened or read.
     void read_in_full(const Path& file);
+    void read_in_full(ReadOnlyFile& file);
 
 private:
     std::vector<std::byte> copy_buffer_;

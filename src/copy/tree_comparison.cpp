@@ -6,27 +6,28 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace vellmorn {
 
 namespace {
 
-// Whether path may name an entry of this kind itself, not through a symbolic link: what a
-// walk meets as a file it takes, or as a folder it enters. An entry that cannot be looked
-// at (a folder above it may not be searched) counts as there: reading it then tells what
-// is wrong, or its folder was already told as one that could not be listed.
-bool may_be_plain(const Path& path, std::filesystem::file_type type) {
-    std::error_code ec;
-    const std::filesystem::file_status status = std::filesystem::symlink_status(path, ec);
-    if (status.type() == std::filesystem::file_type::not_found) return false;
-    return ec || status.type() == type;
-}
+// The other side of a comparison at a file of the walked side.
+struct Counterpart {
+    Path path;                                // where it is or would be
+    const platform::FolderChain* folder;      // open at its folder when the file is there
+    std::optional<OsError> unreachable = {};  // why its folder could not be entered
+};
 
-// Walks one side of a comparison and tells, for each file taken, whether the other side
-// holds it in a folder that its own walk would enter.
+// Walks one side of a comparison and follows it on the other side folder by folder,
+// from open folders only (so at any depth), telling for each file taken whether the other
+// side holds it in a folder that its own walk would enter.
 class CounterpartVisitor final : public TreeVisitor {
 public:
-    using FileHandler = std::function<void(const Path& file, const Path& counterpart, bool present)>;
+    using FileHandler =
+        std::function<void(const platform::FolderChain& folder, const Path& name, const Counterpart& counterpart)>;
 
     CounterpartVisitor(const Path& other_top, Comparison& result, FileHandler handler)
         : other_top_(other_top), result_(result), handler_(std::move(handler)) {}
@@ -34,23 +35,44 @@ public:
     void enter_folder(const platform::FolderChain& folder) override {
         if (levels_.empty()) {
             // The top folder is entered through a link too, as the walk does.
-            levels_.push_back({other_top_, is_folder(other_top_)});
+            Level top{other_top_, false, std::nullopt};
+            if (is_folder(other_top_)) {
+                try {
+                    other_ = std::make_unique<platform::FolderChain>(other_top_, false);
+                    top.entered = true;
+                } catch (const OsError& error) {
+                    top.unreachable = error;
+                }
+            }
+            levels_.push_back(std::move(top));
             return;
         }
         const Level& parent = levels_.back();
-        Path other = parent.other / folder.path().filename();
-        const bool present = parent.present && may_be_plain(other, std::filesystem::file_type::directory);
-        levels_.push_back({std::move(other), present});
+        Level level{parent.other / folder.path().filename(), false, parent.unreachable};
+        if (parent.entered) {
+            const platform::EntryState state = other_->entry(folder.path().filename()).state;
+            if (state == platform::EntryState::folder) {
+                try {
+                    other_->enter(folder.path().filename(), false);
+                    level.entered = true;
+                } catch (const OsError& error) {
+                    level.unreachable = error;
+                }
+            }
+        }
+        levels_.push_back(std::move(level));
     }
 
-    void leave_folder() override { levels_.pop_back(); }
+    void leave_folder() override {
+        if (levels_.back().entered) other_->leave();
+        levels_.pop_back();
+    }
 
     void file(const platform::FolderChain& folder, const Path& name, bool taken) override {
         if (!taken) return;
         const Level& level = levels_.back();
-        const Path counterpart = level.other / name;
-        handler_(folder.path() / name, counterpart,
-                 level.present && may_be_plain(counterpart, std::filesystem::file_type::regular));
+        const bool there = level.entered && other_->entry(name).state == platform::EntryState::file;
+        handler_(folder, name, {level.other / name, there ? other_.get() : nullptr, level.unreachable});
     }
 
     // Links are not taken, as a copy passes over them.
@@ -63,12 +85,14 @@ public:
 private:
     struct Level {
         Path other;
-        bool present;
+        bool entered;  // the other side's folder is open in other_
+        std::optional<OsError> unreachable;
     };
 
     Path other_top_;
     Comparison& result_;
     FileHandler handler_;
+    std::unique_ptr<platform::FolderChain> other_;
     std::vector<Level> levels_;
 };
 
@@ -127,24 +151,41 @@ void ComparisonRun::copy_met() {
 void ComparisonRun::compare_trees(const Path& original, const Path& copy, CopyMode mode,
                                   const Exclusions& excluded) {
     if (is_folder(original)) {
-        CounterpartVisitor originals(copy, result_, [&](const Path& file, const Path& counterpart, bool present) {
-            if (present) {
-                compare_files(file, counterpart);
-            } else {
-                original_only(file);
-            }
-        });
+        CounterpartVisitor originals(
+            copy, result_, [&](const platform::FolderChain& folder, const Path& name, const Counterpart& counterpart) {
+                if (counterpart.unreachable) {
+                    reading([&] { throw *counterpart.unreachable; });
+                } else if (counterpart.folder != nullptr) {
+                    reading([&] {
+                        ReadOnlyFile copy_file(*counterpart.folder, name);
+                        ReadOnlyFile original_file(folder, name);
+                        if (comparer_.same_content(original_file, copy_file)) {
+                            ++result_.identical;
+                        } else {
+                            result_.differ.push_back(path_text(folder.path() / name));
+                        }
+                    });
+                } else {
+                    original_only(folder.path() / name);
+                }
+            });
         walk(original, mode, excluded, originals);
     }
     if (is_folder(copy)) {
         // Files found on both sides were compared above; they only count as met here.
-        CounterpartVisitor copies(original, result_, [&](const Path& file, const Path& counterpart, bool present) {
-            if (present) {
-                copy_met();
-            } else {
-                copy_only(counterpart, file);
-            }
-        });
+        CounterpartVisitor copies(
+            original, result_,
+            [&](const platform::FolderChain& folder, const Path& name, const Counterpart& counterpart) {
+                if (counterpart.folder != nullptr || counterpart.unreachable) {
+                    copy_met();
+                } else {
+                    reading([&] {
+                        ReadOnlyFile copy_file(folder, name);
+                        comparer_.read_in_full(copy_file);
+                        result_.only_in_copy.push_back(path_text(counterpart.path));
+                    });
+                }
+            });
         walk(copy, mode, {}, copies);
     }
 }

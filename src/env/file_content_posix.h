@@ -7,6 +7,8 @@
 
 #include <unistd.h>
 
+#include <utility>
+
 namespace vellmorn::platform {
 
 // An owned file descriptor.
@@ -20,6 +22,8 @@ public:
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     bool valid() const { return fd_ >= 0; }
     int get() const { return fd_; }
+    // Hands the descriptor over to the caller, who closes it.
+    int release() { return std::exchange(fd_, -1); }
     // Closes now and reports the result: a delayed write error can surface only here.
     bool close() {
         const int fd = fd_;

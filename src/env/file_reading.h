@@ -2,6 +2,7 @@
 // Reading a file's bytes without writing anything: the file is opened for reading only
 // and shared with other readers, as a copy opens its source.
 
+#include "env/folder_chain.h"
 #include "env/path.h"
 
 #include <cstddef>
@@ -15,6 +16,8 @@ public:
     // Raises OsError when the file cannot be opened (missing, denied, in use) or is no
     // regular file: a link is not followed, and a named pipe is not waited on.
     explicit ReadOnlyFile(const Path& path);
+    // The file name of folder, reached from the open folder: at any depth.
+    ReadOnlyFile(const platform::FolderChain& folder, const Path& name);
     ~ReadOnlyFile();
     ReadOnlyFile(const ReadOnlyFile&) = delete;
     ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
@@ -24,6 +27,9 @@ public:
     std::size_t read(std::span<std::byte> buffer);
 
 private:
+    // Takes the open handle, checked to be a regular file.
+    void adopt(std::intptr_t handle);
+
     Path path_;
     std::intptr_t handle_ = -1;  // a file descriptor, or on Windows a HANDLE
 };

@@ -16,12 +16,21 @@ ReadOnlyFile::ReadOnlyFile(const Path& path) : path_(path) {
         descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
     } while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0) throw_last_os_error("Could not open file for reading", path);
+    adopt(descriptor);
+}
+
+ReadOnlyFile::ReadOnlyFile(const platform::FolderChain& folder, const Path& name) : path_(folder.path() / name) {
+    adopt(platform::open_for_reading(folder, name));
+}
+
+void ReadOnlyFile::adopt(std::intptr_t handle) {
+    const int descriptor = static_cast<int>(handle);
     struct stat info {};
     const bool read = fstat(descriptor, &info) == 0;
     if (!read || !S_ISREG(info.st_mode)) {
         const std::error_code error = read ? not_an_ordinary_file_error() : last_os_error();
         ::close(descriptor);
-        throw_os_error(error, "Could not read file", path);
+        throw_os_error(error, "Could not read file", path_);
     }
     handle_ = descriptor;
     // Read once from start to end: the kernel may read ahead further.

@@ -17,15 +17,24 @@ ReadOnlyFile::ReadOnlyFile(const Path& path) : path_(path) {
         CreateFileW(platform::long_path(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                     OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) throw_last_os_error("Could not open file for reading", path);
+    adopt(reinterpret_cast<std::intptr_t>(file));
+}
+
+ReadOnlyFile::ReadOnlyFile(const platform::FolderChain& folder, const Path& name) : path_(folder.path() / name) {
+    adopt(platform::open_for_reading(folder, name));
+}
+
+void ReadOnlyFile::adopt(std::intptr_t handle) {
+    const HANDLE file = reinterpret_cast<HANDLE>(handle);
     FILE_ATTRIBUTE_TAG_INFO info{};
     const bool read = GetFileInformationByHandleEx(file, FileAttributeTagInfo, &info, sizeof info) != FALSE;
     if (!read || (info.FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0 ||
         ((info.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && IsReparseTagNameSurrogate(info.ReparseTag))) {
         const std::error_code error = read ? platform::windows_error(ERROR_ACCESS_DENIED) : last_os_error();
         CloseHandle(file);
-        throw_os_error(error, "Could not read file", path);
+        throw_os_error(error, "Could not read file", path_);
     }
-    handle_ = reinterpret_cast<std::intptr_t>(file);
+    handle_ = handle;
 }
 
 ReadOnlyFile::~ReadOnlyFile() { CloseHandle(reinterpret_cast<HANDLE>(handle_)); }

@@ -11,6 +11,7 @@
 #include "env/path.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -123,6 +124,11 @@ void check_replaceable(const FolderChain& folder, const Path& name);
 
 // Renames from to to within folder, replacing an existing file at to in one step.
 void replace_file(const FolderChain& folder, const Path& from, const Path& to);
+
+// Opens the file name of folder for reading only, as a copy opens its source: never
+// through a link (raising OsError with link_error()), shared with other readers. Gives a
+// file descriptor, or on Windows a HANDLE, that the caller closes.
+std::intptr_t open_for_reading(const FolderChain& folder, const Path& name);
 
 // Removes the file name of folder if it can; failures are ignored.
 void remove_file_quietly(const FolderChain& folder, const Path& name);

@@ -230,6 +230,10 @@ FileDescriptor open_source(const FolderChain& folder, const Path& name) {
 
 }  // namespace
 
+std::intptr_t open_for_reading(const FolderChain& folder, const Path& name) {
+    return open_source(folder, name).release();
+}
+
 bool keep_if_identical(const FolderChain& from, const Path& name, const FolderChain& to, const Path& to_name,
                        const CopyControl& control) {
     const FileDescriptor in = open_source(from, name);

@@ -267,6 +267,10 @@ constexpr DWORD COPIED_ATTRIBUTES = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HID
 
 }  // namespace
 
+std::intptr_t open_for_reading(const FolderChain& folder, const Path& name) {
+    return reinterpret_cast<std::intptr_t>(open_source(folder, name));
+}
+
 bool keep_if_identical(const FolderChain& from, const Path& name, const FolderChain& to, const Path& to_name,
                        const CopyControl& control) {
     const Path src = from.path() / name;

@@ -63,10 +63,10 @@ TEST(PosixComparison, WhatCannotBeReadIsListedAndTheRestCompared) {
         "unreadable Could not list folder: " +
             path_text(original / "closed") +
             "\n"
-            "unreadable Could not open file for reading: Permission denied (error 13): " +
+            "unreadable Could not open file: Permission denied (error 13): " +
             path_text(copy / "open/damaged.txt") +
             "\n"
-            "unreadable Could not open file for reading: Permission denied (error 13): " +
+            "unreadable Could not open file: Permission denied (error 13): " +
             path_text(original / "secret.txt") +
             "\n"
             "steps 7\n",

@@ -37,7 +37,7 @@ TEST(WindowsComparison, AFileInUseIsListedAndTheRestCompared) {
     EXPECT_TRUE(result.only_in_original.empty());
     EXPECT_TRUE(result.only_in_copy.empty());
     ASSERT_EQ(1u, result.unreadable.size());
-    EXPECT_EQ("Could not open file for reading: " + testing::failure_words(ERROR_SHARING_VIOLATION) + ": " +
+    EXPECT_EQ("Could not open file: " + testing::failure_words(ERROR_SHARING_VIOLATION) + ": " +
                   path_text(original / "sub/in use.txt"),
               result.unreadable[0]);
     EXPECT_EQ(4, checked);

@@ -1,8 +1,9 @@
 // A chain of folders far deeper than any path the system takes in one call: a copy of it
-// is whole, and so is the copy back.
+// is whole, so is the copy back, and a comparison reads both sides to the bottom.
 
 #include "copy/copy_engine.h"
 #include "copy/count.h"
+#include "copy/tree_comparison.h"
 #include "support/temp_dir.h"
 #include "tree_helpers.h"
 
@@ -93,6 +94,19 @@ TEST(Depth, ThreeThousandNestedFoldersCopyThereAndBack) {
     EXPECT_TRUE(back.failures.empty());
     EXPECT_EQ(1u, back.copied.size());
     EXPECT_EQ("at the bottom", read_bottom(dir / "back", LEVELS));
+
+    // Verified at that depth: the same bottom file, then one that differs.
+    Comparison same;
+    ComparisonRun(same, {}).compare_trees(dir / "src", dir / "set", CopyMode::general, {});
+    EXPECT_EQ(1u, same.identical);
+    EXPECT_TRUE(same.unreadable.empty()) << same.unreadable.front();
+    remove_chain(dir / "back", LEVELS);
+    make_chain(dir / "back", LEVELS, "changed again");
+    Comparison changed;
+    ComparisonRun(changed, {}).compare_trees(dir / "back", dir / "set", CopyMode::general, {});
+    EXPECT_EQ(0u, changed.identical);
+    EXPECT_EQ(1u, changed.differ.size());
+    EXPECT_TRUE(changed.unreadable.empty()) << changed.unreadable.front();
 
     for (const char* name : {"src", "set", "back"}) remove_chain(dir / name, LEVELS);
 }
