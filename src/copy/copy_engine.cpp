@@ -118,10 +118,18 @@ FileInPlace copy_file_into_place(const FolderChain& from, const Path& name, Targ
             return {.written = false, .bytes = compared.total()};
         }
     }
+    bool copied_again = false;
     for (int attempt = 0; attempt < MAX_PARTIAL_NAME_ATTEMPTS; ++attempt) {
         const Path partial = partial_file_name(to_name);
         FileBytes copied(control);
-        if (!platform::copy_to_new_file(from, name, *to.folder, partial, copied.control())) continue;
+        try {
+            if (!platform::copy_to_new_file(from, name, *to.folder, partial, copied.control())) continue;
+        } catch (const OsError& error) {
+            // Written while it was copied: once more, and if again, it fails.
+            if (error.code() != changed_while_copied_error() || copied_again) throw;
+            copied_again = true;
+            continue;
+        }
         try {
             put_in_place(to, partial, to_name, was_free);
         } catch (...) {

@@ -10,10 +10,21 @@ public:
     std::string message(int) const override { return "Not an ordinary file (a pipe, device, socket or folder)"; }
 };
 
+class ChangeCategory final : public std::error_category {
+public:
+    const char* name() const noexcept override { return "change"; }
+    std::string message(int) const override { return "The file changed while it was copied"; }
+};
+
 }  // namespace
 
 std::error_code not_an_ordinary_file_error() {
     static const EntryKindCategory category;
+    return {1, category};
+}
+
+std::error_code changed_while_copied_error() {
+    static const ChangeCategory category;
     return {1, category};
 }
 

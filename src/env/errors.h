@@ -51,6 +51,10 @@ bool is_in_use(std::error_code code);
 // taken for it.
 std::error_code not_an_ordinary_file_error();
 
+// The error of a file whose size or times differ after its copy from before: another
+// program wrote it meanwhile, and the copy may hold some of both.
+std::error_code changed_while_copied_error();
+
 // The system's description of code on one line, without a final full stop. On Windows the
 // system's message (FormatMessageW) for the Win32 code; an errno value, as the C runtime
 // and std::filesystem report them there, counts as the nearest Win32 code.

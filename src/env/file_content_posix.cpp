@@ -242,6 +242,15 @@ void copy_open_file(const FileDescriptor& in, FileDescriptor& out, const Path& s
     if (!may_have_holes(info) || !copy_data_ranges(in.get(), out.get(), src, dst, control)) {
         copy_content(in.get(), out.get(), info, src, dst, control);
     }
+    // Written meanwhile (its change time moves with any write, even one that puts the
+    // modification time back): the copy may hold part old, part new.
+    struct stat after {};
+    if (fstat(in.get(), &after) != 0) throw_last_os_error("Could not read file", src);
+    if (after.st_size != info.st_size || after.st_mtim.tv_sec != info.st_mtim.tv_sec ||
+        after.st_mtim.tv_nsec != info.st_mtim.tv_nsec || after.st_ctim.tv_sec != info.st_ctim.tv_sec ||
+        after.st_ctim.tv_nsec != info.st_ctim.tv_nsec) {
+        throw_os_error(changed_while_copied_error(), "Could not copy file", src);
+    }
     copy_metadata(out.get(), info, dst);
     if (!out.close()) throw_last_os_error("Could not write file", dst);
 }

@@ -265,6 +265,24 @@ DWORD read_full(HANDLE file, char* buffer, DWORD size, const Path& shown) {
 constexpr DWORD COPIED_ATTRIBUTES = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                     FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
+// What changes when a file is written: its size, modification and change times.
+struct FileState {
+    LONGLONG size;
+    LONGLONG written;
+    LONGLONG changed;
+    friend bool operator==(const FileState&, const FileState&) = default;
+};
+
+FileState file_state(HANDLE file, const Path& shown) {
+    FILE_BASIC_INFO basic{};
+    FILE_STANDARD_INFO standard{};
+    if (!GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) ||
+        !GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard)) {
+        throw_last_os_error("Could not read file", shown);
+    }
+    return {standard.EndOfFile.QuadPart, basic.LastWriteTime.QuadPart, basic.ChangeTime.QuadPart};
+}
+
 }  // namespace
 
 std::intptr_t open_for_reading(const FolderChain& folder, const Path& name) {
@@ -334,7 +352,17 @@ bool copy_to_new_file(const FolderChain& from, const Path& name, const FolderCha
     const Path src = from.path() / name;
     const std::wstring source = from.handles().child(name);
     const Handle held(open_source(from, name));
-    return copy_whole_file(source, to.handles().child(temp), src, to.path() / temp, control);
+    const FileState before = file_state(held.get(), src);
+    const std::wstring target = to.handles().child(temp);
+    if (!copy_whole_file(source, target, src, to.path() / temp, control)) return false;
+    // Written meanwhile (its change time moves with any write, even one that puts the
+    // modification time back): the copy may hold part old, part new.
+    if (file_state(held.get(), src) != before) {
+        SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(target.c_str());
+        throw_os_error(changed_while_copied_error(), "Could not copy file", src);
+    }
+    return true;
 }
 
 void check_replaceable(const FolderChain& folder, const Path& name) {

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <ios>
+#include <vector>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -139,6 +141,50 @@ TEST(CopyFile, OtherFailuresAreRaisedUnchanged) {
     write_file(dir / "src.txt", "s");
     FaultyReport report;
     EXPECT_THROW(copy_item(dir / "src.txt", dir / "out.txt", {}, report), std::invalid_argument);
+}
+
+// Cuts the last byte off the source whenever the copy tells of its bytes, the first
+// `writes` times: another program writing the file while it is copied. (A shorter file
+// ends each copy at once; a file that grew would be read on.)
+class WritingReport final : public CopyReport {
+public:
+    WritingReport(Path source, int writes) : source_(std::move(source)), writes_(writes) {}
+    void bytes_copied(std::uint64_t) override {
+        if (writes_ == 0) return;
+        --writes_;
+        std::filesystem::resize_file(source_, std::filesystem::file_size(source_) - 1);
+    }
+    void file_copied(const Path&, const FileInPlace&) override { ++copied; }
+    void file_failed(const FailedFile& failure) override { failures.push_back(failure); }
+
+    int copied = 0;
+    std::vector<FailedFile> failures;
+
+private:
+    Path source_;
+    int writes_;
+};
+
+TEST(CopyFile, AFileWrittenWhileItIsCopiedIsCopiedAgainAndThenListed) {
+    TempDir dir;
+    // Written during the first copy only: the second copy holds what it became.
+    write_file(dir / "once.log", "0123456789");
+    WritingReport once(dir / "once.log", 1);
+    copy_item(dir / "once.log", dir / "out/once.log", {}, once);
+    EXPECT_EQ(1, once.copied);
+    EXPECT_TRUE(once.failures.empty());
+    EXPECT_EQ("012345678", read_file(dir / "out/once.log"));
+
+    // Written during both: listed, and no torn copy stands in its place.
+    write_file(dir / "busy.log", "0123456789");
+    write_file(dir / "out/busy.log", "the earlier copy");
+    WritingReport always(dir / "busy.log", 2);
+    copy_item(dir / "busy.log", dir / "out/busy.log", {}, always);
+    EXPECT_EQ(0, always.copied);
+    ASSERT_EQ(1u, always.failures.size());
+    EXPECT_EQ("changed while it was copied", always.failures[0].reason);
+    EXPECT_EQ("the earlier copy", read_file(dir / "out/busy.log"));
+    EXPECT_TRUE(partial_files_of(dir / "out", "busy.log").empty());
 }
 
 TEST(CopyFile, LongNamesStillGetTheirTemporaryFile) {
