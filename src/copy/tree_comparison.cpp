@@ -132,6 +132,19 @@ void ComparisonRun::compare_files(const Path& original, const Path& copy) {
     });
 }
 
+void ComparisonRun::compare_files(const platform::FolderChain& original_folder,
+                                  const platform::FolderChain& copy_folder, const Path& name) {
+    reading([&] {
+        ReadOnlyFile copy_file(copy_folder, name);
+        ReadOnlyFile original_file(original_folder, name);
+        if (comparer_.same_content(original_file, copy_file)) {
+            ++result_.identical;
+        } else {
+            result_.differ.push_back(path_text(original_folder.path() / name));
+        }
+    });
+}
+
 void ComparisonRun::original_only(const Path& original) {
     result_.only_in_original.push_back(path_text(original));
     if (file_checked_) file_checked_();
@@ -140,6 +153,14 @@ void ComparisonRun::original_only(const Path& original) {
 void ComparisonRun::copy_only(const Path& original_place, const Path& copy) {
     reading([&] {
         comparer_.read_in_full(copy);
+        result_.only_in_copy.push_back(path_text(original_place));
+    });
+}
+
+void ComparisonRun::copy_only(const Path& original_place, const platform::FolderChain& copy_folder, const Path& name) {
+    reading([&] {
+        ReadOnlyFile copy_file(copy_folder, name);
+        comparer_.read_in_full(copy_file);
         result_.only_in_copy.push_back(path_text(original_place));
     });
 }
@@ -156,15 +177,7 @@ void ComparisonRun::compare_trees(const Path& original, const Path& copy, CopyMo
                 if (counterpart.unreachable) {
                     reading([&] { throw *counterpart.unreachable; });
                 } else if (counterpart.folder != nullptr) {
-                    reading([&] {
-                        ReadOnlyFile copy_file(*counterpart.folder, name);
-                        ReadOnlyFile original_file(folder, name);
-                        if (comparer_.same_content(original_file, copy_file)) {
-                            ++result_.identical;
-                        } else {
-                            result_.differ.push_back(path_text(folder.path() / name));
-                        }
-                    });
+                    compare_files(folder, *counterpart.folder, name);
                 } else {
                     original_only(folder.path() / name);
                 }
@@ -179,11 +192,7 @@ void ComparisonRun::compare_trees(const Path& original, const Path& copy, CopyMo
                 if (counterpart.folder != nullptr || counterpart.unreachable) {
                     copy_met();
                 } else {
-                    reading([&] {
-                        ReadOnlyFile copy_file(folder, name);
-                        comparer_.read_in_full(copy_file);
-                        result_.only_in_copy.push_back(path_text(counterpart.path));
-                    });
+                    copy_only(counterpart.path, folder, name);
                 }
             });
         walk(copy, mode, {}, copies);

@@ -5,6 +5,7 @@
 
 #include "copy/content_comparison.h"
 #include "copy/copy_types.h"
+#include "env/folder_chain.h"
 
 #include <cstddef>
 #include <functional>
@@ -39,10 +40,15 @@ public:
 
     // One file against its copy, both there.
     void compare_files(const Path& original, const Path& copy);
+    // The file name of original_folder against the file of that name in copy_folder, both
+    // there, each read from its open folder.
+    void compare_files(const platform::FolderChain& original_folder, const platform::FolderChain& copy_folder,
+                       const Path& name);
     // A file that was never copied.
     void original_only(const Path& original);
     // A copy read in full whose original (its place given) is gone.
     void copy_only(const Path& original_place, const Path& copy);
+    void copy_only(const Path& original_place, const platform::FolderChain& copy_folder, const Path& name);
     // A copy whose original was compared with it already: only counts as met.
     void copy_met();
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "env/folder_chain.h"
 #include "env/path.h"
 
 #include <vector>
@@ -9,5 +10,11 @@ namespace vellmorn {
 // The entries of a folder in the platform's listing order. Raises OsError when the folder
 // cannot be listed.
 std::vector<Path> list_folder(const Path& folder);
+
+// The names of the files directly in folder (links to anything but a folder included, as
+// files that a copy then refuses), in listing order, read from the open folder: on Windows
+// also names the system's path rules would change ("name.", "name ", "con.txt"). Raises
+// OsError when the folder cannot be opened or listed.
+std::vector<Path> file_names_in(const Path& folder);
 
 }  // namespace vellmorn

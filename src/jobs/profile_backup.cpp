@@ -78,8 +78,9 @@ JobOutcome backup_profiles(const ProfileBackupRequest& request, JobEvents& event
         }
         // Only a set with a folder taken from elsewhere says where each was taken from.
         if (!moved) record.profile_folder_paths.clear();
-        record.included_loose_files = copy_loose_files(tally, copy, get_loose_profile_files(profile),
-                                                       profile_place(profile), set_place(set, loose_dir));
+        const std::vector<Path> loose = get_loose_profile_files(profile);
+        record.included_loose_files =
+            copy_loose_files(tally, copy, loose, !loose.empty(), profile_place(profile), set_place(set, loose_dir));
         if (path_name(data) != sanitize_profile_folder_name(profile)) record.data_folder = path_name(data);
         if (record.included_profile_folders.empty() && record.included_loose_files.empty()) {
             tally.missing(label + ":No Included Content");

@@ -19,8 +19,9 @@ std::vector<Path> get_target_profiles_for_backup(ProfileScope scope, const Path&
 std::vector<Path> get_loose_profile_files(const Path& profile_path) {
     std::vector<Path> loose;
     try {
-        for (const Path& entry : list_folder(profile_path)) {
-            if (is_file(entry) && !should_skip_general_file(entry)) loose.push_back(entry);
+        for (const Path& name : file_names_in(profile_path)) {
+            Path entry = profile_path / name;
+            if (!should_skip_general_file(entry)) loose.push_back(std::move(entry));
         }
     } catch (const OsError&) {
         return {};
@@ -52,9 +53,7 @@ std::vector<Path> loose_files_in_set(const Path& data) {
     const Path loose_dir = data / path_from_text(LOOSE_PROFILE_FILES_DIR);
     std::vector<Path> files;
     if (!path_exists(loose_dir)) return files;
-    for (const Path& entry : list_folder(loose_dir)) {
-        if (is_file(entry)) files.push_back(entry);
-    }
+    for (const Path& name : file_names_in(loose_dir)) files.push_back(loose_dir / name);
     return files;
 }
 

@@ -39,11 +39,10 @@ std::vector<const FolderCopy*> copy_profile_folders(JobTally& tally, const Profi
     return copied;
 }
 
-std::vector<std::string> copy_loose_files(JobTally& tally, const ProfileItemsCopy& copy,
-                                          const std::vector<Path>& entries, const CopyPlace& from,
-                                          const CopyPlace& to) {
+std::vector<std::string> copy_loose_files(JobTally& tally, const ProfileItemsCopy& copy, const std::vector<Path>& files,
+                                          bool present, const CopyPlace& from, const CopyPlace& to) {
     const std::string item = copy.label + ":Loose Files";
-    if (entries.empty()) {
+    if (!present) {
         tally.missing(item);
         return {};
     }
@@ -51,8 +50,7 @@ std::vector<std::string> copy_loose_files(JobTally& tally, const ProfileItemsCop
     bool partial = false;
     WrittenFiles written;
     NameClaims claims(destination_folds_case(to));
-    for (const Path& entry : entries) {
-        if (!is_file(entry)) continue;
+    for (const Path& entry : files) {
         const std::string name = path_name(entry);
         const std::string status = std::string(copy.verb) + " " + copy.label + " - " + name + "...";
         const CopyPlace destination = to.inside(entry.filename());

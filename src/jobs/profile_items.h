@@ -27,11 +27,11 @@ struct ProfileItemsCopy {
 std::vector<const FolderCopy*> copy_profile_folders(JobTally& tally, const ProfileItemsCopy& copy,
                                                     const std::vector<FolderCopy>& folders);
 
-// The files among entries (paths in the folder from), each copied from there into `to`
-// under its own name, make up the item "{label}:Loose Files" (partial when one failed);
-// other entries are passed over. With no entries at all the item is missing. Gives the
-// names of the files copied or tried.
-std::vector<std::string> copy_loose_files(JobTally& tally, const ProfileItemsCopy& copy,
-                                          const std::vector<Path>& entries, const CopyPlace& from, const CopyPlace& to);
+// The files (paths in the folder from, as file_names_in lists them), each copied from
+// there into `to` under its own name, make up the item "{label}:Loose Files" (partial when
+// one failed). When from holds nothing at all (present is false) the item is missing.
+// Gives the names of the files copied or tried.
+std::vector<std::string> copy_loose_files(JobTally& tally, const ProfileItemsCopy& copy, const std::vector<Path>& files,
+                                          bool present, const CopyPlace& from, const CopyPlace& to);
 
 }  // namespace vellmorn

@@ -49,8 +49,10 @@ JobOutcome restore_profiles(const ProfileRestoreRequest& request, JobEvents& eve
         copy_profile_folders(tally, copy,
                              restore_folder_copies(folders, set_place(set, data / path_from_text(PROFILE_FOLDERS_DIR))));
         const Path loose_dir = data / path_from_text(LOOSE_PROFILE_FILES_DIR);
-        copy_loose_files(tally, copy, path_exists(set / loose_dir) ? list_folder(set / loose_dir) : std::vector<Path>{},
-                         set_place(set, loose_dir), profile_place(target));
+        // A loose-files folder that holds only folders still counts as restored.
+        const bool loose_present = path_exists(set / loose_dir) && !list_folder(set / loose_dir).empty();
+        copy_loose_files(tally, copy, loose_files_in_set(set / data), loose_present, set_place(set, loose_dir),
+                         profile_place(target));
     }
     // After a stop the loop above only named the items it did not begin.
     if (tally.stopped()) return cancelled_restore_outcome(tally);

@@ -3,6 +3,7 @@
 #include "backupset/manifest_reader.h"
 #include "backupset/set_layout.h"
 #include "copy/count.h"
+#include "env/errors.h"
 #include "env/folder_listing.h"
 #include "env/fs_queries.h"
 #include "env/known_folders.h"
@@ -16,6 +17,7 @@
 #include "jobs/profile_records.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace vellmorn {
@@ -105,26 +107,36 @@ private:
         tally.update_status("Verifying " + what + "...");
     }
 
-    // The profile's loose files against the set's, matched by name.
-    static void loose_files(ComparisonRun& run, const ProfileRecordPlace& place) {
+    // The profile's loose files against the set's, matched by name, each read from its open
+    // folder.
+    void loose_files(ComparisonRun& run, const ProfileRecordPlace& place) {
         const Path loose_dir = place.data / path_from_text(LOOSE_PROFILE_FILES_DIR);
         const std::vector<Path> originals = get_loose_profile_files(place.target);
+        const std::vector<Path> copies = loose_files_in_set(place.data);
+        std::unique_ptr<platform::FolderChain> profile_folder;
+        std::unique_ptr<platform::FolderChain> copy_folder;
+        try {
+            if (!originals.empty()) profile_folder = std::make_unique<platform::FolderChain>(place.target, false);
+            if (!copies.empty()) copy_folder = std::make_unique<platform::FolderChain>(loose_dir, false);
+        } catch (const OsError& error) {
+            result_.unreadable.push_back(error.what());
+            return;
+        }
+        const auto named = [](const std::vector<Path>& files, const Path& name) {
+            return std::any_of(files.begin(), files.end(), [&](const Path& file) { return file.filename() == name; });
+        };
         for (const Path& original : originals) {
-            const Path copy = loose_dir / original.filename();
-            if (is_file(copy)) {
-                run.compare_files(original, copy);
+            if (named(copies, original.filename())) {
+                run.compare_files(*profile_folder, *copy_folder, original.filename());
             } else {
                 run.original_only(original);
             }
         }
-        for (const Path& copy : loose_files_in_set(place.data)) {
-            const bool compared = std::any_of(originals.begin(), originals.end(), [&](const Path& original) {
-                return original.filename() == copy.filename();
-            });
-            if (compared) {
+        for (const Path& copy : copies) {
+            if (named(originals, copy.filename())) {
                 run.copy_met();
             } else {
-                run.copy_only(place.target / copy.filename(), copy);
+                run.copy_only(place.target / copy.filename(), *copy_folder, copy.filename());
             }
         }
     }
