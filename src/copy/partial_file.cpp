@@ -1,7 +1,7 @@
 #include "copy/partial_file.h"
 
-
 #include <algorithm>
+#include <cstdint>
 #include <random>
 #include <string>
 
@@ -13,15 +13,39 @@ namespace {
 constexpr std::size_t MAX_KEPT_NAME = 200;
 
 constexpr std::string_view PARTIAL_MARKER = ".vellmorn-partial-";
-constexpr std::size_t TAG_LENGTH = 6;
+constexpr std::string_view ALPHABET = "abcdefghijklmnopqrstuvwxyz0123456789";
+// The tag: random characters, then a seal computed from them. A name that only looks like
+// a temporary file (a user's ".plan.vellmorn-partial-abc123") has no seal that matches:
+// about one chance in two billion for a name made up by hand.
+constexpr std::size_t RANDOM_LENGTH = 6;
+constexpr std::size_t SEAL_LENGTH = 6;
+constexpr std::size_t TAG_LENGTH = RANDOM_LENGTH + SEAL_LENGTH;
+
+// FNV-1a over the random part and this program's own words, written in the alphabet.
+std::string seal(std::string_view random) {
+    std::uint64_t hash = 14695981039346656037ULL;
+    const auto mix = [&hash](std::string_view text) {
+        for (const char c : text) {
+            hash ^= static_cast<unsigned char>(c);
+            hash *= 1099511628211ULL;
+        }
+    };
+    mix("Vellmorn temporary file ");
+    mix(random);
+    std::string out(SEAL_LENGTH, ' ');
+    for (char& c : out) {
+        c = ALPHABET[hash % ALPHABET.size()];
+        hash /= ALPHABET.size();
+    }
+    return out;
+}
 
 std::string random_tag() {
-    static constexpr char ALPHABET[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     thread_local std::mt19937_64 generator{std::random_device{}()};
-    std::uniform_int_distribution<std::size_t> pick(0, sizeof(ALPHABET) - 2);
-    std::string tag(TAG_LENGTH, ' ');
+    std::uniform_int_distribution<std::size_t> pick(0, ALPHABET.size() - 1);
+    std::string tag(RANDOM_LENGTH, ' ');
     for (char& c : tag) c = ALPHABET[pick(generator)];
-    return tag;
+    return tag + seal(tag);
 }
 
 }  // namespace
@@ -43,8 +67,8 @@ bool is_partial_file_name(std::string_view name) {
     if (name.size() < 2 + suffix || name.front() != '.') return false;
     const std::string_view tail = name.substr(name.size() - suffix);
     if (!tail.starts_with(PARTIAL_MARKER)) return false;
-    return std::all_of(tail.begin() + static_cast<std::ptrdiff_t>(PARTIAL_MARKER.size()), tail.end(),
-                       [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); });
+    const std::string_view tag = tail.substr(PARTIAL_MARKER.size());
+    return tag.substr(RANDOM_LENGTH) == seal(tag.substr(0, RANDOM_LENGTH));
 }
 
 void remove_partial_files(const platform::FolderChain& folder) {

@@ -252,7 +252,6 @@ void copy_open_file(const FileDescriptor& in, FileDescriptor& out, const Path& s
         throw_os_error(changed_while_copied_error(), "Could not copy file", src);
     }
     copy_metadata(out.get(), info, dst);
-    if (!out.close()) throw_last_os_error("Could not write file", dst);
 }
 
 }  // namespace vellmorn::platform

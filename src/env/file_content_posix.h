@@ -36,9 +36,10 @@ private:
 };
 
 // Copies the regular file open as in (src names it in errors) into the new, empty file out
-// (dst): the content, keeping holes, then owner (as root), permission bits and times;
-// closes out. Raises OsError when in is not a regular file or any step fails, and
-// CopyCancelled when control asks to stop; tells control the bytes as they are written.
+// (dst): the content, keeping holes, then owner (as root), permission bits and times. The
+// caller closes out. Raises OsError when in is not a regular file, changed during the copy,
+// or any step fails, and CopyCancelled when control asks to stop; tells control the bytes
+// as they are written.
 void copy_open_file(const FileDescriptor& in, FileDescriptor& out, const Path& src, const Path& dst,
                     const CopyControl& control);
 

@@ -244,23 +244,50 @@ bool keep_if_identical(const FolderChain& from, const Path& name, const FolderCh
     return keep_identical_open_file(in, existing, from.path() / name, to.path() / to_name, control);
 }
 
+namespace {
+
+// Gives the unnamed file open as out the name temp in folder; false when temp is taken.
+bool name_unnamed_file(const FileDescriptor& out, int folder, const Path& temp, const Path& dst) {
+    // Through /proc, which any user may; without /proc only with the right to reach a file
+    // by its descriptor alone (root).
+    const std::string self = "/proc/self/fd/" + std::to_string(out.get());
+    if (linkat(AT_FDCWD, self.c_str(), folder, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    if (errno == ENOENT && linkat(out.get(), "", folder, temp.c_str(), AT_EMPTY_PATH) == 0) return true;
+    if (errno == EEXIST) return false;
+    throw_last_os_error("Could not create file", dst);
+}
+
+}  // namespace
+
 bool copy_to_new_file(const FolderChain& from, const Path& name, const FolderChain& to, const Path& temp,
                       const CopyControl& control) {
     const Path src = from.path() / name;
     const FileDescriptor in = open_source(from, name);
     const Path dst = to.path() / temp;
-    const int out_fd =
-        openat(to.handles().current(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+    const int folder = to.handles().current();
+    // Written unnamed where the file system allows it, and named only once complete: a copy
+    // killed meanwhile leaves nothing behind. Elsewhere under its temporary name.
+    int out_fd = openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    const bool unnamed = out_fd >= 0;
+    if (!unnamed)
+        out_fd = openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
     if (out_fd < 0) {
         if (errno == EEXIST) return false;
         throw_last_os_error("Could not create file", dst);
     }
     FileDescriptor out(out_fd);
+    bool named = !unnamed;
     try {
         copy_open_file(in, out, src, dst, control);
+        if (unnamed) {
+            if (!name_unnamed_file(out, folder, temp, dst)) return false;
+            named = true;
+        }
+        // A delayed write error can surface only here.
+        if (!out.close()) throw_last_os_error("Could not write file", dst);
     } catch (...) {
         if (out.valid()) out.close();
-        unlinkat(to.handles().current(), temp.c_str(), 0);
+        if (named) unlinkat(folder, temp.c_str(), 0);
         throw;
     }
     return true;

@@ -32,7 +32,6 @@
 namespace vellmorn {
 namespace {
 
-using testing::bytes_in_folder;
 using testing::copy_recorded;
 using testing::CopyRecord;
 using testing::partial_files_of;
@@ -346,6 +345,19 @@ TEST(PosixCopy, NamedPipeIsALockedFileAndDoesNotBlock) {
     EXPECT_EQ(std::set<std::string>{"a.txt"}, tree_listing(dir / "dst"));
 }
 
+// Whether process pid holds open a file in folder that a copy writes: one without a name
+// yet, or one with a temporary name.
+bool writing_into(pid_t pid, const Path& folder) {
+    const std::string inside = path_text(folder) + "/";
+    std::error_code ec;
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+        const std::string target = fs::read_symlink(fd.path(), ec).string();
+        if (ec || !target.starts_with(inside)) continue;
+        if (target.ends_with(" (deleted)") || target.find(".vellmorn-partial-") != std::string::npos) return true;
+    }
+    return false;
+}
+
 TEST(PosixCopy, KilledCopyLeavesTheOldDestinationIntact) {
     TempDir dir;
     const Path src = dir / "huge.bin";
@@ -363,6 +375,10 @@ TEST(PosixCopy, KilledCopyLeavesTheOldDestinationIntact) {
         close(fd);
     }
     write_file(dst, "old content");
+    // Where the file system can hold a file without a name, the copy writes one and names
+    // it only once complete.
+    const int unnamed = open((dir / "dst").c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (unnamed >= 0) close(unnamed);
 
     std::fflush(nullptr);
     const pid_t child = fork();
@@ -371,11 +387,10 @@ TEST(PosixCopy, KilledCopyLeavesTheOldDestinationIntact) {
         copy_recorded(src, dst);
         _exit(0);
     }
-    // Kill the child as soon as new content shows up in the destination's folder, in
-    // whatever file the copy writes: that is mid-copy.
-    const std::uintmax_t before = bytes_in_folder(dir / "dst");
+    // Kill the child as soon as it holds open the file it writes in the destination's
+    // folder, named or not: that is mid-copy.
     int status = 0;
-    while (bytes_in_folder(dir / "dst") <= before) {
+    while (!writing_into(child, dir / "dst")) {
         if (waitpid(child, &status, WNOHANG) == child) {
             GTEST_SKIP() << "the copy ended before it could be interrupted (a cloning file system?)";
         }
@@ -387,9 +402,10 @@ TEST(PosixCopy, KilledCopyLeavesTheOldDestinationIntact) {
 
     const std::string content = read_file(dst);
     EXPECT_TRUE(content == "old content") << "the destination now holds " << content.size() << " bytes";
-    // Besides the destination, only the telling leftover of the killed copy remains.
+    // Besides the destination, a file without a name leaves nothing; a named one leaves
+    // the telling leftover of the killed copy.
     const std::set<std::string> partial = partial_files_of(dir / "dst", "huge.bin");
-    EXPECT_EQ(1u, partial.size());
+    EXPECT_EQ(unnamed >= 0 ? 0u : 1u, partial.size());
     EXPECT_EQ(partial.size() + 1, tree_listing(dir / "dst").size());
 }
 

@@ -1,4 +1,5 @@
 #include "copy/copy_engine.h"
+#include "copy/partial_file.h"
 #include "env/errors.h"
 #include "env/file_id.h"
 #include "support/temp_dir.h"
@@ -173,27 +174,38 @@ TEST(CopyTree, FilesThatHoldTheSameBytesStayInPlace) {
               tree_listing(dir / "dst"));
 }
 
-// A killed copy leaves ".<name>.vellmorn-partial-xxxxxx" beside its destination. Met in a
-// source it is not data; met in a folder being written it goes. Names that only look alike
-// stay.
+// A killed copy leaves ".<name>.vellmorn-partial-<tag>" beside its destination. Met in a
+// source it is not data; met in a folder being written it goes. A user's files that only
+// look alike (their tags unsealed) are copied and stay.
 TEST(CopyTree, LeftoversOfAKilledCopyAreNeitherCopiedNorKept) {
     TempDir dir;
-    for (const char* file : {"src/a.txt", "src/.a.txt.vellmorn-partial-k3x9q2", "src/sub/.b.vellmorn-partial-000000",
-                             "dst/.a.txt.vellmorn-partial-zz11aa", "dst/sub/.old.vellmorn-partial-qqqqqq",
-                             "dst/a.txt.vellmorn-partial-zz11aa", "dst/.a.txt.vellmorn-partial-zz11a"}) {
+    const auto leftover = [](const char* name) { return native_name_text(partial_file_name(path_from_text(name))); };
+    const std::string src_leftover = leftover("a.txt");
+    const std::string dst_leftover = leftover("a.txt");
+    const std::string sub_leftover = leftover("old");
+    const std::vector<std::string> files{"src/a.txt",
+                                         "src/" + src_leftover,
+                                         "src/sub/" + leftover("b"),
+                                         "src/.plan.vellmorn-partial-abc123",
+                                         "dst/" + dst_leftover,
+                                         "dst/sub/" + sub_leftover,
+                                         "dst/a.txt.vellmorn-partial-zz11aa",
+                                         "dst/.notes.vellmorn-partial-abc123"};
+    for (const std::string& file : files) {
         write_file(dir / file, "x");
     }
-    EXPECT_EQ(1u, count_files_in_path(dir / "src").files);
+    EXPECT_EQ(2u, count_files_in_path(dir / "src").files);
     EXPECT_TRUE(copy_recorded(dir / "src", dir / "dst").failures.empty());
-    const std::set<std::string> expected{"a.txt", "sub/", "a.txt.vellmorn-partial-zz11aa",
-                                         ".a.txt.vellmorn-partial-zz11a"};
+    const std::set<std::string> expected{"a.txt", "sub/", ".plan.vellmorn-partial-abc123",
+                                         "a.txt.vellmorn-partial-zz11aa", ".notes.vellmorn-partial-abc123"};
     EXPECT_EQ(expected, tree_listing(dir / "dst"));
 
     // A single file's copy clears its folder the same way.
-    write_file(dir / "loose/.notes.vellmorn-partial-abc123", "half");
+    write_file(dir / "loose" / leftover("notes"), "half");
+    write_file(dir / "loose/.mine.vellmorn-partial-abc123", "the user's");
     write_file(dir / "notes", "whole");
     EXPECT_EQ(1u, copy_recorded(dir / "notes", dir / "loose/notes").copied.size());
-    EXPECT_EQ(std::set<std::string>{"notes"}, tree_listing(dir / "loose"));
+    EXPECT_EQ((std::set<std::string>{".mine.vellmorn-partial-abc123", "notes"}), tree_listing(dir / "loose"));
 }
 
 // What stands in the way of a copy stays as it is and fails only what it is in the way

@@ -1,3 +1,4 @@
+#include "copy/partial_file.h"
 #include "copy/rules.h"
 
 #include <gtest/gtest.h>
@@ -131,18 +132,29 @@ TEST(Rules, ProfileNamesIgnoreCaseOnWindows) {
     }
 }
 
-// The copy's own temporary files are skipped in every mode, and only names of their exact form.
+// The copy's own temporary files are skipped in every mode, and only those: a user's file
+// that only looks like one (its tag unsealed) is data like any other.
 TEST(Rules, LeftoverTemporaryFilesAreNeverData) {
-    const std::pair<const char*, bool> cases[] = {
-        {".notes.txt.vellmorn-partial-ab12cd", true},
-        {".x.vellmorn-partial-000000", true},
-        {"..vellmorn-partial-000000", false},
-        {"notes.txt.vellmorn-partial-ab12cd", false},
-        {".notes.txt.vellmorn-partial-AB12CD", false},
-        {".notes.txt.vellmorn-partial-ab12c", false},
-        {".notes.txt.vellmorn-partial-ab12cde", false},
-        {".vellmorn-partial-ab12cd", false},
-        {".notes.vellmorn-partial-ab12cd.txt", false},
+    const std::string made = native_name_text(partial_file_name(path_from_text("notes.txt")));
+    const std::string tag = made.substr(made.rfind('-') + 1);
+    std::string broken_seal = made;
+    broken_seal.back() = broken_seal.back() == 'a' ? 'b' : 'a';
+    // The tag in capitals (the same name only if it holds no letter).
+    std::string upper = made;
+    for (std::size_t i = upper.size() - tag.size(); i < upper.size(); ++i) {
+        if (upper[i] >= 'a' && upper[i] <= 'z') upper[i] = static_cast<char>(upper[i] - 'a' + 'A');
+    }
+    const std::pair<std::string, bool> cases[] = {
+        {made, true},
+        {native_name_text(partial_file_name(path_from_text("x"))), true},
+        {".plan.vellmorn-partial-abc123", false},
+        {".notes.txt.vellmorn-partial-" + tag.substr(0, 6) + "abcdef", false},
+        {broken_seal, false},
+        {upper, upper == made},
+        {made.substr(1), false},
+        {"..vellmorn-partial-" + tag, false},
+        {".vellmorn-partial-" + tag, false},
+        {made + ".txt", false},
     };
     for (const auto& [name, skipped] : cases) {
         EXPECT_EQ(skipped, should_skip_file_name(name, CopyMode::general)) << name;
