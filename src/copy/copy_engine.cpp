@@ -218,10 +218,11 @@ FileAt open_file_place(const CopyPlace& place, bool source, bool create) {
 }
 
 // Why a folder of the destination could not be made or entered, when that fails only the
-// files for it: a link on the way, or something other than a folder standing at its name
-// (then left as it is). Any other failure is raised: it would fail every file after it.
+// files for it: a link on the way, a name the destination cannot hold, or something other
+// than a folder standing at its name (then left as it is). Any other failure is raised: it
+// would fail every file after it.
 OsError blocking_error(const OsError& error, EntryState in_the_way) {
-    if (error.code() == platform::link_error()) return error;
+    if (error.code() == platform::link_error() || is_name_not_allowed(error.code())) return error;
     if (in_the_way == EntryState::file || in_the_way == EntryState::other) {
         return {std::make_error_code(std::errc::not_a_directory), "A file stands where the folder goes", error.path()};
     }

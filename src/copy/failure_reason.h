@@ -25,6 +25,8 @@ std::string failure_reason(const std::exception& error);
 
 // Said of a folder that could not be listed: nothing in it was copied.
 inline constexpr const char* UNREADABLE_FOLDER_REASON = "folder could not be read";
+// Said of a file whose name, or whose folder's name, the destination cannot hold.
+inline constexpr const char* NAME_NOT_ALLOWED_REASON = "a name the destination cannot hold";
 // Said of a file that another program wrote while it was copied, twice.
 inline constexpr const char* CHANGED_WHILE_COPIED_REASON = "changed while it was copied";
 // Said of a file whose name another file of the copy already holds.

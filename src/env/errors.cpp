@@ -10,6 +10,12 @@ public:
     std::string message(int) const override { return "Not an ordinary file (a pipe, device, socket or folder)"; }
 };
 
+class NameCategory final : public std::error_category {
+public:
+    const char* name() const noexcept override { return "name"; }
+    std::string message(int) const override { return "The destination cannot hold this name"; }
+};
+
 class ChangeCategory final : public std::error_category {
 public:
     const char* name() const noexcept override { return "change"; }
@@ -20,6 +26,11 @@ public:
 
 std::error_code not_an_ordinary_file_error() {
     static const EntryKindCategory category;
+    return {1, category};
+}
+
+std::error_code name_not_allowed_error() {
+    static const NameCategory category;
     return {1, category};
 }
 

@@ -51,6 +51,11 @@ bool is_in_use(std::error_code code);
 // taken for it.
 std::error_code not_an_ordinary_file_error();
 
+// The error of a name that the file system of the folder cannot hold: on a FAT or exFAT
+// drive "what?.txt" or "a:b". On Windows the system's ERROR_INVALID_NAME says the same.
+std::error_code name_not_allowed_error();
+bool is_name_not_allowed(std::error_code code);
+
 // The error of a file whose size or times differ after its copy from before: another
 // program wrote it meanwhile, and the copy may hold some of both.
 std::error_code changed_while_copied_error();

@@ -36,6 +36,8 @@ bool is_in_use(std::error_code code) { return is_errno(code) && (code.value() ==
 
 bool is_name_taken(std::error_code code) { return is_errno(code) && code.value() == EEXIST; }
 
+bool is_name_not_allowed(std::error_code code) { return code == name_not_allowed_error(); }
+
 std::string os_message(std::error_code code) { return code.message(); }
 
 std::optional<int> os_error_number(std::error_code code) { return code.value(); }

@@ -117,6 +117,11 @@ bool is_access_denied(std::error_code code) {
     return code.category() == std::generic_category() && (code.value() == EACCES || code.value() == EPERM);
 }
 
+bool is_name_not_allowed(std::error_code code) {
+    return code == name_not_allowed_error() ||
+           (code.category() == std::system_category() && code.value() == ERROR_INVALID_NAME);
+}
+
 bool is_name_taken(std::error_code code) {
     if (code.category() == std::system_category()) {
         return code.value() == ERROR_FILE_EXISTS || code.value() == ERROR_ALREADY_EXISTS;

@@ -20,6 +20,15 @@ namespace vellmorn::platform {
 
 namespace {
 
+// Raises the error of a failed creation of path in a folder that is open, so there: a name
+// the file system refuses (exFAT answers ENOENT for "what?.txt", others EINVAL or EILSEQ)
+// is said as such.
+[[noreturn]] void throw_creation_error(std::string_view action, const Path& path) {
+    const int error = errno;
+    if (error == ENOENT || error == EINVAL || error == EILSEQ) throw_os_error(name_not_allowed_error(), action, path);
+    throw_os_error({error, std::generic_category()}, action, path);
+}
+
 // Folders of a chain that stay open below the top; deeper chains reopen the rest on the
 // way back, so a chain thousands of folders deep holds no more handles than this.
 constexpr std::size_t OPEN_FOLDERS = 24;
@@ -116,7 +125,7 @@ void FolderChain::enter(const Path& name, bool create) {
     check_plain(name, path_);
     const int parent = handles_->current();
     if (create && mkdirat(parent, name.c_str(), 0777) != 0 && errno != EEXIST) {
-        throw_last_os_error("Could not create folder", path_ / name);
+        throw_creation_error("Could not create folder", path_ / name);
     }
     const int fd = openat(parent, name.c_str(), FOLDER_FLAGS | O_NOFOLLOW);
     if (fd < 0) {
@@ -254,7 +263,7 @@ bool name_unnamed_file(const FileDescriptor& out, int folder, const Path& temp, 
     if (linkat(AT_FDCWD, self.c_str(), folder, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
     if (errno == ENOENT && linkat(out.get(), "", folder, temp.c_str(), AT_EMPTY_PATH) == 0) return true;
     if (errno == EEXIST) return false;
-    throw_last_os_error("Could not create file", dst);
+    throw_creation_error("Could not create file", dst);
 }
 
 }  // namespace
@@ -273,7 +282,7 @@ bool copy_to_new_file(const FolderChain& from, const Path& name, const FolderCha
         out_fd = openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
     if (out_fd < 0) {
         if (errno == EEXIST) return false;
-        throw_last_os_error("Could not create file", dst);
+        throw_creation_error("Could not create file", dst);
     }
     FileDescriptor out(out_fd);
     bool named = !unnamed;

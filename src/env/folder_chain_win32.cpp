@@ -141,6 +141,8 @@ void FolderChain::enter(const Path& name, bool create) {
     const Path shown = path_ / name;
     const std::wstring child = handles_->child(name);
     if (create && !CreateDirectoryW(child.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+        if (GetLastError() == ERROR_INVALID_NAME)
+            throw_os_error(name_not_allowed_error(), "Could not create folder", shown);
         throw_last_os_error("Could not create folder", shown);
     }
     const HANDLE handle = CreateFileW(child.c_str(), FOLDER_ACCESS, FOLDER_SHARING, nullptr, OPEN_EXISTING,

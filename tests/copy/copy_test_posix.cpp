@@ -269,6 +269,28 @@ TEST(PosixCopy, NamesThatDifferOnlyInCaseNeverMergeOnADriveThatIgnoresCase) {
     EXPECT_EQ(expected_failed, failed);
 }
 
+// Names an exFAT drive cannot hold fail with that reason, a folder's for each of its
+// files, and the copy goes on with the rest.
+TEST(PosixCopy, NamesTheDestinationCannotHoldAreListedAndTheRestCopied) {
+    TempDir dir;
+    const testing::CaseInsensitiveMount drive(dir.path());
+    if (!drive.mounted()) GTEST_SKIP() << "no exFAT drive: " << drive.why_not();
+    write_file(dir / "src/what?.txt", "q");
+    write_file(dir / "src/a:b/inside.txt", "in");
+    write_file(dir / "src/fine.txt", "fine");
+
+    const CopyRecord record = copy_recorded(dir / "src", drive.path() / "set");
+    std::map<std::string, std::string> failed;
+    for (const FailedFile& failure : record.failures) {
+        failed[path_from_text(path_text(failure.source)).lexically_relative(dir / "src").generic_string()] =
+            failure.reason;
+    }
+    EXPECT_EQ((std::map<std::string, std::string>{{"a:b/inside.txt", "a name the destination cannot hold"},
+                                                  {"what?.txt", "a name the destination cannot hold"}}),
+              failed);
+    EXPECT_EQ(std::vector<std::string>{path_text(dir / "src/fine.txt")}, record.copied);
+}
+
 TEST(PosixCopy, PermissionBitsAndTimesAreKeptExactly) {
     TempDir dir;
     struct File {
