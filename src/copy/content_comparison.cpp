@@ -28,12 +28,6 @@ std::size_t fill(ReadOnlyFile& file, std::span<std::byte> buffer) {
 
 ContentComparer::ContentComparer() : copy_buffer_(BUFFER_SIZE), original_buffer_(BUFFER_SIZE) {}
 
-bool ContentComparer::same_content(const Path& original, const Path& copy) {
-    ReadOnlyFile copy_file(copy);
-    ReadOnlyFile original_file(original);
-    return same_content(original_file, copy_file);
-}
-
 bool ContentComparer::same_content(ReadOnlyFile& original_file, ReadOnlyFile& copy_file) {
     for (;;) {
         const std::size_t copied = fill(copy_file, copy_buffer_);
@@ -45,11 +39,6 @@ bool ContentComparer::same_content(ReadOnlyFile& original_file, ReadOnlyFile& co
         }
         if (copied < copy_buffer_.size()) return true;
     }
-}
-
-void ContentComparer::read_in_full(const Path& file) {
-    ReadOnlyFile reader(file);
-    read_in_full(reader);
 }
 
 void ContentComparer::read_in_full(ReadOnlyFile& file) {

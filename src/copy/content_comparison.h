@@ -17,12 +17,9 @@ public:
     // True when both files hold the same bytes. The copy is read to its end even after a
     // difference; the original only as far as it matches. Raises OsError naming the file
     // that could not be opened or read.
-    bool same_content(const Path& original, const Path& copy);
-    // The same for files opened already.
     bool same_content(ReadOnlyFile& original, ReadOnlyFile& copy);
 
-    // Reads the file to its end. Raises OsError when it cannot be opened or read.
-    void read_in_full(const Path& file);
+    // Reads the file to its end. Raises OsError when it cannot be read.
     void read_in_full(ReadOnlyFile& file);
 
 private:

@@ -122,16 +122,6 @@ void ComparisonRun::reading(const Read& read) {
     if (file_checked_) file_checked_();
 }
 
-void ComparisonRun::compare_files(const Path& original, const Path& copy) {
-    reading([&] {
-        if (comparer_.same_content(original, copy)) {
-            ++result_.identical;
-        } else {
-            result_.differ.push_back(path_text(original));
-        }
-    });
-}
-
 void ComparisonRun::compare_files(const platform::FolderChain& original_folder,
                                   const platform::FolderChain& copy_folder, const Path& name) {
     reading([&] {
@@ -148,13 +138,6 @@ void ComparisonRun::compare_files(const platform::FolderChain& original_folder,
 void ComparisonRun::original_only(const Path& original) {
     result_.only_in_original.push_back(path_text(original));
     if (file_checked_) file_checked_();
-}
-
-void ComparisonRun::copy_only(const Path& original_place, const Path& copy) {
-    reading([&] {
-        comparer_.read_in_full(copy);
-        result_.only_in_copy.push_back(path_text(original_place));
-    });
 }
 
 void ComparisonRun::copy_only(const Path& original_place, const platform::FolderChain& copy_folder, const Path& name) {

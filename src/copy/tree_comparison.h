@@ -38,16 +38,13 @@ public:
     // the originals.
     void compare_trees(const Path& original, const Path& copy, CopyMode mode, const Exclusions& excluded);
 
-    // One file against its copy, both there.
-    void compare_files(const Path& original, const Path& copy);
     // The file name of original_folder against the file of that name in copy_folder, both
     // there, each read from its open folder.
     void compare_files(const platform::FolderChain& original_folder, const platform::FolderChain& copy_folder,
                        const Path& name);
     // A file that was never copied.
     void original_only(const Path& original);
-    // A copy read in full whose original (its place given) is gone.
-    void copy_only(const Path& original_place, const Path& copy);
+    // The file name of copy_folder read in full, whose original (its place given) is gone.
     void copy_only(const Path& original_place, const platform::FolderChain& copy_folder, const Path& name);
     // A copy whose original was compared with it already: only counts as met.
     void copy_met();

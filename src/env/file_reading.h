@@ -13,10 +13,9 @@ namespace vellmorn {
 
 class ReadOnlyFile {
 public:
-    // Raises OsError when the file cannot be opened (missing, denied, in use) or is no
-    // regular file: a link is not followed, and a named pipe is not waited on.
-    explicit ReadOnlyFile(const Path& path);
-    // The file name of folder, reached from the open folder: at any depth.
+    // The file name of folder, reached from the open folder (so at any depth). Raises
+    // OsError when it cannot be opened (missing, denied, in use) or is no regular file: a
+    // link is not followed, and a named pipe is not waited on.
     ReadOnlyFile(const platform::FolderChain& folder, const Path& name);
     ~ReadOnlyFile();
     ReadOnlyFile(const ReadOnlyFile&) = delete;

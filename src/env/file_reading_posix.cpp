@@ -9,16 +9,6 @@
 
 namespace vellmorn {
 
-ReadOnlyFile::ReadOnlyFile(const Path& path) : path_(path) {
-    int descriptor = -1;
-    // Non-blocking, so that a named pipe does not wait for a writer; never through a link.
-    do {
-        descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
-    } while (descriptor < 0 && errno == EINTR);
-    if (descriptor < 0) throw_last_os_error("Could not open file for reading", path);
-    adopt(descriptor);
-}
-
 ReadOnlyFile::ReadOnlyFile(const platform::FolderChain& folder, const Path& name) : path_(folder.path() / name) {
     adopt(platform::open_for_reading(folder, name));
 }

@@ -9,17 +9,6 @@
 
 namespace vellmorn {
 
-ReadOnlyFile::ReadOnlyFile(const Path& path) : path_(path) {
-    // Shared as a copy shares its source: a file that someone has open for writing without
-    // sharing it fails here like a locked file.
-    // Never through a symbolic link or junction.
-    const HANDLE file =
-        CreateFileW(platform::long_path(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                    OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (file == INVALID_HANDLE_VALUE) throw_last_os_error("Could not open file for reading", path);
-    adopt(reinterpret_cast<std::intptr_t>(file));
-}
-
 ReadOnlyFile::ReadOnlyFile(const platform::FolderChain& folder, const Path& name) : path_(folder.path() / name) {
     adopt(platform::open_for_reading(folder, name));
 }

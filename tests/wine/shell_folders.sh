@@ -5,13 +5,24 @@ shell_folders_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User 
 # winepath names C: as the prefix's dosdevices/c: link.
 dosdevices="$(dirname "$(win winepath -u 'C:\')")"
 
+# reg_add ARGS...: Wine's "reg add ARGS", quiet unless it fails. On a busy machine Wine's
+# reg now and then ends with status 1 and no word (about once in fifteen runs of a script
+# that calls it a dozen times); the value is written again then, each failure said on
+# stderr, and a third failure fails the script.
+reg_add() {
+    for attempt in 1 2 3; do
+        reg_out=$("$run" reg add "$@" 2>&1) && return 0
+        echo "reg add $* failed (attempt $attempt): $reg_out" | tr -d '\r' >&2
+        sleep 1
+    done
+    return 1
+}
+
 # move_folder VALUE PLACE: the folder of that value is now at PLACE.
-move_folder() { "$run" reg add "$shell_folders_key" /v "$1" /t REG_EXPAND_SZ /d "$2" /f >/dev/null; }
+move_folder() { reg_add "$shell_folders_key" /v "$1" /t REG_EXPAND_SZ /d "$2" /f; }
 
 # onedrive_account PLACE: OneDrive syncs the folder PLACE, as its client records it.
-onedrive_account() {
-    "$run" reg add 'HKCU\Software\Microsoft\OneDrive\Accounts\Personal' /v UserFolder /t REG_SZ /d "$1" /f >/dev/null
-}
+onedrive_account() { reg_add 'HKCU\Software\Microsoft\OneDrive\Accounts\Personal' /v UserFolder /t REG_SZ /d "$1" /f; }
 
 # map_drive LETTER DIR: LETTER: is DIR.
 map_drive() { ln -sfn "$2" "$dosdevices/$1:"; }
