@@ -216,8 +216,10 @@ bool keep_identical_open_file(const FileDescriptor& in, const FileDescriptor& ex
     struct stat source {};
     struct stat current {};
     if (fstat(in.get(), &source) != 0) throw_last_os_error("Could not read file", src);
+    // A file with other names is replaced, never changed in place: its owner, permissions
+    // and times are those of every name, some perhaps in another user's folders.
     if (fstat(existing.get(), &current) != 0 || !S_ISREG(source.st_mode) || !S_ISREG(current.st_mode) ||
-        source.st_size != current.st_size) {
+        source.st_size != current.st_size || current.st_nlink > 1) {
         return false;
     }
     if (!same_bytes(in.get(), existing.get(), src, dst, control)) return false;

@@ -109,7 +109,8 @@ bool copy_to_new_file(const FolderChain& from, const Path& name, const FolderCha
                       const CopyControl& control = {});
 
 // Whether the existing file to_name of to already holds the bytes of the file name of
-// from (same size, then read side by side up to the first difference). When it does, it
+// from (same size, then read side by side up to the first difference); a file with more
+// than one name never counts, so that a copy replaces it. When it does, it
 // stays in place and takes only what differs of the times and permissions (on Windows the
 // modification time and attributes) that a copy would give it, so that the result is the
 // same as a full copy's, without writing the data again. Never through a link. Raises

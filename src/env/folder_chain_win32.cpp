@@ -305,8 +305,11 @@ bool keep_if_identical(const FolderChain& from, const Path& name, const FolderCh
     BY_HANDLE_FILE_INFORMATION current{};
     if (!GetFileInformationByHandle(in.get(), &source)) throw_last_os_error("Could not read file", src);
     const DWORD not_plain = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+    // A file with other names is replaced, never changed in place: its attributes and times
+    // are those of every name.
     if (!GetFileInformationByHandle(existing.get(), &current) || (current.dwFileAttributes & not_plain) != 0 ||
-        source.nFileSizeHigh != current.nFileSizeHigh || source.nFileSizeLow != current.nFileSizeLow) {
+        source.nFileSizeHigh != current.nFileSizeHigh || source.nFileSizeLow != current.nFileSizeLow ||
+        current.nNumberOfLinks > 1) {
         return false;
     }
     constexpr DWORD CHUNK = 1 << 17;

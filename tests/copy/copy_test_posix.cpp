@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -289,6 +290,30 @@ TEST(PosixCopy, NamesTheDestinationCannotHoldAreListedAndTheRestCopied) {
                                                   {"what?.txt", "a name the destination cannot hold"}}),
               failed);
     EXPECT_EQ(std::vector<std::string>{path_text(dir / "src/fine.txt")}, record.copied);
+}
+
+// A file found identical is given the copy's permissions and times in place, unless it has
+// another name: then it is replaced, and the other name keeps its file as it was.
+TEST(PosixCopy, AnIdenticalFileWithAnotherNameIsReplacedNotChanged) {
+    TempDir dir;
+    write_file(dir / "set/doc.txt", "same bytes");
+    fs::permissions(dir / "set/doc.txt",
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+    write_file(dir / "elsewhere/other.txt", "same bytes");
+    fs::permissions(dir / "elsewhere/other.txt", fs::perms::owner_read | fs::perms::owner_write);
+    const auto kept_time = fs::last_write_time(dir / "set/doc.txt") - std::chrono::hours(24 * 30);
+    fs::last_write_time(dir / "elsewhere/other.txt", kept_time);
+    fs::create_directories(dir / "profile");
+    fs::create_hard_link(dir / "elsewhere/other.txt", dir / "profile/doc.txt");
+
+    const CopyRecord record = copy_recorded(dir / "set", dir / "profile");
+    ASSERT_EQ(1u, record.placed.size());
+    EXPECT_TRUE(record.placed[0].written);
+    EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write, fs::status(dir / "elsewhere/other.txt").permissions());
+    EXPECT_EQ(kept_time, fs::last_write_time(dir / "elsewhere/other.txt"));
+    EXPECT_EQ(1u, fs::hard_link_count(dir / "elsewhere/other.txt"));
+    EXPECT_EQ(fs::status(dir / "set/doc.txt").permissions(), fs::status(dir / "profile/doc.txt").permissions());
+    EXPECT_EQ("same bytes", read_file(dir / "profile/doc.txt"));
 }
 
 TEST(PosixCopy, PermissionBitsAndTimesAreKeptExactly) {

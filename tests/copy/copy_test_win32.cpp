@@ -11,6 +11,7 @@
 #include <windows.h>
 #include <winioctl.h>
 
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -192,6 +193,25 @@ TEST(WindowsCopy, AttributesAndModificationTimeAreKept) {
         EXPECT_EQ(source.ftLastWriteTime.dwHighDateTime, copy.ftLastWriteTime.dwHighDateTime) << file.name;
         EXPECT_EQ(file.name, read_file(dir / (std::string("dst/") + file.name)));
     }
+}
+
+// A file found identical takes the copy's time in place, unless it has another name: then
+// it is replaced, and the other name keeps its file as it was.
+TEST(WindowsCopy, AnIdenticalFileWithAnotherNameIsReplacedNotChanged) {
+    TempDir dir;
+    write_file(dir / "set/doc.txt", "same bytes");
+    write_file(dir / "elsewhere/other.txt", "same bytes");
+    const auto kept_time = fs::last_write_time(dir / "set/doc.txt") - std::chrono::hours(24 * 30);
+    fs::last_write_time(dir / "elsewhere/other.txt", kept_time);
+    fs::create_directories(dir / "profile");
+    ASSERT_TRUE(CreateHardLinkW((dir / "profile/doc.txt").c_str(), (dir / "elsewhere/other.txt").c_str(), nullptr));
+
+    const CopyRecord record = copy_recorded(dir / "set", dir / "profile");
+    ASSERT_EQ(1u, record.placed.size());
+    EXPECT_TRUE(record.placed[0].written);
+    EXPECT_EQ(kept_time, fs::last_write_time(dir / "elsewhere/other.txt"));
+    EXPECT_EQ(fs::last_write_time(dir / "set/doc.txt"), fs::last_write_time(dir / "profile/doc.txt"));
+    EXPECT_EQ("same bytes", read_file(dir / "profile/doc.txt"));
 }
 
 TEST(WindowsCopy, KilledCopyLeavesTheOldDestinationIntact) {
