@@ -39,6 +39,11 @@ JobOutcome restore_profiles(const ProfileRestoreRequest& request, JobEvents& eve
     std::vector<Path> targets;
     for (const ManifestField<ProfileRecord>& record : records) {
         const ProfileRecordPlace place = record_place(set, record.checked());
+        // A path that names no one place would be taken from the program's current folder.
+        if (!onto_current && !is_full_path(place.target)) {
+            throw JobError("The backup records no full profile folder for " + place.name + " (\"" +
+                           path_text(place.target) + "\"): its files were not restored.");
+        }
         const Path& target = onto_current ? request.current_user_profile : place.target;
         if (std::find(targets.begin(), targets.end(), target) == targets.end()) targets.push_back(target);
         const Path data = path_from_text(PROFILES_DIR) / place.data.filename();

@@ -44,9 +44,9 @@ public:
         std::vector<std::pair<ProfileRecordPlace, KnownFolders>> places;
         for (const ManifestField<ProfileRecord>& record : manifest.source_profiles.checked()) {
             ProfileRecordPlace place = record_place(set(), record.checked());
-            // A record without a profile path names no profile to compare with (and no data
-            // folder of its own); the current folder is not it.
-            if (path_text(place.target).empty()) continue;
+            // A record without a full profile path names no profile to compare with; the
+            // current folder is not it.
+            if (!is_full_path(place.target)) continue;
             KnownFolders folders = find_known_folders(place.target);
             places.emplace_back(std::move(place), std::move(folders));
         }

@@ -262,15 +262,27 @@ TEST_F(ProfileRestore, ASetWithASharedDataFolderRestoresItToBothProfiles) {
     EXPECT_EQ("merged", read_file(dir / "John_Smith/notes.txt"));
 }
 
-TEST_F(ProfileRestore, RecordsWithoutNameOrPathRestoreNothing) {
-    const Path set = set_with_manifest(R"({"backup_type": "profile", "source_profiles": [{}]})");
-    write_file(set / "Profiles/x/ProfileFolders/Desktop/a.txt", "a");
-    ASSERT_TRUE(restore(set));
-    EXPECT_EQ(
-        "Done: None | Not present: UnknownProfile:Desktop, UnknownProfile:Documents, UnknownProfile:Pictures, "
-        "UnknownProfile:Music, UnknownProfile:Downloads, UnknownProfile:Videos, UnknownProfile:Loose Files | "
-        "Not copied: None",
-        events.last("summary").text);
+// A record whose profile path is missing, empty or relative names no place: the restore
+// fails at it, and nothing is written where the program happens to run.
+TEST_F(ProfileRestore, RecordsWithoutAFullProfilePathAreRefused) {
+    for (const char* record : {R"({})", R"({"profile_path": "", "data_folder": "x"})",
+                               R"({"profile_name": "x", "profile_path": "x", "data_folder": "x"})"}) {
+        events.events.clear();
+        const Path set =
+            set_with_manifest(std::string(R"({"backup_type": "profile", "source_profiles": [)") + record + "]}");
+        write_file(set / "Profiles/x/ProfileFolders/Desktop/a.txt", "a");
+        write_file(set / "Profiles/x/LooseProfileFiles/loose.txt", "l");
+        const Path here = dir / "current folder";
+        fs::create_directories(here);
+        const Path before = fs::current_path();
+        fs::current_path(here);
+        const bool restored = restore(set);
+        fs::current_path(before);
+        EXPECT_FALSE(restored) << record;
+        EXPECT_NE(std::string::npos, events.last("error").text.find("The backup records no full profile folder for "))
+            << record;
+        EXPECT_TRUE(fs::is_empty(here)) << record;
+    }
 }
 
 TEST_F(ProfileRestore, ManifestShapesThatMeanNoProfiles) {
