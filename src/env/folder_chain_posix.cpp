@@ -255,13 +255,17 @@ bool keep_if_identical(const FolderChain& from, const Path& name, const FolderCh
 
 namespace {
 
+// An unnamed file gets its name through /proc, which any user may use; without /proc only
+// with the right to reach a file by its descriptor alone, which is not taken for granted.
+bool can_name_unnamed_files() {
+    static const bool can = access("/proc/self/fd", X_OK) == 0;
+    return can;
+}
+
 // Gives the unnamed file open as out the name temp in folder; false when temp is taken.
 bool name_unnamed_file(const FileDescriptor& out, int folder, const Path& temp, const Path& dst) {
-    // Through /proc, which any user may; without /proc only with the right to reach a file
-    // by its descriptor alone (root).
     const std::string self = "/proc/self/fd/" + std::to_string(out.get());
     if (linkat(AT_FDCWD, self.c_str(), folder, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
-    if (errno == ENOENT && linkat(out.get(), "", folder, temp.c_str(), AT_EMPTY_PATH) == 0) return true;
     if (errno == EEXIST) return false;
     throw_creation_error("Could not create file", dst);
 }
@@ -276,7 +280,8 @@ bool copy_to_new_file(const FolderChain& from, const Path& name, const FolderCha
     const int folder = to.handles().current();
     // Written unnamed where the file system allows it, and named only once complete: a copy
     // killed meanwhile leaves nothing behind. Elsewhere under its temporary name.
-    int out_fd = openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    int out_fd = -1;
+    if (can_name_unnamed_files()) out_fd = openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR);
     const bool unnamed = out_fd >= 0;
     if (!unnamed)
         out_fd = openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
