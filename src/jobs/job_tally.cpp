@@ -25,8 +25,13 @@ void JobTally::file_copied(const Path& source, const FileInPlace& placed) {
 void JobTally::file_failed(const FailedFile& failure) {
     // A folder that could not be read was never counted file by file.
     if (!failure.folder) progress_.file_ended(false, failure.source);
-    ++(failure.folder ? numbers_.folders_failed : numbers_.files_failed);
     failures_.push_back(failure);
+}
+
+CopyNumbers JobTally::numbers() const {
+    CopyNumbers numbers = numbers_;
+    for (const FailedFile& failure : failures_) ++(failure.folder ? numbers.folders_failed : numbers.files_failed);
+    return numbers;
 }
 
 void JobTally::update_status(std::string_view status_text) {

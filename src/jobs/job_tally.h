@@ -75,8 +75,9 @@ public:
     const std::vector<std::string>& completed_items() const { return completed_items_; }
     const std::vector<std::string>& skipped_missing() const { return skipped_missing_; }
     const std::vector<std::string>& left_out_items() const { return left_out_; }
-    // Files written, found already identical and failed, with their sizes.
-    const CopyNumbers& numbers() const { return numbers_; }
+    // Files written and found already identical, with their sizes, and the files and
+    // folders that failed.
+    CopyNumbers numbers() const;
     // Items whose copy the stop ended part-way, and items not begun because of it.
     const std::vector<std::string>& interrupted_items() const { return interrupted_items_; }
     const std::vector<std::string>& not_copied_items() const { return not_copied_items_; }
@@ -106,7 +107,7 @@ private:
     std::vector<std::string> completed_items_;
     std::vector<std::string> skipped_missing_;
     std::vector<std::string> left_out_;
-    CopyNumbers numbers_;
+    CopyNumbers numbers_;  // what was written and found identical; failures_ counts the rest
     std::vector<std::string> interrupted_items_;
     std::vector<std::string> not_copied_items_;
     std::vector<FailedFile> failures_;

@@ -247,11 +247,7 @@ TEST(PosixCopy, NamesThatDifferOnlyInCaseNeverMergeOnADriveThatIgnoresCase) {
         // What was copied is what the drive holds under that name.
         EXPECT_EQ(read_file(path_from_text(source)), read_file(drive.path() / "set" / relative)) << relative;
     }
-    std::map<std::string, std::string> failed;
-    for (const FailedFile& failure : record.failures) {
-        failed[path_from_text(path_text(failure.source)).lexically_relative(dir / "src").generic_string()] =
-            failure.reason;
-    }
+    const std::map<std::string, std::string> failed = testing::failed_below(record, dir / "src");
     // Which twin a listing gives first is the file system's order.
     const bool upper_dir_first = copied.contains("Dir/f1");
     const bool lower_file_first = copied.contains("case.txt");
@@ -281,14 +277,9 @@ TEST(PosixCopy, NamesTheDestinationCannotHoldAreListedAndTheRestCopied) {
     write_file(dir / "src/fine.txt", "fine");
 
     const CopyRecord record = copy_recorded(dir / "src", drive.path() / "set");
-    std::map<std::string, std::string> failed;
-    for (const FailedFile& failure : record.failures) {
-        failed[path_from_text(path_text(failure.source)).lexically_relative(dir / "src").generic_string()] =
-            failure.reason;
-    }
     EXPECT_EQ((std::map<std::string, std::string>{{"a:b/inside.txt", "a name the destination cannot hold"},
                                                   {"what?.txt", "a name the destination cannot hold"}}),
-              failed);
+              testing::failed_below(record, dir / "src"));
     EXPECT_EQ(std::vector<std::string>{path_text(dir / "src/fine.txt")}, record.copied);
 }
 
@@ -396,10 +387,13 @@ TEST(PosixCopy, NamedPipeIsALockedFileAndDoesNotBlock) {
 // yet, or one with a temporary name.
 bool writing_into(pid_t pid, const Path& folder) {
     const std::string inside = path_text(folder) + "/";
+    // The process may end while its descriptors are listed: no step of this may throw.
     std::error_code ec;
-    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
-        const std::string target = fs::read_symlink(fd.path(), ec).string();
-        if (ec || !target.starts_with(inside)) continue;
+    for (fs::directory_iterator fd("/proc/" + std::to_string(pid) + "/fd", ec), end; !ec && fd != end;
+         fd.increment(ec)) {
+        std::error_code link_ec;
+        const std::string target = fs::read_symlink(fd->path(), link_ec).string();
+        if (link_ec || !target.starts_with(inside)) continue;
         if (target.ends_with(" (deleted)") || target.find(".vellmorn-partial-") != std::string::npos) return true;
     }
     return false;

@@ -37,6 +37,16 @@ int open_bottom(const Path& top, int levels) {
     return fd;
 }
 
+// Writes the file name, with content, into the bottom folder of the chain at top.
+void write_bottom(const Path& top, int levels, const char* name, const std::string& content) {
+    const int fd = open_bottom(top, levels);
+    ASSERT_GE(fd, 0);
+    const int file = openat(fd, name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    close(fd);
+    ASSERT_EQ(static_cast<ssize_t>(content.size()), write(file, content.data(), content.size()));
+    close(file);
+}
+
 void make_chain(const Path& top, int levels, const std::string& content) {
     std::filesystem::create_directories(top);
     int fd = open(top.c_str(), FOLDER_FLAGS);
@@ -46,10 +56,8 @@ void make_chain(const Path& top, int levels, const std::string& content) {
         close(fd);
         fd = child;
     }
-    const int file = openat(fd, "bottom.txt", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    ASSERT_EQ(static_cast<ssize_t>(content.size()), write(file, content.data(), content.size()));
-    close(file);
     close(fd);
+    write_bottom(top, levels, "bottom.txt", content);
 }
 
 std::string read_bottom(const Path& top, int levels) {
@@ -68,7 +76,7 @@ std::string read_bottom(const Path& top, int levels) {
 void remove_chain(const Path& top, int levels) {
     int fd = open_bottom(top, levels);
     if (fd < 0) return;
-    unlinkat(fd, "bottom.txt", 0);
+    for (const char* name : {"bottom.txt", "same.txt"}) unlinkat(fd, name, 0);
     for (int i = 0; i < levels; ++i) {
         const int parent = openat(fd, "..", FOLDER_FLAGS);
         close(fd);
@@ -95,18 +103,16 @@ TEST(Depth, ThreeThousandNestedFoldersCopyThereAndBack) {
     EXPECT_EQ(1u, back.copied.size());
     EXPECT_EQ("at the bottom", read_bottom(dir / "back", LEVELS));
 
-    // Verified at that depth: the same bottom file, then one that differs.
-    Comparison same;
-    ComparisonRun(same, {}).compare_trees(dir / "src", dir / "set", CopyMode::general, {});
-    EXPECT_EQ(1u, same.identical);
-    EXPECT_TRUE(same.unreadable.empty()) << same.unreadable.front();
-    remove_chain(dir / "back", LEVELS);
-    make_chain(dir / "back", LEVELS, "changed again");
-    Comparison changed;
-    ComparisonRun(changed, {}).compare_trees(dir / "back", dir / "set", CopyMode::general, {});
-    EXPECT_EQ(0u, changed.identical);
-    EXPECT_EQ(1u, changed.differ.size());
-    EXPECT_TRUE(changed.unreadable.empty()) << changed.unreadable.front();
+    // Verified at that depth: a file the same on both sides, and one changed since.
+    write_bottom(dir / "src", LEVELS, "same.txt", "the same");
+    write_bottom(dir / "set", LEVELS, "same.txt", "the same");
+    write_bottom(dir / "src", LEVELS, "bottom.txt", "changed since");
+    Comparison result;
+    ComparisonRun(result, {}).compare_trees(dir / "src", dir / "set", CopyMode::general, {});
+    EXPECT_EQ(1u, result.identical);
+    ASSERT_EQ(1u, result.differ.size());
+    EXPECT_TRUE(result.differ[0].ends_with("/d/bottom.txt")) << result.differ[0].substr(result.differ[0].size() - 40);
+    EXPECT_TRUE(result.unreadable.empty()) << result.unreadable.front();
 
     for (const char* name : {"src", "set", "back"}) remove_chain(dir / name, LEVELS);
 }

@@ -25,6 +25,14 @@ std::uintmax_t bytes_in_folder(const Path& folder) {
     return total;
 }
 
+std::map<std::string, std::string> failed_below(const CopyRecord& record, const Path& src) {
+    std::map<std::string, std::string> failed;
+    for (const FailedFile& failure : record.failures) {
+        failed[failure.source.lexically_relative(src).generic_string()] = failure.reason;
+    }
+    return failed;
+}
+
 std::set<std::string> partial_files_of(const Path& folder, const std::string& name) {
     const std::string prefix = "." + name + ".vellmorn-partial-";
     std::set<std::string> partial;

@@ -6,9 +6,7 @@
 set -eu
 . "$(dirname "$0")/driver_script.sh"
 
-profile_win=$(win cmd /c echo %USERPROFILE%)
-profile=$(win winepath -u "$profile_win")
-profile=${profile%/}
+wine_user_profile
 [ -d "$profile" ] || { echo "profile folder not found: $profile_win"; exit 1; }
 
 rm -rf "$work"

@@ -8,9 +8,7 @@ set -eu
 . "$(dirname "$0")/driver_script.sh"
 . "$(dirname "$0")/shell_folders.sh"
 
-profile_win=$(win cmd /c echo %USERPROFILE%)
-profile=$(win winepath -u "$profile_win")
-profile=${profile%/}
+wine_user_profile
 name=$(basename "$profile")
 
 rm -rf "$work"

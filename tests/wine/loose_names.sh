@@ -7,9 +7,7 @@
 set -eu
 . "$(dirname "$0")/driver_script.sh"
 
-profile_win=$(win cmd /c echo %USERPROFILE%)
-profile=$(win winepath -u "$profile_win")
-profile=${profile%/}
+wine_user_profile
 names="vellmorn-e2e trail.|vellmorn-e2e trail |con.txt|aux"
 each_name() {
     old_ifs=$IFS

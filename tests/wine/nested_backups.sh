@@ -6,9 +6,7 @@
 set -eu
 . "$(dirname "$0")/driver_script.sh"
 
-profile_win=$(win cmd /c echo %USERPROFILE%)
-profile=$(win winepath -u "$profile_win")
-profile=${profile%/}
+wine_user_profile
 tools="$profile/Desktop/Vellmorn nest test"
 earlier="$tools/profile_backup_2020-01-01_00-00-00"
 cleanup() { rm -rf "$tools"; }
