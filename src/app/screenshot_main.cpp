@@ -6,6 +6,8 @@
 
 #include "app/main_window.h"
 #include "app/message_box_dialogs.h"
+#include "backupset/manifest.h"
+#include "env/environment.h"
 #include "jobs/job_frame.h"
 #include "jobs/summary.h"
 
@@ -19,8 +21,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 
 namespace {
@@ -79,17 +79,21 @@ void show_job_in_progress(vellmorn::MainWindow& window) {
 vellmorn::Path write_old_pc_backup(const QTemporaryDir& folder) {
     using namespace vellmorn;
 #ifdef _WIN32
-    const char* recorded = R"(C:\\Users\\john)";
+    const char* recorded = R"(C:\Users\john)";
 #else
     const char* recorded = "/home/john";
 #endif
     const Path set = path_from_text(folder.path().toStdString()) / "profile_backup_2025-03-07_14-05-09";
-    std::filesystem::create_directories(set / "Profiles/john/ProfileFolders/Documents");
-    std::ofstream(set / "backup_manifest.json")
-        << R"({"app_name": "Vellmorn", "version": "6.1", "backup_type": "profile", "profile_scope": "current", )"
-        << R"("created": "2025-03-07T14:05:09.000000", "source_profiles": [{"profile_name": "john", "profile_path": ")"
-        << recorded << R"(", "included_profile_folders": ["Documents"], "included_loose_files": []}], )"
-        << R"("chrome_included": false, "locked_files": []})";
+    ensure_folder(set / "Profiles/john/ProfileFolders/Documents");
+    const ProfileManifest manifest{
+        .profile_scope = ProfileScope::current,
+        .created = {.year = 2025, .month = 3, .day = 7, .hour = 14, .minute = 5, .second = 9},
+        .source_profiles = {{.profile_name = "john",
+                             .profile_path = recorded,
+                             .included_profile_folders = {"Documents"},
+                             .included_loose_files = {}}},
+        .locked_files = {}};
+    write_manifest(set, manifest_json(manifest));
     return set;
 }
 
