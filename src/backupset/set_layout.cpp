@@ -21,10 +21,10 @@ constexpr int MAX_FOLDER_NAME_ATTEMPTS = 1000;
 // folder is made by this call alone, never reused: whatever stands under a name (a folder,
 // a file, a link, or on a case-insensitive file system a name differing only in case) is
 // passed over.
-Path create_new_folder(const Path& parent, const std::string& name) {
+Path create_new_folder(const Path& parent, const std::string& name, bool owner_only = false) {
     for (int number = 1; number <= MAX_FOLDER_NAME_ATTEMPTS; ++number) {
         const Path folder = parent / path_from_text(number == 1 ? name : name + "_" + std::to_string(number));
-        if (platform::create_folder(folder)) return folder;
+        if (platform::create_folder(folder, owner_only)) return folder;
     }
     throw_os_error(std::make_error_code(std::errc::file_exists), "Could not create folder",
                    parent / path_from_text(name));
@@ -32,9 +32,9 @@ Path create_new_folder(const Path& parent, const std::string& name) {
 
 }  // namespace
 
-Path create_backup_set(const Path& backup_root, std::string_view prefix, const LocalTime& time) {
+Path create_backup_set(const Path& backup_root, std::string_view prefix, const LocalTime& time, bool owner_only) {
     // The job has made the root.
-    return create_new_folder(backup_root, set_folder_name(prefix, time));
+    return create_new_folder(backup_root, set_folder_name(prefix, time), owner_only);
 }
 
 std::string sanitize_profile_folder_name(const Path& profile_path) {

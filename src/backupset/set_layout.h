@@ -36,9 +36,10 @@ bool is_set_folder_name(std::string_view name);
 
 // Creates a new set folder in the existing backup root and returns it: set_folder_name(prefix,
 // time), or when an entry of that name exists (a backup of the same kind in the same second)
-// the first free of that name followed by "_2", "_3", ... Raises OsError when it cannot be
-// created.
-Path create_backup_set(const Path& backup_root, std::string_view prefix, const LocalTime& time);
+// the first free of that name followed by "_2", "_3", ... owner_only: a set that holds other
+// users' files, which only its owner may open. Raises OsError when it cannot be created.
+Path create_backup_set(const Path& backup_root, std::string_view prefix, const LocalTime& time,
+                       bool owner_only = false);
 
 // The profile path's last component with every space replaced by "_". Two profiles may
 // share it ("John Smith", "John_Smith"); create_profile_data_folder keeps them apart.

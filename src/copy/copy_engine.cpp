@@ -87,7 +87,8 @@ void put_in_place(TargetFolder& to, const Path& partial, const Path& to_name, bo
 // Counts the bytes of one file's copy (or comparison) on their way to the copy's observer.
 class FileBytes final : public CopyObserver {
 public:
-    explicit FileBytes(const CopyControl& control) : next_(control.observer), control_{control.cancel, this} {}
+    explicit FileBytes(const CopyControl& control)
+        : next_(control.observer), control_{control.cancel, this, control.ownership} {}
 
     void bytes_copied(std::uint64_t bytes) override {
         total_ += bytes;
@@ -275,13 +276,7 @@ public:
                                                "Another folder of this copy already has the name", destination_path_)};
         }
         claims_.emplace_back(fold_case_);
-        if (depth_ > 0 && !blocked_) {
-            try {
-                destination_->enter(folder.path().filename(), true);
-            } catch (const OsError& error) {
-                blocked_ = Blocked{depth_, blocking_error(error, destination_->entry(folder.path().filename()).state)};
-            }
-        }
+        if (depth_ > 0 && !blocked_) enter_destination(folder);
         if (blocked_) return;
         remove_partial_files(*destination_);
     }
@@ -318,6 +313,24 @@ private:
         std::size_t depth;
         OsError error;
     };
+
+    // Makes or enters the copy of folder; a folder it makes gets what is kept of folder.
+    void enter_destination(const FolderChain& folder) {
+        const Path name = folder.path().filename();
+        bool entered = false;
+        try {
+            const bool made = destination_->enter(name, true);
+            entered = true;
+            if (made) platform::give_folder_metadata(folder, *destination_, control_);
+        } catch (const OsError& error) {
+            if (!entered) {
+                blocked_ = Blocked{depth_, blocking_error(error, destination_->entry(name).state)};
+                return;
+            }
+            destination_->leave();
+            blocked_ = Blocked{depth_, error};
+        }
+    }
 
     // The folder whose files are being handed out, and its copy, open anew for the workers
     // since the walk moves on while they copy; and the files gathered for the next worker.
@@ -424,9 +437,12 @@ void copy_tree(const CopyPlace& src, const CopyPlace& dst, const CopyOptions& op
     std::unique_ptr<FolderChain> destination;
     std::optional<OsError> blocked;
     try {
+        const bool absent = state_of_place(dst) == EntryState::absent;
         destination = open_place(dst, true);
+        if (absent) platform::give_folder_metadata(*source, *destination, control);
     } catch (const OsError& error) {
-        blocked = blocking_error(error, state_of_place(dst));
+        blocked = destination ? error : blocking_error(error, state_of_place(dst));
+        destination.reset();
     }
     TreeCopy copy(std::move(destination), dst.path(), blocked, options.links, control, report);
     copy.run(*source, options.mode, options.excluded);
@@ -436,7 +452,7 @@ void copy_tree(const CopyPlace& src, const CopyPlace& dst, const CopyOptions& op
 
 void copy_item(const CopyPlace& src, const CopyPlace& dst, const CopyOptions& options, CopyReport& report) {
     SerialReport serial(report);
-    const CopyControl control{.cancel = options.cancel, .observer = &serial};
+    const CopyControl control{.cancel = options.cancel, .observer = &serial, .ownership = options.ownership};
     switch (state_of_place(src)) {
         case EntryState::file:
             if (!should_skip_file_name(path_name(src.path()), options.mode)) copy_one_file(src, dst, control, serial);

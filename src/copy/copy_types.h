@@ -68,6 +68,8 @@ struct CopyOptions {
     Exclusions excluded = {};
     LinkRule links = LinkRule::pass_over;
     const CancelFlag* cancel = nullptr;  // the job's stop request, when it has one
+    // Who owns what the copy writes, and its permissions; without one, as the source.
+    const Ownership* ownership = nullptr;
 };
 
 // A file the copy could not copy, or a folder whose files it could not reach.

@@ -9,6 +9,8 @@
 
 namespace vellmorn {
 
+class Ownership;
+
 // A copy that stopped because a stop was asked for. Deliberately no std::system_error:
 // the copy engine lists operating-system failures as failed files, never a stop.
 class CopyCancelled : public std::runtime_error {
@@ -36,10 +38,12 @@ protected:
     ~CopyObserver() = default;
 };
 
-// Handed down to the content loops; either part may be absent.
+// Handed down to the content loops; any part may be absent. Without an ownership rule a
+// copy keeps the source's (Ownership::kept()).
 struct CopyControl {
     const CancelFlag* cancel = nullptr;
     CopyObserver* observer = nullptr;
+    const Ownership* ownership = nullptr;
 
     // Raises CopyCancelled when a stop was asked for.
     void check_cancel() const {

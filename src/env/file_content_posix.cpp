@@ -1,6 +1,7 @@
 #include "env/file_content_posix.h"
 
 #include "env/errors.h"
+#include "env/ownership.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -142,14 +143,8 @@ bool copy_data_ranges(int in, int out, const Path& src, const Path& dst, const C
 // the range copy handles as well).
 bool may_have_holes(const struct stat& info) { return info.st_blocks * 512 < info.st_size; }
 
-void copy_metadata(int out, const struct stat& info, const Path& dst) {
-    // As root the copy keeps the original's owner and group, as cp -a does; anyone else
-    // cannot give a file away and keeps it as their own. The owner is set before the mode,
-    // since a change of owner clears the set-user-ID and set-group-ID bits.
-    if (geteuid() == 0 && fchown(out, info.st_uid, info.st_gid) != 0) {
-        throw_last_os_error("Could not set the owner of file", dst);
-    }
-    if (fchmod(out, info.st_mode & 07777) != 0) throw_last_os_error("Could not set permissions of file", dst);
+void copy_metadata(int out, const struct stat& info, const Path& dst, const CopyControl& control) {
+    give_ownership(out, info, nullptr, control, dst);
     const timespec times[2] = {info.st_atim, info.st_mtim};
     if (futimens(out, times) != 0) throw_last_os_error("Could not set times of file", dst);
 }
@@ -191,18 +186,11 @@ bool same_bytes(int a, int b, const Path& a_path, const Path& b_path, const Copy
 
 bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
-// Gives the file open as fd the owner (as root), permission bits and times of source
-// where they differ from current's.
-void update_metadata(int fd, const struct stat& source, const struct stat& current, const Path& dst) {
-    const bool new_owner = geteuid() == 0 && (source.st_uid != current.st_uid || source.st_gid != current.st_gid);
-    if (new_owner && fchown(fd, source.st_uid, source.st_gid) != 0) {
-        throw_last_os_error("Could not set the owner of file", dst);
-    }
-    // A change of owner clears the set-user-ID and set-group-ID bits: the mode follows it.
-    if ((new_owner || (source.st_mode & 07777) != (current.st_mode & 07777)) &&
-        fchmod(fd, source.st_mode & 07777) != 0) {
-        throw_last_os_error("Could not set permissions of file", dst);
-    }
+// Gives the file open as fd the owner and permission bits the rule gives a copy of source,
+// and source's times, where they differ from current's.
+void update_metadata(int fd, const struct stat& source, const struct stat& current, const Path& dst,
+                     const CopyControl& control) {
+    give_ownership(fd, source, &current, control, dst);
     if (!same_time(source.st_atim, current.st_atim) || !same_time(source.st_mtim, current.st_mtim)) {
         const timespec times[2] = {source.st_atim, source.st_mtim};
         if (futimens(fd, times) != 0) throw_last_os_error("Could not set times of file", dst);
@@ -210,6 +198,28 @@ void update_metadata(int fd, const struct stat& source, const struct stat& curre
 }
 
 }  // namespace
+
+void give_ownership(int fd, const struct stat& source, const struct stat* current, const CopyControl& control,
+                    const Path& dst) {
+    static const Ownership kept = Ownership::kept();
+    const Ownership& rule = control.ownership != nullptr ? *control.ownership : kept;
+    const bool folder = S_ISDIR(source.st_mode);
+    const GivenOwnership given = rule.given({source.st_uid, source.st_gid}, source.st_mode, folder);
+    const char* what = folder ? "folder" : "file";
+    const bool new_owner =
+        given.owner && (current == nullptr || given.owner->user != current->st_uid || given.owner->group != current->st_gid);
+    if (new_owner && fchown(fd, given.owner->user, given.owner->group) != 0) {
+        // A drive without owners (FAT, exFAT) refuses every one: the job goes on without.
+        if (errno != EPERM && errno != EINVAL && errno != EOPNOTSUPP && errno != ENOSYS) {
+            throw_last_os_error(std::string("Could not set the owner of ") + what, dst);
+        }
+        rule.owners_refused();
+    }
+    // A change of owner clears the set-user-ID and set-group-ID bits: the mode follows it.
+    if ((new_owner || current == nullptr || given.mode != (current->st_mode & 07777)) && fchmod(fd, given.mode) != 0) {
+        throw_last_os_error(std::string("Could not set permissions of ") + what, dst);
+    }
+}
 
 bool keep_identical_open_file(const FileDescriptor& in, const FileDescriptor& existing, const Path& src,
                               const Path& dst, const CopyControl& control) {
@@ -228,7 +238,7 @@ bool keep_identical_open_file(const FileDescriptor& in, const FileDescriptor& ex
     // instead, as it would have been.
     if (fstat(existing.get(), &current) != 0) return false;
     try {
-        update_metadata(existing.get(), source, current, dst);
+        update_metadata(existing.get(), source, current, dst, control);
     } catch (const OsError&) {
         return false;
     }
@@ -253,7 +263,7 @@ void copy_open_file(const FileDescriptor& in, FileDescriptor& out, const Path& s
         after.st_ctim.tv_nsec != info.st_ctim.tv_nsec) {
         throw_os_error(changed_while_copied_error(), "Could not copy file", src);
     }
-    copy_metadata(out.get(), info, dst);
+    copy_metadata(out.get(), info, dst, control);
 }
 
 }  // namespace vellmorn::platform

@@ -5,6 +5,7 @@
 #include "env/copy_control.h"
 #include "env/path.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <utility>
@@ -35,8 +36,15 @@ private:
     int fd_;
 };
 
+// Gives the file or folder open as fd, a copy of one described by source, the owner and
+// permission bits that control's ownership rule gives it (without one, source's own),
+// setting only what differs from current when given. A destination that refuses owners is
+// written without them, and the rule hears of it. Raises OsError on any other failure.
+void give_ownership(int fd, const struct stat& source, const struct stat* current, const CopyControl& control,
+                    const Path& dst);
+
 // Copies the regular file open as in (src names it in errors) into the new, empty file out
-// (dst): the content, keeping holes, then owner (as root), permission bits and times. The
+// (dst): the content, keeping holes, then owner and permission bits (give_ownership) and times. The
 // caller closes out. Raises OsError when in is not a regular file, changed during the copy,
 // or any step fails, and CopyCancelled when control asks to stop; tells control the bytes
 // as they are written.
@@ -45,7 +53,7 @@ void copy_open_file(const FileDescriptor& in, FileDescriptor& out, const Path& s
 
 // Whether the regular file open as existing (dst) already holds the bytes of the one open
 // as in (src): read side by side, stopping at the first difference. When it does, gives it
-// the owner (as root), permission bits and times of src where they differ and tells
+// the owner and permission bits a copy would get and the times of src where they differ and tells
 // control its size; nothing else is written. False as well when those cannot be set. Raises OsError when src cannot be read, and
 // CopyCancelled when control asks to stop.
 bool keep_identical_open_file(const FileDescriptor& in, const FileDescriptor& existing, const Path& src,

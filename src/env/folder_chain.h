@@ -53,10 +53,11 @@ public:
     FolderChain& operator=(const FolderChain&) = delete;
 
     // Enters the subfolder name of the current folder without following a link (a link
-    // raises OsError with link_error()); create makes it first when missing. A plain name
-    // only: one holding a separator, a drive or a root raises. On failure the chain stays
-    // where it was.
-    void enter(const Path& name, bool create);
+    // raises OsError with link_error()); create makes it first when missing, on POSIX open
+    // to its owner only until give_folder_metadata() says more. Gives whether it made it. A
+    // plain name only: one holding a separator, a drive or a root raises. On failure the
+    // chain stays where it was.
+    bool enter(const Path& name, bool create);
 
     // Back to the folder above the current one (never above the top). Raises OsError when
     // the folder found there is no longer the one that was entered from.
@@ -107,6 +108,12 @@ bool is_plain_name(const Path& name);
 // bytes written go to control as they are written.
 bool copy_to_new_file(const FolderChain& from, const Path& name, const FolderChain& to, const Path& temp,
                       const CopyControl& control = {});
+
+// Gives the folder a copy has just made (made's current folder) what the copy keeps of the
+// one it copies (from's current folder): on POSIX the owner and permission bits of
+// control's ownership rule, on Windows the attributes (read-only, hidden, system, archive,
+// not indexed), as a folder made with its source as template has them. Raises OsError.
+void give_folder_metadata(const FolderChain& from, const FolderChain& made, const CopyControl& control);
 
 // Whether the existing file to_name of to already holds the bytes of the file name of
 // from (same size, then read side by side up to the first difference); a file with more

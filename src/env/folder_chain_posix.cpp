@@ -121,12 +121,12 @@ std::unique_ptr<FolderChain> FolderChain::open_here() const {
     return std::unique_ptr<FolderChain>(new FolderChain(std::move(handles), path_));
 }
 
-void FolderChain::enter(const Path& name, bool create) {
+bool FolderChain::enter(const Path& name, bool create) {
     check_plain(name, path_);
     const int parent = handles_->current();
-    if (create && mkdirat(parent, name.c_str(), 0777) != 0 && errno != EEXIST) {
-        throw_creation_error("Could not create folder", path_ / name);
-    }
+    // Nobody else enters a new folder before it has its owner and permissions.
+    const bool made = create && mkdirat(parent, name.c_str(), S_IRWXU) == 0;
+    if (create && !made && errno != EEXIST) throw_creation_error("Could not create folder", path_ / name);
     const int fd = openat(parent, name.c_str(), FOLDER_FLAGS | O_NOFOLLOW);
     if (fd < 0) {
         const int error = errno;
@@ -156,6 +156,7 @@ void FolderChain::enter(const Path& name, bool create) {
     }
     path_ /= name;
     ++depth_;
+    return made;
 }
 
 void FolderChain::leave() {
@@ -305,6 +306,12 @@ bool copy_to_new_file(const FolderChain& from, const Path& name, const FolderCha
         throw;
     }
     return true;
+}
+
+void give_folder_metadata(const FolderChain& from, const FolderChain& made, const CopyControl& control) {
+    struct stat source {};
+    if (fstat(from.handles().current(), &source) != 0) throw_last_os_error("Could not read folder", from.path());
+    give_ownership(made.handles().current(), source, nullptr, control, made.path());
 }
 
 void check_replaceable(const FolderChain& folder, const Path& name) {

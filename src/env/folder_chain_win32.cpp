@@ -136,11 +136,12 @@ std::unique_ptr<FolderChain> FolderChain::open_here() const {
     return std::unique_ptr<FolderChain>(new FolderChain(std::move(handles), path_));
 }
 
-void FolderChain::enter(const Path& name, bool create) {
+bool FolderChain::enter(const Path& name, bool create) {
     check_plain(name, path_);
     const Path shown = path_ / name;
     const std::wstring child = handles_->child(name);
-    if (create && !CreateDirectoryW(child.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+    const bool made = create && CreateDirectoryW(child.c_str(), nullptr);
+    if (create && !made && GetLastError() != ERROR_ALREADY_EXISTS) {
         if (GetLastError() == ERROR_INVALID_NAME)
             throw_os_error(name_not_allowed_error(), "Could not create folder", shown);
         throw_last_os_error("Could not create folder", shown);
@@ -164,6 +165,7 @@ void FolderChain::enter(const Path& name, bool create) {
     handles_->levels.push_back({handle, id, child.size()});
     path_ /= name;
     ++depth_;
+    return made;
 }
 
 void FolderChain::leave() {
@@ -368,6 +370,23 @@ bool copy_to_new_file(const FolderChain& from, const Path& name, const FolderCha
         throw_os_error(changed_while_copied_error(), "Could not copy file", src);
     }
     return true;
+}
+
+void give_folder_metadata(const FolderChain& from, const FolderChain& made, const CopyControl&) {
+    FILE_BASIC_INFO source{};
+    if (!GetFileInformationByHandleEx(from.handles().levels.back().handle, FileBasicInfo, &source, sizeof source)) {
+        throw_last_os_error("Could not read folder", from.path());
+    }
+    const DWORD kept = source.FileAttributes & COPIED_ATTRIBUTES;
+    if (kept == 0) return;
+    const Handle folder(CreateFileW(made.handles().path.c_str(), FILE_WRITE_ATTRIBUTES, FOLDER_SHARING, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    // Times of zero stay as they are.
+    FILE_BASIC_INFO update{};
+    update.FileAttributes = kept;
+    if (!folder.valid() || !SetFileInformationByHandle(folder.get(), FileBasicInfo, &update, sizeof update)) {
+        throw_last_os_error("Could not set the attributes of folder", made.path());
+    }
 }
 
 void check_replaceable(const FolderChain& folder, const Path& name) {

@@ -25,10 +25,11 @@ Path executable_path();
 // the path does not exist or cannot be opened.
 std::optional<Path> final_path(const Path& path);
 
-// Creates the folder path in its existing parent folder. Returns false when the name is
-// taken already (by a folder, a file or anything else); raises OsError with the system's
-// own error for any other failure.
-bool create_folder(const Path& path);
+// Creates the folder path in its existing parent folder; owner_only lets nobody but its
+// owner open it (on Windows its owner, the administrators and the system), from the first
+// moment on. Returns false when the name is taken already (by a folder, a file or anything
+// else); raises OsError with the system's own error for any other failure.
+bool create_folder(const Path& path, bool owner_only = false);
 
 // Creates the folder path with every missing parent, each by the system's own call, so that
 // a failure carries the system's own error; an existing folder is fine. Raises OsError (no

@@ -57,8 +57,8 @@ std::optional<Path> final_path(const Path& path) {
     return result;
 }
 
-bool create_folder(const Path& path) {
-    if (mkdir(path.c_str(), 0777) == 0) return true;
+bool create_folder(const Path& path, bool owner_only) {
+    if (mkdir(path.c_str(), owner_only ? S_IRWXU : 0777) == 0) return true;
     if (errno == EEXIST) return false;
     throw_last_os_error("Could not create folder", path);
 }

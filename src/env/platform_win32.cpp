@@ -7,11 +7,13 @@
 
 #include <windows.h>
 #include <shellapi.h>
+#include <sddl.h>
 #include <shlobj.h>
 
 #include <algorithm>
 #include <cwchar>
 #include <exception>
+#include <optional>
 #include <vector>
 
 namespace vellmorn::platform {
@@ -102,8 +104,8 @@ namespace {
 // itself be missing, so "not found" is about the way to it: Wine says ERROR_FILE_NOT_FOUND
 // where Windows says ERROR_PATH_NOT_FOUND (a drive that does not exist), and both read as
 // the latter.
-DWORD make_folder(const Path& path) {
-    if (CreateDirectoryW(long_path(path).c_str(), nullptr)) return ERROR_SUCCESS;
+DWORD make_folder(const Path& path, SECURITY_ATTRIBUTES* security = nullptr) {
+    if (CreateDirectoryW(long_path(path).c_str(), security)) return ERROR_SUCCESS;
     const DWORD error = GetLastError();
     return error == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : error;
 }
@@ -133,10 +135,46 @@ void make_folders(const Path& path) {
     throw_os_error(windows_error(error), "Could not create folder", path);
 }
 
+// Security that lets only the running user, the administrators and the system in, and
+// nothing the folders above allow ("P": protected from what they pass down).
+class OwnerOnlySecurity {
+public:
+    explicit OwnerOnlySecurity(const Path& shown) {
+        HANDLE token = nullptr;
+        if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+            throw_last_os_error("Could not read who runs the program to protect", shown);
+        }
+        const Handle owned(token);
+        DWORD size = 0;
+        GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+        std::vector<char> user(size);
+        LPWSTR sid = nullptr;
+        if (!GetTokenInformation(token, TokenUser, user.data(), size, &size) ||
+            !ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, &sid)) {
+            throw_last_os_error("Could not read who runs the program to protect", shown);
+        }
+        const std::wstring descriptor = std::wstring(L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;") + sid + L")";
+        LocalFree(sid);
+        if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(descriptor.c_str(), SDDL_REVISION_1,
+                                                                  &attributes_.lpSecurityDescriptor, nullptr)) {
+            throw_last_os_error("Could not protect", shown);
+        }
+    }
+    ~OwnerOnlySecurity() { LocalFree(attributes_.lpSecurityDescriptor); }
+    OwnerOnlySecurity(const OwnerOnlySecurity&) = delete;
+    OwnerOnlySecurity& operator=(const OwnerOnlySecurity&) = delete;
+    SECURITY_ATTRIBUTES* get() { return &attributes_; }
+
+private:
+    SECURITY_ATTRIBUTES attributes_{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
+};
+
 }  // namespace
 
-bool create_folder(const Path& path) {
-    const DWORD error = make_folder(path);
+bool create_folder(const Path& path, bool owner_only) {
+    std::optional<OwnerOnlySecurity> security;
+    if (owner_only) security.emplace(path);
+    const DWORD error = make_folder(path, security ? security->get() : nullptr);
     if (error == ERROR_ALREADY_EXISTS) return false;
     if (error != ERROR_SUCCESS) throw_os_error(windows_error(error), "Could not create folder", path);
     return true;

@@ -2,6 +2,7 @@
 #include "backupset/set_layout.h"
 #include "env/environment.h"
 #include "env/known_folders.h"
+#include "env/ownership.h"
 #include "env/fs_queries.h"
 #include "jobs/backup_end.h"
 #include "jobs/backup_exclusions.h"
@@ -25,7 +26,9 @@ JobOutcome backup_profiles(const ProfileBackupRequest& request, JobEvents& event
     step.set("creating the backup set folder");
     const std::string_view prefix =
         request.scope == ProfileScope::all ? ALL_PROFILES_BACKUP_PREFIX : PROFILE_BACKUP_PREFIX;
-    const Path set = create_backup_set(request.backup_root, prefix, local_now());
+    // Every user's private files are in a set made elevated over every profile.
+    const Path set =
+        create_backup_set(request.backup_root, prefix, local_now(), runs_elevated() && request.scope == ProfileScope::all);
     // The set may lie inside a folder being backed up: no walk enters it, nor any other set
     // of the program, nor takes the program itself.
     const BackupExclusions left_out = backup_exclusions(request.backup_root, set);
@@ -46,6 +49,7 @@ JobOutcome backup_profiles(const ProfileBackupRequest& request, JobEvents& event
     if (const std::string note = left_out_note(left_out, profiles); !note.empty()) tally.note(note);
     ProfileManifest manifest{
         .profile_scope = request.scope, .created = local_now(), .source_profiles = {}, .locked_files = {}};
+    const Ownership ownership = Ownership::kept();
 
     for (const KnownFolders& folders : profiles) {
         if (tally.stopped()) break;
@@ -63,7 +67,8 @@ JobOutcome backup_profiles(const ProfileBackupRequest& request, JobEvents& event
         ensure_folder(set / folders_dir);
         ensure_folder(set / loose_dir);
 
-        const ProfileItemsCopy copy{.label = label, .verb = "Backing up", .excluded = excluded};
+        const ProfileItemsCopy copy{
+            .label = label, .verb = "Backing up", .excluded = excluded, .ownership = &ownership};
         ProfileRecord record{.profile_name = label,
                              .profile_path = path_text(profile),
                              .included_profile_folders = {},
@@ -88,6 +93,10 @@ JobOutcome backup_profiles(const ProfileBackupRequest& request, JobEvents& event
         manifest.source_profiles.push_back(std::move(record));
     }
 
+    if (ownership.owners_skipped()) {
+        tally.note("The drive of " + path_text(request.backup_root) +
+                   " keeps no owners of files: the backup's files belong to whoever uses the drive.");
+    }
     return end_backup(tally, step, set, [&](std::vector<std::string> failed_sources) {
         manifest.locked_files = std::move(failed_sources);
         return manifest_json(manifest);

@@ -17,8 +17,11 @@ struct ProfileItemsCopy {
     std::string_view verb;   // "Backing up" or "Restoring"
     Exclusions excluded = {};
     LinkRule links = LinkRule::pass_over;
+    const Ownership* ownership = nullptr;
 
-    CopyOptions options() const { return {.mode = CopyMode::general, .excluded = excluded, .links = links}; }
+    CopyOptions options() const {
+        return {.mode = CopyMode::general, .excluded = excluded, .links = links, .ownership = ownership};
+    }
 };
 
 // Each of the six folders in order: one that exists is copied as the item "{label}:{folder}",

@@ -3,6 +3,7 @@
 #include "env/folder_listing.h"
 #include "env/fs_queries.h"
 #include "env/known_folders.h"
+#include "env/ownership.h"
 #include "jobs/folder_copies.h"
 #include "jobs/job_frame.h"
 #include "jobs/job_outcomes.h"
@@ -37,6 +38,7 @@ JobOutcome restore_profiles(const ProfileRestoreRequest& request, JobEvents& eve
 
     // A record is checked when its turn comes: the profiles before a broken one are restored.
     std::vector<Path> targets;
+    bool owners_skipped = false;
     for (const ManifestField<ProfileRecord>& record : records) {
         const ProfileRecordPlace place = record_place(set, record.checked());
         // A path that names no one place would be taken from the program's current folder.
@@ -49,8 +51,11 @@ JobOutcome restore_profiles(const ProfileRestoreRequest& request, JobEvents& eve
         const Path data = path_from_text(PROFILES_DIR) / place.data.filename();
         const KnownFolders folders = find_known_folders(target);
         for (const std::string& unread : folders.unread) tally.note(unread);
+        // What is restored belongs to the profile's user, whoever restores it.
+        const Ownership ownership = Ownership::into_profile(target, set);
         // Nothing inside the set is followed: a link there was not made by a backup.
-        const ProfileItemsCopy copy{.label = place.name, .verb = "Restoring", .links = LinkRule::fail};
+        const ProfileItemsCopy copy{
+            .label = place.name, .verb = "Restoring", .links = LinkRule::fail, .ownership = &ownership};
         copy_profile_folders(tally, copy,
                              restore_folder_copies(folders, set_place(set, data / path_from_text(PROFILE_FOLDERS_DIR))));
         const Path loose_dir = data / path_from_text(LOOSE_PROFILE_FILES_DIR);
@@ -58,7 +63,9 @@ JobOutcome restore_profiles(const ProfileRestoreRequest& request, JobEvents& eve
         const bool loose_present = path_exists(set / loose_dir) && !list_folder(set / loose_dir).empty();
         copy_loose_files(tally, copy, loose_files_in_set(set / data), loose_present, set_place(set, loose_dir),
                          profile_place(target));
+        owners_skipped = owners_skipped || ownership.owners_skipped();
     }
+    if (owners_skipped) tally.note("The profile's drive keeps no owners of files: the restored files have none.");
     // After a stop the loop above only named the items it did not begin.
     if (tally.stopped()) return cancelled_restore_outcome(tally);
     tally.post_final_progress();
