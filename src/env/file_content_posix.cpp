@@ -205,6 +205,7 @@ void give_ownership(int fd, const struct stat& source, const struct stat* curren
     const Ownership& rule = control.ownership != nullptr ? *control.ownership : kept;
     const bool folder = S_ISDIR(source.st_mode);
     const GivenOwnership given = rule.given({source.st_uid, source.st_gid}, source.st_mode, folder);
+    if (current != nullptr && !given.from_source) return;
     const char* what = folder ? "folder" : "file";
     const bool new_owner =
         given.owner && (current == nullptr || given.owner->user != current->st_uid || given.owner->group != current->st_gid);

@@ -38,7 +38,8 @@ private:
 
 // Gives the file or folder open as fd, a copy of one described by source, the owner and
 // permission bits that control's ownership rule gives it (without one, source's own),
-// setting only what differs from current when given. A destination that refuses owners is
+// setting only what differs from current when given (and nothing when the rule's are not
+// the source's own). A destination that refuses owners is
 // written without them, and the rule hears of it. Raises OsError on any other failure.
 void give_ownership(int fd, const struct stat& source, const struct stat* current, const CopyControl& control,
                     const Path& dst);

@@ -28,6 +28,9 @@ struct Owner {
 struct GivenOwnership {
     std::optional<Owner> owner;  // none: it stays the writer's
     std::uint32_t mode = 0;      // permission bits
+    // Whether they are the source's own: made-up ones are no reason to change a file that
+    // already holds the same bytes.
+    bool from_source = true;
 };
 
 class Ownership {

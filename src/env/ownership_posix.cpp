@@ -95,8 +95,11 @@ Ownership Ownership::into_profile(const Path& profile, const Path& set) {
 }
 
 GivenOwnership Ownership::given(const Owner& source, std::uint32_t source_mode, bool folder) const {
-    GivenOwnership given{.owner = std::nullopt, .mode = source_mode & 07777};
-    if (rule_->restore && !rule_->source_modes_kept) given.mode = (folder ? 0755U : 0644U) & ~rule_->denied;
+    GivenOwnership given{.owner = std::nullopt, .mode = source_mode & 07777, .from_source = true};
+    if (rule_->restore && !rule_->source_modes_kept) {
+        given.mode = (folder ? 0755U : 0644U) & ~rule_->denied;
+        given.from_source = false;
+    }
     if (rule_->as_root && !owners_skipped()) given.owner = rule_->restore ? rule_->restored_owner(source) : source;
     if (folder) given.mode |= S_IRWXU;
     return given;

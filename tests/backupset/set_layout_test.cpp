@@ -2,11 +2,23 @@
 #include "backupset/set_layout.h"
 #include "env/errors.h"
 #include "support/temp_dir.h"
+#ifdef _WIN32
+#include "support/wine.h"
+#endif
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#include <aclapi.h>
+#include <sddl.h>
+#else
+#include <sys/stat.h>
+#endif
+
 #include <chrono>
 #include <ctime>
+#include <string>
 
 namespace vellmorn {
 namespace {
@@ -87,6 +99,57 @@ TEST(SetLayout, CreatesANewSetFolderEveryTime) {
     EXPECT_EQ(temp / "root/profile_backup_2025-03-07_14-05-09_2",
               create_backup_set(temp / "root", PROFILE_BACKUP_PREFIX, time));
     EXPECT_EQ("in the way", read_file(temp / "root/profile_backup_2025-03-07_14-05-09"));
+}
+
+#ifdef _WIN32
+// Who besides the running user, the administrators and the system may open the folder, or
+// what lets more in; empty when no one else may.
+std::string others_let_in(const Path& folder) {
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoW(folder.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
+                              nullptr, &descriptor) != ERROR_SUCCESS) {
+        return "its permissions cannot be read";
+    }
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    std::string others;
+    // Wine keeps the entries but not the mark that shuts out what the folders above allow.
+    const bool protection_kept = !testing::running_under_wine();
+    if (!GetSecurityDescriptorControl(descriptor, &control, &revision) ||
+        (protection_kept && (control & SE_DACL_PROTECTED) == 0)) {
+        others = "what the folders above allow";
+    } else if (dacl == nullptr) {
+        others = "everyone (no list)";
+    }
+    for (DWORD i = 0; others.empty() && i < dacl->AceCount; ++i) {
+        void* ace = nullptr;
+        LPSTR sid = nullptr;
+        if (!GetAce(dacl, i, &ace) || !ConvertSidToStringSidA(&static_cast<ACCESS_ALLOWED_ACE*>(ace)->SidStart, &sid)) {
+            others = "an entry that cannot be read";
+            break;
+        }
+        const std::string who = sid;
+        LocalFree(sid);
+        // The system, the administrators, or a user's own account.
+        if (who != "S-1-5-18" && who != "S-1-5-32-544" && !who.starts_with("S-1-5-21-")) others = who;
+    }
+    LocalFree(descriptor);
+    return others;
+}
+#else
+std::string others_let_in(const Path& folder) {
+    struct stat info {};
+    if (stat(folder.c_str(), &info) != 0) return "its permissions cannot be read";
+    return (info.st_mode & 0777) == 0700 ? "" : "mode " + std::to_string(info.st_mode & 0777);
+}
+#endif
+
+TEST(SetLayout, ASetOfEveryUsersFilesIsOpenToItsOwnerOnly) {
+    TempDir dir;
+    const LocalTime second{2025, 3, 7, 14, 5, 9, 0};
+    EXPECT_EQ("", others_let_in(create_backup_set(dir.path(), ALL_PROFILES_BACKUP_PREFIX, second, true)));
+    EXPECT_NE("", others_let_in(create_backup_set(dir.path(), PROFILE_BACKUP_PREFIX, second)));
 }
 
 TEST(SetLayout, EveryProfileGetsADataFolderOfItsOwn) {

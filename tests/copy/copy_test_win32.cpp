@@ -164,7 +164,7 @@ TEST(WindowsCopy, DestinationsTheSystemWouldNotOverwriteFailLikeLockedFiles) {
     EXPECT_TRUE(partial_files_of(dir / "dst", "busy.txt").empty());
 }
 
-TEST(WindowsCopy, AttributesAndModificationTimeAreKept) {
+TEST(WindowsCopy, AttributesOfFilesAndFoldersAndModificationTimesAreKept) {
     TempDir dir;
     struct File {
         const char* name;
@@ -184,7 +184,10 @@ TEST(WindowsCopy, AttributesAndModificationTimeAreKept) {
         }
         stamp += 98765432;
     }
+    // A folder keeps its attributes as well.
+    ASSERT_TRUE(SetFileAttributesW((dir / "src/sub").c_str(), FILE_ATTRIBUTE_HIDDEN));
     EXPECT_TRUE(copy_recorded(dir / "src", dir / "dst").failures.empty());
+    EXPECT_EQ(DWORD{FILE_ATTRIBUTE_HIDDEN}, attributes_of(dir / "dst/sub").dwFileAttributes & kept);
     for (const auto& file : files) {
         const auto source = attributes_of(dir / (std::string("src/") + file.name));
         const auto copy = attributes_of(dir / (std::string("dst/") + file.name));
