@@ -207,8 +207,8 @@ void give_ownership(int fd, const struct stat& source, const struct stat* curren
     const GivenOwnership given = rule.given({source.st_uid, source.st_gid}, source.st_mode, folder);
     if (current != nullptr && !given.from_source) return;
     const char* what = folder ? "folder" : "file";
-    const bool new_owner =
-        given.owner && (current == nullptr || given.owner->user != current->st_uid || given.owner->group != current->st_gid);
+    const bool new_owner = given.owner && (current == nullptr || given.owner->user != current->st_uid ||
+                                           given.owner->group != current->st_gid);
     if (new_owner && fchown(fd, given.owner->user, given.owner->group) != 0) {
         // A drive without owners (FAT, exFAT) refuses every one: the job goes on without.
         if (errno != EPERM && errno != EINVAL && errno != EOPNOTSUPP && errno != ENOSYS) {

@@ -55,8 +55,8 @@ void copy_open_file(const FileDescriptor& in, FileDescriptor& out, const Path& s
 // Whether the regular file open as existing (dst) already holds the bytes of the one open
 // as in (src): read side by side, stopping at the first difference. When it does, gives it
 // the owner and permission bits a copy would get and the times of src where they differ and tells
-// control its size; nothing else is written. False as well when those cannot be set. Raises OsError when src cannot be read, and
-// CopyCancelled when control asks to stop.
+// control its size; nothing else is written. False as well when those cannot be set. Raises OsError when src cannot be
+// read, and CopyCancelled when control asks to stop.
 bool keep_identical_open_file(const FileDescriptor& in, const FileDescriptor& existing, const Path& src,
                               const Path& dst, const CopyControl& control);
 

@@ -21,17 +21,17 @@ bool keeps_permissions(const Path& folder) {
     struct statfs info {};
     if (statfs(folder.c_str(), &info) != 0) return true;
     switch (static_cast<std::uint32_t>(info.f_type)) {
-    case 0x4d44:      // FAT
-    case 0x2011bab0:  // exFAT
-    case 0x5346544e:  // NTFS
-    case 0x7366746e:  // NTFS (ntfs3)
-    case 0x65735546:  // FUSE
-    case 0x517b:      // SMB
-    case 0xff534d42:  // CIFS
-    case 0xfe534d42:  // SMB2
-        return false;
-    default:
-        return true;
+        case 0x4d44:      // FAT
+        case 0x2011bab0:  // exFAT
+        case 0x5346544e:  // NTFS
+        case 0x7366746e:  // NTFS (ntfs3)
+        case 0x65735546:  // FUSE
+        case 0x517b:      // SMB
+        case 0xff534d42:  // CIFS
+        case 0xfe534d42:  // SMB2
+            return false;
+        default:
+            return true;
     }
 }
 

@@ -27,8 +27,8 @@ JobOutcome backup_profiles(const ProfileBackupRequest& request, JobEvents& event
     const std::string_view prefix =
         request.scope == ProfileScope::all ? ALL_PROFILES_BACKUP_PREFIX : PROFILE_BACKUP_PREFIX;
     // Every user's private files are in a set made elevated over every profile.
-    const Path set =
-        create_backup_set(request.backup_root, prefix, local_now(), runs_elevated() && request.scope == ProfileScope::all);
+    const Path set = create_backup_set(request.backup_root, prefix, local_now(),
+                                       runs_elevated() && request.scope == ProfileScope::all);
     // The set may lie inside a folder being backed up: no walk enters it, nor any other set
     // of the program, nor takes the program itself.
     const BackupExclusions left_out = backup_exclusions(request.backup_root, set);
