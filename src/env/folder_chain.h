@@ -115,6 +115,13 @@ bool copy_to_new_file(const FolderChain& from, const Path& name, const FolderCha
 // not indexed), as a folder made with its source as template has them. Raises OsError.
 void give_folder_metadata(const FolderChain& from, const FolderChain& made, const CopyControl& control);
 
+// Copies the file name of from, as copy_to_new_file does, straight into a new file to_name
+// of to, where the file can be written without a name and named only once complete (on
+// Linux, O_TMPFILE), so that no one ever sees part of it under that name. nullopt, having
+// written nothing, where it cannot; false, having named nothing, when to_name is taken.
+std::optional<bool> copy_to_own_name(const FolderChain& from, const Path& name, const FolderChain& to,
+                                     const Path& to_name, const CopyControl& control = {});
+
 // Whether the existing file to_name of to already holds the bytes of the file name of
 // from (same size, then read side by side up to the first difference); a file with more
 // than one name never counts, so that a copy replaces it. When it does, it

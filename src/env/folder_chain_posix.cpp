@@ -273,39 +273,58 @@ bool name_unnamed_file(const FileDescriptor& out, int folder, const Path& temp, 
 
 }  // namespace
 
+namespace {
+
+// Copies in into a new file of folder that has no name until it is complete, then names
+// it as: a copy killed meanwhile leaves nothing behind. nullopt, having written nothing,
+// where the file system (or a missing /proc) allows no unnamed file; false when as is taken.
+std::optional<bool> copy_unnamed(const FileDescriptor& in, int folder, const Path& as, const Path& src, const Path& dst,
+                                 const CopyControl& control) {
+    if (!can_name_unnamed_files()) return std::nullopt;
+    FileDescriptor out(openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR));
+    if (!out.valid()) return std::nullopt;
+    copy_open_file(in, out, src, dst, control);
+    if (!name_unnamed_file(out, folder, as, dst)) return false;
+    // A delayed write error can surface only here.
+    if (!out.close()) {
+        const int error = errno;
+        unlinkat(folder, as.c_str(), 0);
+        throw_os_error({error, std::generic_category()}, "Could not write file", dst);
+    }
+    return true;
+}
+
+}  // namespace
+
 bool copy_to_new_file(const FolderChain& from, const Path& name, const FolderChain& to, const Path& temp,
                       const CopyControl& control) {
     const Path src = from.path() / name;
     const FileDescriptor in = open_source(from, name);
     const Path dst = to.path() / temp;
     const int folder = to.handles().current();
-    // Written unnamed where the file system allows it, and named only once complete: a copy
-    // killed meanwhile leaves nothing behind. Elsewhere under its temporary name.
-    int out_fd = -1;
-    if (can_name_unnamed_files()) out_fd = openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    const bool unnamed = out_fd >= 0;
-    if (!unnamed)
-        out_fd = openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
-    if (out_fd < 0) {
+    if (const std::optional<bool> copied = copy_unnamed(in, folder, temp, src, dst, control)) return *copied;
+    FileDescriptor out(
+        openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR));
+    if (!out.valid()) {
         if (errno == EEXIST) return false;
         throw_creation_error("Could not create file", dst);
     }
-    FileDescriptor out(out_fd);
-    bool named = !unnamed;
     try {
         copy_open_file(in, out, src, dst, control);
-        if (unnamed) {
-            if (!name_unnamed_file(out, folder, temp, dst)) return false;
-            named = true;
-        }
-        // A delayed write error can surface only here.
         if (!out.close()) throw_last_os_error("Could not write file", dst);
     } catch (...) {
         if (out.valid()) out.close();
-        if (named) unlinkat(folder, temp.c_str(), 0);
+        unlinkat(folder, temp.c_str(), 0);
         throw;
     }
     return true;
+}
+
+std::optional<bool> copy_to_own_name(const FolderChain& from, const Path& name, const FolderChain& to,
+                                     const Path& to_name, const CopyControl& control) {
+    if (!can_name_unnamed_files()) return std::nullopt;
+    const FileDescriptor in = open_source(from, name);
+    return copy_unnamed(in, to.handles().current(), to_name, from.path() / name, to.path() / to_name, control);
 }
 
 void give_folder_metadata(const FolderChain& from, const FolderChain& made, const CopyControl& control) {

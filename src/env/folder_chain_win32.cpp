@@ -372,6 +372,12 @@ bool copy_to_new_file(const FolderChain& from, const Path& name, const FolderCha
     return true;
 }
 
+// Windows writes no file without a name.
+std::optional<bool> copy_to_own_name(const FolderChain&, const Path&, const FolderChain&, const Path&,
+                                     const CopyControl&) {
+    return std::nullopt;
+}
+
 void give_folder_metadata(const FolderChain& from, const FolderChain& made, const CopyControl&) {
     FILE_BASIC_INFO source{};
     if (!GetFileInformationByHandleEx(from.handles().levels.back().handle, FileBasicInfo, &source, sizeof source)) {
