@@ -8,6 +8,7 @@
 #include "copy/written_files.h"
 #include "env/errors.h"
 #include "env/folder_chain.h"
+#include "env/path_text.h"
 #include "env/platform.h"
 
 #include <atomic>
@@ -263,10 +264,10 @@ OsError blocking_error(const OsError& error, EntryState in_the_way) {
 // Everything the caller hears (files ended, bytes) is told one thread at a time.
 class TreeCopy final : public TreeVisitor {
 public:
-    TreeCopy(std::unique_ptr<FolderChain> destination, Path destination_path, bool made,
+    TreeCopy(std::unique_ptr<FolderChain> destination, const Path& destination_path, bool made,
              const std::optional<OsError>& blocked, LinkRule links, const CopyControl& control, SerialReport& report)
         : destination_(std::move(destination)),
-          destination_path_(std::move(destination_path)),
+          destination_path_(destination_path),
           fold_case_(destination_ && platform::names_fold_case(*destination_)),
           top_made_(made),
           links_(links),
@@ -296,14 +297,15 @@ public:
         // The first folder entered is the top, which the destination already stands for.
         if (entered_top_) {
             ++depth_;
-            destination_path_ /= folder.path().filename();
+            destination_path_.push(folder.name());
         }
         entered_top_ = true;
         // A second folder name that the destination takes for the first fails the files
         // for it; nothing merges into the first.
-        if (depth_ > 0 && !blocked_ && !claims_.back().claim(folder.path().filename())) {
-            blocked_ = Blocked{depth_, OsError(folder_name_collision_error(),
-                                               "Another folder of this copy already has the name", destination_path_)};
+        if (depth_ > 0 && !blocked_ && !claims_.back().claim(folder.name())) {
+            blocked_ =
+                Blocked{depth_, OsError(folder_name_collision_error(),
+                                        "Another folder of this copy already has the name", destination_path_.path())};
         }
         claims_.emplace_back(fold_case_);
         bool made = depth_ == 0 && top_made_;
@@ -325,13 +327,13 @@ public:
             destination_->leave();
         }
         --depth_;
-        destination_path_ = destination_path_.parent_path();
+        destination_path_.pop();
     }
 
     // Its files are not copied: the folder fails, so the loss is said. It is the top
     // itself until the walk has entered it, else a subfolder of the folder entered last.
     void unlistable_folder(const Path& folder) override {
-        report_.folder_failed(folder, entered_top_ ? destination_path_ / folder.filename() : destination_path_);
+        report_.folder_failed(folder, entered_top_ ? destination_path_ / folder.filename() : destination_path_.path());
     }
 
     void file(const FolderChain& folder, const Path& name, bool taken) override {
@@ -351,7 +353,7 @@ private:
     // Makes or enters the copy of folder; a folder it makes gets what is kept of folder.
     // Gives whether it made it.
     bool enter_destination(const FolderChain& folder) {
-        const Path name = folder.path().filename();
+        const Path name = folder.name();
         bool entered = false;
         try {
             const bool made = destination_->enter(name, true);
@@ -420,7 +422,7 @@ private:
     }
 
     std::unique_ptr<FolderChain> destination_;
-    Path destination_path_;  // where the folder entered last is copied to, for reports
+    PathText destination_path_;  // where the folder entered last is copied to, for reports
     bool fold_case_;         // whether the destination takes "Dir" and "dir" for one name
     std::vector<NameClaims> claims_;  // of each destination folder on the current path
     std::vector<bool> made_;          // whether the copy made each of them

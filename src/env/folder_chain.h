@@ -9,6 +9,7 @@
 #include "env/copy_control.h"
 #include "env/file_id.h"
 #include "env/path.h"
+#include "env/path_text.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -72,7 +73,9 @@ public:
     std::unique_ptr<FolderChain> open_here() const;
 
     // The current folder's path (for people and messages; never used to reach it).
-    const Path& path() const { return path_; }
+    Path path() const { return path_.path(); }
+    // Its last name.
+    Path name() const { return path_.name(); }
 
     // The current folder's entries in the order the system lists them, without "." and
     // "..". nullopt when they cannot be listed completely.
@@ -89,10 +92,10 @@ public:
     const Handles& handles() const { return *handles_; }
 
 private:
-    FolderChain(std::unique_ptr<Handles> handles, Path path);
+    FolderChain(std::unique_ptr<Handles> handles, const Path& path);
 
     std::unique_ptr<Handles> handles_;
-    Path path_;
+    PathText path_;
     std::size_t depth_ = 0;
 };
 

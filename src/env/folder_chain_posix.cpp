@@ -71,7 +71,8 @@ EntryKind kind_of(int dir_fd, const dirent& entry) {
     return EntryKind::file;
 }
 
-void check_plain(const Path& name, const Path& folder) {
+template <typename Folder>
+void check_plain(const Path& name, const Folder& folder) {
     if (!is_plain_name(name)) throw_os_error(std::make_error_code(std::errc::invalid_argument), "Not a plain name", folder / name);
 }
 
@@ -108,17 +109,17 @@ FolderChain::FolderChain(const Path& top, bool create) : handles_(std::make_uniq
     handles_->levels.back().id = id_of_fd(fd, top);
 }
 
-FolderChain::FolderChain(std::unique_ptr<Handles> handles, Path path)
-    : handles_(std::move(handles)), path_(std::move(path)) {}
+FolderChain::FolderChain(std::unique_ptr<Handles> handles, const Path& path)
+    : handles_(std::move(handles)), path_(path) {}
 
 FolderChain::~FolderChain() = default;
 
 std::unique_ptr<FolderChain> FolderChain::open_here() const {
     const int fd = fcntl(handles_->current(), F_DUPFD_CLOEXEC, 0);
-    if (fd < 0) throw_last_os_error("Could not open folder", path_);
+    if (fd < 0) throw_last_os_error("Could not open folder", path_.path());
     auto handles = std::make_unique<Handles>();
     handles->levels.push_back({fd, id()});
-    return std::unique_ptr<FolderChain>(new FolderChain(std::move(handles), path_));
+    return std::unique_ptr<FolderChain>(new FolderChain(std::move(handles), path_.path()));
 }
 
 bool FolderChain::enter(const Path& name, bool create) {
@@ -137,13 +138,13 @@ bool FolderChain::enter(const Path& name, bool create) {
         }
         throw_os_error({error, std::generic_category()}, "Could not open folder", path_ / name);
     }
-    FileId id{};
-    try {
-        id = id_of_fd(fd, path_ / name);
-    } catch (...) {
+    struct stat opened {};
+    if (fstat(fd, &opened) != 0) {
+        const int error = errno;
         ::close(fd);
-        throw;
+        throw_os_error({error, std::generic_category()}, "Could not read folder", path_ / name);
     }
+    const FileId id = id_of_stat(opened);
     auto& levels = handles_->levels;
     levels.push_back({fd, id});
     // Keeps the top and the folders nearest the current one open.
@@ -154,7 +155,7 @@ bool FolderChain::enter(const Path& name, bool create) {
             far.fd = -1;
         }
     }
-    path_ /= name;
+    path_.push(name);
     ++depth_;
     return made;
 }
@@ -163,8 +164,8 @@ void FolderChain::leave() {
     auto& levels = handles_->levels;
     if (levels.size() < 2) return;
     Handles::Level& above = levels[levels.size() - 2];
-    const Path above_path = path_.parent_path();
     if (above.fd < 0) {
+        const Path above_path = path_.path().parent_path();
         const int fd = openat(handles_->current(), "..", FOLDER_FLAGS | O_NOFOLLOW);
         if (fd < 0) throw_last_os_error("Could not open folder", above_path);
         above.fd = fd;
@@ -175,7 +176,7 @@ void FolderChain::leave() {
     }
     ::close(levels.back().fd);
     levels.pop_back();
-    path_ = above_path;
+    path_.pop();
     --depth_;
 }
 
