@@ -5,7 +5,6 @@
 #include "job_fixtures.h"
 #include "support/case_insensitive_mount.h"
 #include "support/recording_events.h"
-#include "support/scoped_env.h"
 #include "support/system_words.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
@@ -30,7 +29,7 @@ using testing::write_file;
 class ProfileBackup : public ::testing::Test {
 protected:
     bool backup(ProfileScope scope = ProfileScope::current) {
-        return run_backup_profile({root, scope, profile}, events);
+        return run_backup_profile({root, scope, profile, users}, events);
     }
     JsonValue manifest() { return testing::written_manifest(testing::only_set(root)); }
     Path set_data() { return testing::only_set(root) / "Profiles" / "alice"; }
@@ -38,6 +37,7 @@ protected:
     TempDir dir;
     Path profile = dir / "alice";
     Path root = dir / "backups";
+    Path users = dir / "drive/Users";
     RecordingEvents events;
 };
 
@@ -90,7 +90,6 @@ TEST_F(ProfileBackup, ABackupOfNothingSaysSoAndKeepsNoSet) {
         // No users root: no profile at all.
         {ProfileScope::all, "Done: None | Not present: None | Not copied: None"},
     };
-    testing::ScopedEnv drive("SystemDrive", path_text(dir / "no-such-drive"));
     for (const auto& test : cases) {
         events = {};
         ASSERT_TRUE(backup(test.scope));
@@ -106,13 +105,14 @@ TEST_F(ProfileBackup, ABackupOfNothingSaysSoAndKeepsNoSet) {
 }
 
 TEST_F(ProfileBackup, AllProfilesTakesEveryProfileUnderTheUsersRoot) {
-    write_file(dir / "drive/Users/Bob/Music/song.mp3", "la");
-    write_file(dir / "drive/Users/Public/Music/shared.mp3", "no");
-    testing::ScopedEnv drive("SystemDrive", path_text(dir / "drive"));
+    write_file(users / "Bob/Music/song.mp3", "la");
+    write_file(users / "Public/Music/shared.mp3", "no");
     ASSERT_TRUE(backup(ProfileScope::all));
     const Path set = testing::only_set(root);
     EXPECT_EQ(std::vector<std::string>{"Bob/ProfileFolders/Music/song.mp3"}, testing::files_under(set / "Profiles"));
-    EXPECT_EQ(1u, manifest().find("source_profiles")->as_array().size());
+    const JsonArray& records = manifest().find("source_profiles")->as_array();
+    ASSERT_EQ(1u, records.size());
+    EXPECT_EQ(path_text(users / "Bob"), records[0].find("profile_path")->as_string());
 }
 
 TEST_F(ProfileBackup, LockedFileInDocumentsMarksThePartialItemAndLandsInTheManifest) {
