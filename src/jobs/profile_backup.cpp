@@ -38,9 +38,15 @@ JobOutcome backup_profiles(const ProfileBackupRequest& request, JobEvents& event
     const Path& users_root = request.users_root;
     // Where each profile's folders are is asked once: the count and the copy then agree.
     std::vector<KnownFolders> profiles;
+    // Elevated, a profile behind a link is not read at all, nor are its settings.
+    std::vector<std::pair<Path, Path>> behind_links;  // each profile and the link met on the way
     for (const Path& profile :
          get_target_profiles_for_backup(request.scope, request.current_user_profile, users_root)) {
-        profiles.push_back(find_known_folders(profile));
+        if (const std::optional<Path> link = link_on_the_way(users_root, profile)) {
+            behind_links.emplace_back(profile, *link);
+        } else {
+            profiles.push_back(find_known_folders(profile));
+        }
     }
     const Path profiles_dir = set / path_from_text(PROFILES_DIR);
     ensure_folder(profiles_dir);
@@ -49,6 +55,11 @@ JobOutcome backup_profiles(const ProfileBackupRequest& request, JobEvents& event
     JobTally tally(events, step, cancel);
     tally.count([&] { return count_total_profile_backup_files(profiles, users_root, excluded, cancel); });
     if (const std::string note = left_out_note(left_out, profiles); !note.empty()) tally.note(note);
+    for (const auto& [profile, link] : behind_links) {
+        tally.pass_over(
+            "Scanning profile: " + path_name(profile) + "...",
+            {.source = profile, .destination = profiles_dir, .reason = link_reason(profile, link), .folder = true});
+    }
     ProfileManifest manifest{
         .profile_scope = request.scope, .created = local_now(), .source_profiles = {}, .locked_files = {}};
     const Ownership ownership = Ownership::kept();

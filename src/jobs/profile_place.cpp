@@ -1,6 +1,9 @@
 #include "jobs/profile_place.h"
 
+#include "copy/failure_reason.h"
 #include "env/environment.h"
+#include "env/errors.h"
+#include "env/folder_chain.h"
 
 #include <iterator>
 #include <string>
@@ -47,6 +50,35 @@ CopyPlace unfollowed_place(const Path& users_root, const Path& profile, const Pa
 CopyPlace profile_place(const Path& users_root, const Path& profile) {
     if (runs_elevated()) return unfollowed_place(users_root, profile, profile);
     return {profile};
+}
+
+std::optional<Path> link_on_the_way(const Path& users_root, const Path& profile) {
+    const CopyPlace place = profile_place(users_root, profile);
+    if (place.below.empty()) return std::nullopt;
+    try {
+        platform::FolderChain chain(place.followed, false);
+        for (const Path& name : place.below) {
+            const platform::EntryState state = chain.entry(name).state;
+            if (state == platform::EntryState::link) return chain.path() / name;
+            // Nothing there yet (a restore makes it), or a file in the way, which the copy reports.
+            if (state != platform::EntryState::folder) return std::nullopt;
+            chain.enter(name, false);
+        }
+    } catch (const OsError& error) {
+        // Swapped for a link since the look.
+        if (error.code() == platform::link_error()) return error.path();
+        // Any other failure is the copy's to meet and report, as it does below any folder.
+    }
+    return std::nullopt;
+}
+
+std::string link_reason(const Path& profile, const Path& link) {
+    if (path_text(link) == path_text(profile)) {
+        return failure_reason(OsError(platform::link_error(), "Will not go through the link", link));
+    }
+    std::string reason = "below a link (";
+    reason.append(path_text(link)).append("); not followed");
+    return reason;
 }
 
 }  // namespace vellmorn

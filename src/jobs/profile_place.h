@@ -4,6 +4,9 @@
 #include "copy/copy_types.h"
 #include "env/path.h"
 
+#include <optional>
+#include <string>
+
 namespace vellmorn {
 
 // place, the profile or a place in or beside it, as an elevated job reaches it: from the
@@ -18,6 +21,16 @@ CopyPlace unfollowed_place(const Path& users_root, const Path& profile, const Pa
 // administrator's copy elsewhere. Loose files and everything inside the folders are never
 // followed (inside()).
 CopyPlace profile_place(const Path& users_root, const Path& profile);
+
+// The first link on an elevated job's way to the profile below the folder it follows (the
+// profile folder itself included); nullopt when there is none, or when the job runs as the
+// user and follows them all. Only a look: the copies that follow never go through a link
+// either, whatever stands there by then.
+std::optional<Path> link_on_the_way(const Path& users_root, const Path& profile);
+
+// Why a job passes over a profile that link_on_the_way found link on the way to, as the
+// final dialog lists it: "a link; not followed" for the profile folder itself.
+std::string link_reason(const Path& profile, const Path& link);
 
 // A place inside a backup set: the set folder as chosen, nothing inside it followed.
 inline CopyPlace set_place(const Path& set, const Path& inside) { return {set, inside}; }

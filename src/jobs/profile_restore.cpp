@@ -47,6 +47,13 @@ JobOutcome restore_profiles(const ProfileRestoreRequest& request, JobEvents& eve
                            path_text(place.target) + "\"): its files were not restored.");
         }
         const Path& target = onto_current ? request.current_user_profile : place.target;
+        // Elevated, nothing of a profile behind a link is written, nor are its settings read.
+        if (const std::optional<Path> link = link_on_the_way(request.users_root, target)) {
+            tally.pass_over(
+                "Restoring " + place.name + "...",
+                {.source = place.data, .destination = target, .reason = link_reason(target, *link), .folder = true});
+            continue;
+        }
         if (std::find(targets.begin(), targets.end(), target) == targets.end()) targets.push_back(target);
         const Path data = path_from_text(PROFILES_DIR) / place.data.filename();
         const KnownFolders folders = find_known_folders(target);
