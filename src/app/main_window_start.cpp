@@ -64,12 +64,41 @@ std::string target_with_places(const std::string& target, const Path& users_root
     return text;
 }
 
+// Whether a restore to the recorded profiles writes this one: it stops at a record it cannot
+// read or that names no full path, which the current folder would complete.
+bool is_restored(const RecordedProfile& profile) {
+    return profile.readable && is_full_path(path_from_text(profile.path));
+}
+
+// Where a restore to the recorded profiles writes, a line each: every profile with its moved
+// folders up to a record it stops at, which is said, and the profiles after it.
+std::vector<std::string> profile_target_lines(const std::vector<RecordedProfile>& profiles, const Path& users_root) {
+    std::vector<std::string> lines;
+    bool stopped = false;
+    for (const RecordedProfile& profile : profiles) {
+        if (stopped) {
+            lines.push_back((profile.path.empty() ? profile.name : profile.path) +
+                            ": not restored, as the restore stops before it.");
+        } else if (!profile.readable) {
+            lines.push_back(profile.name +
+                            ": not restored, as its record in this backup cannot be read; the restore "
+                            "stops there.");
+        } else if (!is_restored(profile)) {
+            lines.push_back(profile.name + ": not restored, as this backup records no full profile folder for it (\"" +
+                            profile.path + "\"); the restore stops there.");
+        } else {
+            lines.push_back(target_with_places(profile.path, users_root));
+        }
+        stopped = stopped || !is_restored(profile);
+    }
+    return lines;
+}
+
 // What a restore question names: the set, the time it was made, and where it goes.
-std::string restore_lines(const Path& set, const std::string& created, const std::vector<std::string>& targets,
-                          const Path& users_root) {
+std::string restore_lines(const Path& set, const std::string& created, const std::vector<std::string>& targets) {
     std::string lines = backup_line(set, created) + "\nRestore to:";
     if (targets.empty()) lines += " no profile is recorded in this backup.";
-    for (const std::string& target : targets) lines.append("\n").append(target_with_places(target, users_root));
+    for (const std::string& target : targets) lines.append("\n").append(target);
     return lines;
 }
 
@@ -170,12 +199,12 @@ void MainWindow::start_restore_profile() {
                                  "not included here.\nExisting files may be overwritten.\n\nContinue?";
     const Path& users_root = environment_.users_root;
     RestoreTarget target = RestoreTarget::recorded;
-    if (may_restore_onto_current_profile(check.scope, check.profile_paths.size()) &&
-        !is_logged_in_profile(check.profile_paths.front(), current_user_profile_)) {
+    if (may_restore_onto_current_profile(check.scope, check.profiles.size()) && is_restored(check.profiles.front()) &&
+        !is_logged_in_profile(check.profiles.front().path, current_user_profile_)) {
         // Someone moving to a new machine, or to another account, restores into the profile
         // they use now. The recorded one is picked at the start while it exists here: on a new
         // PC it would be a profile folder no account uses.
-        const std::string& recorded = check.profile_paths.front();
+        const std::string& recorded = check.profiles.front().path;
         const bool recorded_here = path_exists(path_from_text(recorded));
         const std::string lines =
             backup_line(*current_restore_path_, check.created) + "\nRestore to: the profile chosen below.";
@@ -188,7 +217,8 @@ void MainWindow::start_restore_profile() {
         if (!chosen) return;
         if (*chosen == 1) target = RestoreTarget::current;
     } else {
-        const std::string lines = restore_lines(*current_restore_path_, check.created, check.profile_paths, users_root);
+        const std::string lines =
+            restore_lines(*current_restore_path_, check.created, profile_target_lines(check.profiles, users_root));
         if (!dialogs_.ask_yes_no("Start Profile Restore", with_lines(question, lines), DefaultAnswer::no)) return;
     }
     launch(JobKind::restore,
@@ -216,8 +246,7 @@ void MainWindow::start_restore_chrome_only() {
     const RestoreCheck check = checked_restore_source(current_restore_path_, CHROME_BACKUP_TYPE, dialogs_);
     if (!check.passed()) return;
     const std::string lines = restore_lines(*current_restore_path_, check.created,
-                                            {path_text(current_user_profile_ / path_from_text(CHROME_RELATIVE_PATH))},
-                                            environment_.users_root);
+                                            {path_text(current_user_profile_ / path_from_text(CHROME_RELATIVE_PATH))});
     if (!dialogs_.ask_yes_no("Start Chrome Restore",
                              with_lines("This will restore Chrome data only for the currently logged-in user.\n\n"
                                         "Existing Chrome files may be overwritten.\nClose Chrome first.\n\n"
