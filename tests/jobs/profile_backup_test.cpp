@@ -5,6 +5,7 @@
 #include "job_fixtures.h"
 #include "support/case_insensitive_mount.h"
 #include "support/recording_events.h"
+#include "support/scoped_env.h"
 #include "support/system_words.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
@@ -114,6 +115,26 @@ TEST_F(ProfileBackup, AllProfilesTakesEveryProfileUnderTheUsersRoot) {
     ASSERT_EQ(1u, records.size());
     EXPECT_EQ(path_text(users / "Bob"), records[0].find("profile_path")->as_string());
 }
+
+#ifdef _WIN32
+// Where SystemDrive names no drive, the machine's profiles are nowhere: the backup says so and
+// takes nothing from the current folder.
+TEST_F(ProfileBackup, EveryProfileWithoutAUsersRootFailsAndSaysWhy) {
+    write_file(dir / "foo/Users/planted/notes.txt", "not a profile");
+    testing::ScopedEnv drive("SystemDrive", "foo");
+    const Path before = fs::current_path();
+    fs::current_path(dir.path());
+    const bool done = run_backup_profile({root, ProfileScope::all, profile}, events);
+    fs::current_path(before);
+    EXPECT_FALSE(done);
+    const std::string error = events.last("error").text;
+    EXPECT_TRUE(error.starts_with("Backup Failed|Profile backup failed.")) << error;
+    EXPECT_NE(std::string::npos,
+              error.find("The profiles on this machine could not be found: SystemDrive is \"foo\", which names no "
+                         "drive."))
+        << error;
+}
+#endif
 
 TEST_F(ProfileBackup, LockedFileInDocumentsMarksThePartialItemAndLandsInTheManifest) {
     write_file(profile / "Documents/open.docx", "busy");
