@@ -4,15 +4,15 @@
 
 namespace vellmorn {
 
-std::vector<ListedSet> sets_beyond_newest(const std::vector<ListedSet>& listed, std::size_t keep) {
+std::vector<std::size_t> sets_beyond_newest(const std::vector<ListedSet>& listed, std::size_t keep) {
     std::map<SetKind, std::size_t> kept;
-    std::vector<ListedSet> older;
-    for (const ListedSet& set : listed) {
-        if (set.state != SetState::complete) continue;
-        if (kept[set.kind] < keep) {
-            ++kept[set.kind];
+    std::vector<std::size_t> older;
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        if (listed[i].state != SetState::complete) continue;
+        if (kept[listed[i].kind] < keep) {
+            ++kept[listed[i].kind];
         } else {
-            older.push_back(set);
+            older.push_back(i);
         }
     }
     return older;

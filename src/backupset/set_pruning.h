@@ -8,9 +8,9 @@
 
 namespace vellmorn {
 
-// The complete sets of each kind beyond the newest keep of that kind, in the order of
-// listed (newest first). Sets that are not complete are never among them: they are no
-// backup to keep, and a person decides on each.
-std::vector<ListedSet> sets_beyond_newest(const std::vector<ListedSet>& listed, std::size_t keep);
+// The complete sets of each kind beyond the newest keep of that kind, as indices into
+// listed (newest first), in its order. Sets that are not complete are never among them:
+// they are no backup to keep, and a person decides on each.
+std::vector<std::size_t> sets_beyond_newest(const std::vector<ListedSet>& listed, std::size_t keep);
 
 }  // namespace vellmorn

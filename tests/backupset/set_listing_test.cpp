@@ -162,7 +162,7 @@ TEST(SetPruning, OffersTheOlderCompleteSetsOfEachKind) {
     };
     const auto names = [&](std::size_t keep) {
         std::vector<std::string> out;
-        for (const ListedSet& older : sets_beyond_newest(listed, keep)) out.push_back(older.name());
+        for (const std::size_t older : sets_beyond_newest(listed, keep)) out.push_back(listed[older].name());
         return out;
     };
     EXPECT_EQ((std::vector<std::string>{"p2", "c1", "p1"}), names(1));

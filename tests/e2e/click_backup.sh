@@ -65,7 +65,7 @@ printf 'loose' > "$profile/$marker loose.txt"
 # Starts the program, waits for its window, presses Tab $1 times and then Space, and runs
 # the check $2 for what that should bring. The window opens with the keyboard on its first
 # control, the checked scope button; the focus chain then runs: location entry, Browse,
-# Open Backup, restore source entry, Select Backup, Verify Backup, Backup Profile. A key that reached the
+# Open Backup, Backups..., restore source entry, Select Backup, Verify Backup, Backup Profile. A key that reached the
 # window before it was ready leaves the focus unknown, so a failed check starts afresh
 # (three times at most).
 start_and_press() {
@@ -85,7 +85,7 @@ start_and_press() {
 }
 
 question_shown() { question=$(find_window "Start Profile Backup" 20); }
-start_and_press 7 question_shown
+start_and_press 8 question_shown
 # Yes is the question's default button; a key lost while the question takes the focus is
 # sent again.
 for _ in 1 2 3 4 5; do
