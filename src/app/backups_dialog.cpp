@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -27,7 +28,7 @@ namespace vellmorn {
 
 namespace {
 
-enum Column { TIME, KIND, PROFILES, FILES, SIZE, ONLY_HERE, STATE, FOLDER, COLUMNS };
+enum Column { TIME, KIND, PROFILES, FILES, SIZE, FREES, STATE, COLUMNS };
 
 constexpr const char* COUNTING = "Counting\u2026";
 
@@ -58,10 +59,9 @@ BackupsDialog::BackupsDialog(MainWindow& window, const Path& backup_root, std::v
     auto* rows = new QVBoxLayout(this);
     rows->addWidget(new QLabel(to_qstring("Backups in " + path_text(backup_root) + ", newest first:")));
     table_ = new QTableWidget(static_cast<int>(shown_.size()), COLUMNS);
-    table_->setHorizontalHeaderLabels(
-        {"Date and time", "Kind", "Profiles", "Files", "Size", "Only in this backup", "State", "Folder"});
-    table_->horizontalHeaderItem(ONLY_HERE)->setToolTip(
-        QStringLiteral("What deleting it would free: the files no other backup shares"));
+    table_->setHorizontalHeaderLabels({"Date and time", "Kind", "Profiles", "Files", "Size", "Frees", "State"});
+    table_->horizontalHeaderItem(FREES)->setToolTip(
+        QStringLiteral("The space deleting the backup would free: its files that no other backup shares"));
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -76,8 +76,15 @@ BackupsDialog::BackupsDialog(MainWindow& window, const Path& backup_root, std::v
     connect(table_, &QTableWidget::itemSelectionChanged, this, [this] { update_buttons(); });
     update_buttons();
 
+    // Wide enough for every column, as far as the screen allows.
     const QRect room = (parent != nullptr ? parent->screen() : QApplication::primaryScreen())->availableGeometry();
-    resize(QSize(960, 460).boundedTo(room.size()));
+    const int columns = table_->horizontalHeader()->length() + 2 * table_->frameWidth() +
+                        table_->verticalScrollBar()->sizeHint().width();
+    const QMargins margins = rows->contentsMargins();
+    resize(QSize(std::max(columns + margins.left() + margins.right(), 720), 460).boundedTo(room.size()));
+    // The keyboard starts in the list, on the newest set.
+    if (!shown_.empty()) table_->selectRow(0);
+    table_->setFocus(Qt::OtherFocusReason);
     start_counting();
 }
 
@@ -90,10 +97,12 @@ void BackupsDialog::add_rows() {
         table_->setItem(r, TIME, cell(set.time));
         table_->setItem(r, KIND, cell(std::string(kind_text(set.kind))));
         table_->setItem(r, PROFILES, cell(joined_names(set.profiles)));
-        for (const int column : {FILES, SIZE, ONLY_HERE}) table_->setItem(r, column, cell(COUNTING, true));
+        for (const int column : {FILES, SIZE, FREES}) table_->setItem(r, column, cell(COUNTING, true));
         table_->setItem(r, STATE, cell(state_text(set)));
-        table_->setItem(r, FOLDER, cell(set.name()));
-        table_->item(r, FOLDER)->setToolTip(to_qstring(path_text(set.folder)));
+        // The folder, which the date and kind name for every set the program made, on every cell.
+        for (int column = 0; column < COLUMNS; ++column) {
+            table_->item(r, column)->setToolTip(to_qstring(path_text(set.folder)));
+        }
     }
 }
 
@@ -196,10 +205,10 @@ void BackupsDialog::show_count(std::size_t row, std::optional<SetSpace> space, s
     if (space) {
         table_->item(r, FILES)->setText(to_qstring(count_text(space->files)));
         table_->item(r, SIZE)->setText(to_qstring(size_text(space->bytes)));
-        table_->item(r, ONLY_HERE)->setText(to_qstring(size_text(space->bytes_only_here)));
+        table_->item(r, FREES)->setText(to_qstring(size_text(space->bytes_only_here)));
         return;
     }
-    for (const int column : {FILES, SIZE, ONLY_HERE}) {
+    for (const int column : {FILES, SIZE, FREES}) {
         table_->item(r, column)->setText(QStringLiteral("?"));
         table_->item(r, column)->setToolTip(to_qstring(shown.count_error));
     }

@@ -89,19 +89,17 @@ private slots:
         QTableWidget& table = *dialog->table();
         const QString counting = QString::fromUtf8("Counting\u2026");
         QCOMPARE(table.rowCount(), 4);
-        QCOMPARE(row_texts(table, 0),
-                 (QStringList{"2025-03-09 10:00:00", "Current profile", "", counting, counting, counting,
-                              "Incomplete (no manifest)", "profile_backup_2025-03-09_10-00-00"}));
+        QCOMPARE(row_texts(table, 0), (QStringList{"2025-03-09 10:00:00", "Current profile", "", counting, counting,
+                                                   counting, "Incomplete (no manifest)"}));
         QCOMPARE(row_texts(table, 1), (QStringList{"2025-03-08 14:05:09", "All profiles", "alice", counting, counting,
-                                                   counting, "Complete", "all_profiles_backup_2025-03-08_14-05-09"}));
-        QCOMPARE(row_texts(table, 3),
-                 (QStringList{"2025-03-01 10:00:00", "Chrome", "", counting, counting, counting,
-                              "Manifest unreadable: It holds no JSON object.", "chrome_backup_2025-03-01_10-00-00"}));
+                                                   counting, "Complete"}));
+        QCOMPARE(row_texts(table, 3), (QStringList{"2025-03-01 10:00:00", "Chrome", "", counting, counting, counting,
+                                                   "Manifest unreadable: It holds no JSON object."}));
 
         QTRY_VERIFY_WITH_TIMEOUT(dialog->counting_done(), 20000);
         const QString size = to_qstring(size_text(bytes_of(whole)));
-        QCOMPARE(row_texts(table, 2), (QStringList{"2025-03-07 14:05:09", "Current profile", "alice", "2", size, size,
-                                                   "Complete", "profile_backup_2025-03-07_14-05-09"}));
+        QCOMPARE(row_texts(table, 2),
+                 (QStringList{"2025-03-07 14:05:09", "Current profile", "alice", "2", size, size, "Complete"}));
         const QString one_byte = to_qstring(size_text(1));
         QCOMPARE(row_texts(table, 0).mid(3, 3), (QStringList{"1", one_byte, one_byte}));
     }
