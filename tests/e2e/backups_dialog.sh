@@ -7,16 +7,7 @@
 # Usage: backups_dialog.sh linux PROGRAM WORK_DIR
 #        backups_dialog.sh wine  PROGRAM.exe WORK_DIR WINE_RUN
 set -eu
-kind="$1"
-program="$2"
-work="$3"
-wine_run="${4:-}"
-
-rm -rf "$work"
-location="$work/usb-stick"
-mkdir -p "$location"
-cp "$program" "$location/"
-app="$location/$(basename "$program")"
+. "$(dirname "$0")/usb_stick.sh"
 if [ "$kind" = wine ]; then
     win() { "$wine_run" "$@" | tr -d '\r'; }
 else
@@ -54,25 +45,6 @@ older="$location/profile_backup_2025-03-07_14-05-09"
 newer="$location/profile_backup_2025-03-08_14-05-09"
 
 . "$(dirname "$0")/x_session.sh"
-
-# Sends keys $2... to the window $1, once it has the keyboard.
-keys_to() {
-    window="$1"
-    shift
-    xdotool windowfocus --sync "$window" 2>/dev/null || true
-    sleep 0.3
-    xdotool key "$@"
-}
-
-# Presses $2 in the window $1 until a window titled $3 shows (a key lost while the window
-# takes the focus is sent again); prints its id.
-press_until() {
-    for _ in 1 2 3 4 5; do
-        keys_to "$1" "$2"
-        find_window "$3" 10 && return 0
-    done
-    fail "$2 did not bring \"$3\""
-}
 
 start_program
 main=$(wait_window Vellmorn 120)

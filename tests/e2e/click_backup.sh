@@ -9,17 +9,8 @@
 # Usage: click_backup.sh linux PROGRAM WORK_DIR
 #        click_backup.sh wine  PROGRAM.exe WORK_DIR WINE_RUN
 set -eu
-kind="$1"
-program="$2"
-work="$3"
-wine_run="${4:-}"
-
 # The program runs from a folder of its own, as from a USB stick.
-rm -rf "$work"
-location="$work/usb-stick"
-mkdir -p "$location"
-cp "$program" "$location/"
-app="$location/$(basename "$program")"
+. "$(dirname "$0")/usb_stick.sh"
 
 # The profile: on Linux a folder of the test's own, named by USERPROFILE; under Wine the
 # prefix's own user profile, where the test's files go into folders of their own. Its
