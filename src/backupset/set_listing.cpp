@@ -7,6 +7,7 @@
 #include "env/fs_queries.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <optional>
 
@@ -105,28 +106,13 @@ std::vector<ListedSet> list_backup_sets(const Path& backup_root) {
 }
 
 std::string_view kind_text(SetKind kind) {
-    switch (kind) {
-        case SetKind::current_profile:
-            return "Current profile";
-        case SetKind::all_profiles:
-            return "All profiles";
-        case SetKind::chrome:
-            return "Chrome";
-        case SetKind::unknown:
-            break;
-    }
-    return "Unknown";
+    constexpr std::array<std::string_view, 4> TEXTS{"Current profile", "All profiles", "Chrome", "Unknown"};
+    return TEXTS[static_cast<std::size_t>(kind)];
 }
 
 std::string state_text(const ListedSet& set) {
-    switch (set.state) {
-        case SetState::complete:
-            return "Complete";
-        case SetState::incomplete:
-            return "Incomplete (no manifest)";
-        case SetState::unreadable:
-            break;
-    }
+    if (set.state == SetState::complete) return "Complete";
+    if (set.state == SetState::incomplete) return "Incomplete (no manifest)";
     return "Manifest unreadable: " + set.reason;
 }
 

@@ -11,8 +11,10 @@
 
 namespace vellmorn {
 
+// In this order: kind_text and the driver's names follow it.
 enum class SetKind { current_profile, all_profiles, chrome, unknown };
 
+// In this order: the driver's names follow it.
 enum class SetState {
     complete,    // its manifest reads as a kind of backup this program makes
     incomplete,  // no manifest: a backup stopped, killed or failed while writing it

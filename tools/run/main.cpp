@@ -16,6 +16,7 @@
 #include "jobs/set_deletion.h"
 #include "jobs/verify.h"
 
+#include <array>
 #include <charconv>
 #include <cstdio>
 #include <map>
@@ -128,32 +129,9 @@ int verify(const VerifyRequest& request, JobEvents& events) {
     return covers_profile(result) ? 0 : 1;
 }
 
-// The JSON name of a set's kind and state.
-const char* kind_name(SetKind kind) {
-    switch (kind) {
-        case SetKind::current_profile:
-            return "profile";
-        case SetKind::all_profiles:
-            return "all_profiles";
-        case SetKind::chrome:
-            return "chrome";
-        case SetKind::unknown:
-            break;
-    }
-    return "unknown";
-}
-
-const char* state_name(SetState state) {
-    switch (state) {
-        case SetState::complete:
-            return "complete";
-        case SetState::incomplete:
-            return "incomplete";
-        case SetState::unreadable:
-            break;
-    }
-    return "unreadable";
-}
+// The JSON names of a set's kinds and states, in the order of their enums.
+constexpr std::array<const char*, 4> KIND_NAMES{"profile", "all_profiles", "chrome", "unknown"};
+constexpr std::array<const char*, 3> STATE_NAMES{"complete", "incomplete", "unreadable"};
 
 // Prints a line for each set, newest first, with its files and sizes; 1 when the location
 // or a set's files could not be read.
@@ -167,8 +145,9 @@ int list(const Path& root) {
     }
     int status = 0;
     for (const ListedSet& set : sets) {
-        std::string line = "{\"name\":" + json_string(set.name()) + ",\"kind\":\"" + kind_name(set.kind) +
-                           "\",\"time\":" + json_string(set.time) + ",\"profiles\":" + json_list(set.profiles);
+        std::string line = "{\"name\":" + json_string(set.name()) + ",\"kind\":\"" +
+                           KIND_NAMES[static_cast<std::size_t>(set.kind)] + "\",\"time\":" + json_string(set.time) +
+                           ",\"profiles\":" + json_list(set.profiles);
         try {
             const SetSpace space = measure_set(set.folder);
             line += ",\"files\":" + std::to_string(space.files) + ",\"bytes\":" + std::to_string(space.bytes) +
@@ -178,7 +157,7 @@ int list(const Path& root) {
                 ",\"files\":null,\"bytes\":null,\"bytes_only_here\":null,\"count_error\":" + json_string(error.what());
             status = 1;
         }
-        line += ",\"state\":\"" + std::string(state_name(set.state)) + "\"";
+        line += ",\"state\":\"" + std::string(STATE_NAMES[static_cast<std::size_t>(set.state)]) + "\"";
         if (set.state == SetState::unreadable) line += ",\"reason\":" + json_string(set.reason);
         line += "}\n";
         std::fwrite(line.data(), 1, line.size(), stdout);
