@@ -39,6 +39,8 @@ struct EnvironmentSources {
     std::function<Path()> current_user_profile;
     std::function<Path()> default_backup_location;
     std::function<bool()> is_admin;
+    // The folder of every profile for the jobs; empty for the system's (machine_profiles.h).
+    Path users_root = {};
 
     static EnvironmentSources system();
 };

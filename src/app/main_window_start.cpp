@@ -11,6 +11,7 @@
 #include "env/file_id.h"
 #include "env/fs_queries.h"
 #include "env/known_folders.h"
+#include "env/machine_profiles.h"
 #include "env/profile_folders.h"
 #include "env/writable_folder.h"
 #include "jobs/backup_exclusions.h"
@@ -55,19 +56,49 @@ std::string backup_line(const Path& set, const std::string& created) {
 
 // A profile a restore writes to, followed by the places of its folders that are not their
 // usual ones in it.
-std::string target_with_places(const std::string& target) {
+std::string target_with_places(const std::string& target, const Path& users_root) {
     std::string text = target;
-    for (const std::string& line : restore_place_lines(find_known_folders(path_from_text(target)))) {
+    for (const std::string& line : restore_place_lines(find_known_folders(path_from_text(target)), users_root)) {
         text += "\n    " + line;
     }
     return text;
+}
+
+// Whether a restore to the recorded profiles writes this one: it stops at a record it cannot
+// read or that names no full path, which the current folder would complete.
+bool is_restored(const RecordedProfile& profile) {
+    return profile.readable && is_full_path(path_from_text(profile.path));
+}
+
+// Where a restore to the recorded profiles writes, a line each: every profile with its moved
+// folders up to a record it stops at, which is said, and the profiles after it.
+std::vector<std::string> profile_target_lines(const std::vector<RecordedProfile>& profiles, const Path& users_root) {
+    std::vector<std::string> lines;
+    bool stopped = false;
+    for (const RecordedProfile& profile : profiles) {
+        if (stopped) {
+            lines.push_back((profile.path.empty() ? profile.name : profile.path) +
+                            ": not restored, as the restore stops before it.");
+        } else if (!profile.readable) {
+            lines.push_back(profile.name +
+                            ": not restored, as its record in this backup cannot be read; the restore "
+                            "stops there.");
+        } else if (!is_restored(profile)) {
+            lines.push_back(profile.name + ": not restored, as this backup records no full profile folder for it (\"" +
+                            profile.path + "\"); the restore stops there.");
+        } else {
+            lines.push_back(target_with_places(profile.path, users_root));
+        }
+        stopped = stopped || !is_restored(profile);
+    }
+    return lines;
 }
 
 // What a restore question names: the set, the time it was made, and where it goes.
 std::string restore_lines(const Path& set, const std::string& created, const std::vector<std::string>& targets) {
     std::string lines = backup_line(set, created) + "\nRestore to:";
     if (targets.empty()) lines += " no profile is recorded in this backup.";
-    for (const std::string& target : targets) lines.append("\n").append(target_with_places(target));
+    for (const std::string& target : targets) lines.append("\n").append(target);
     return lines;
 }
 
@@ -86,13 +117,16 @@ std::string with_paragraph_before_last(std::string_view question, const std::str
 
 // What a backup of the scope would leave out because it lies inside what the backup takes: the
 // backups in the location, the program itself.
-std::string left_out_of_backup(const Path& backup_root, ProfileScope scope, const Path& current_user_profile) {
+std::string left_out_of_backup(const Path& backup_root, ProfileScope scope, const Path& current_user_profile,
+                               const Path& users_root) {
     std::vector<Path> profiles{current_user_profile};
     if (scope == ProfileScope::all) {
         try {
-            profiles = get_all_user_profiles();
+            profiles = get_all_user_profiles(users_root);
         } catch (const OsError&) {
-            // The backup itself reports a users root it cannot list.
+            // The backup itself reports a users root it cannot list, or that it cannot find.
+            return "";
+        } catch (const UnknownUsersRootError&) {
             return "";
         }
     }
@@ -145,10 +179,11 @@ void MainWindow::start_backup_profile() {
                                : "This will back up only the currently logged-in user's selected profile folders "
                                  "and loose files.\n\nChrome is not included here.\nPause OneDrive sync first.\n\n"
                                  "Continue?";
-    const std::string left_out = left_out_of_backup(backup_root, scope, current_user_profile_);
+    const Path& users_root = environment_.users_root;
+    const std::string left_out = left_out_of_backup(backup_root, scope, current_user_profile_, users_root);
     if (!dialogs_.ask_yes_no("Start Profile Backup", with_paragraph_before_last(question, left_out))) return;
     launch(JobKind::backup,
-           [request = ProfileBackupRequest{absolute_backup_root(), scope, current_user_profile_}](
+           [request = ProfileBackupRequest{absolute_backup_root(), scope, current_user_profile_, users_root}](
                JobEvents& events, const CancelFlag* cancel) { run_backup_profile(request, events, cancel); });
 }
 
@@ -162,30 +197,32 @@ void MainWindow::start_restore_profile() {
                                  "overwritten.\n\nContinue?"
                                : "This will restore the selected profile folders and loose files.\n\nChrome is "
                                  "not included here.\nExisting files may be overwritten.\n\nContinue?";
+    const Path& users_root = environment_.users_root;
     RestoreTarget target = RestoreTarget::recorded;
-    if (may_restore_onto_current_profile(check.scope, check.profile_paths.size()) &&
-        !is_logged_in_profile(check.profile_paths.front(), current_user_profile_)) {
+    if (may_restore_onto_current_profile(check.scope, check.profiles.size()) && is_restored(check.profiles.front()) &&
+        !is_logged_in_profile(check.profiles.front().path, current_user_profile_)) {
         // Someone moving to a new machine, or to another account, restores into the profile
         // they use now. The recorded one is picked at the start while it exists here: on a new
         // PC it would be a profile folder no account uses.
-        const std::string& recorded = check.profile_paths.front();
+        const std::string& recorded = check.profiles.front().path;
         const bool recorded_here = path_exists(path_from_text(recorded));
         const std::string lines =
             backup_line(*current_restore_path_, check.created) + "\nRestore to: the profile chosen below.";
         const auto chosen = dialogs_.ask_yes_no_choosing(
             "Start Profile Restore", with_lines(question, lines),
-            {"The profile recorded in the backup: " + target_with_places(recorded) +
+            {"The profile recorded in the backup: " + target_with_places(recorded, users_root) +
                  (recorded_here ? "" : " (does not exist on this PC)"),
-             "The logged-in profile: " + target_with_places(path_text(current_user_profile_))},
+             "The logged-in profile: " + target_with_places(path_text(current_user_profile_), users_root)},
             recorded_here ? 0 : 1, DefaultAnswer::no);
         if (!chosen) return;
         if (*chosen == 1) target = RestoreTarget::current;
     } else {
-        const std::string lines = restore_lines(*current_restore_path_, check.created, check.profile_paths);
+        const std::string lines =
+            restore_lines(*current_restore_path_, check.created, profile_target_lines(check.profiles, users_root));
         if (!dialogs_.ask_yes_no("Start Profile Restore", with_lines(question, lines), DefaultAnswer::no)) return;
     }
     launch(JobKind::restore,
-           [request = ProfileRestoreRequest{*current_restore_path_, current_user_profile_, target}](
+           [request = ProfileRestoreRequest{*current_restore_path_, current_user_profile_, target, users_root}](
                JobEvents& events, const CancelFlag* cancel) { run_restore_profile(request, events, cancel); });
 }
 
@@ -208,9 +245,8 @@ void MainWindow::start_restore_chrome_only() {
     if (is_busy_) return;
     const RestoreCheck check = checked_restore_source(current_restore_path_, CHROME_BACKUP_TYPE, dialogs_);
     if (!check.passed()) return;
-    const std::string lines = restore_lines(
-        *current_restore_path_, check.created,
-        {path_text(current_user_profile_ / path_from_text(CHROME_RELATIVE_PATH))});
+    const std::string lines = restore_lines(*current_restore_path_, check.created,
+                                            {path_text(current_user_profile_ / path_from_text(CHROME_RELATIVE_PATH))});
     if (!dialogs_.ask_yes_no("Start Chrome Restore",
                              with_lines("This will restore Chrome data only for the currently logged-in user.\n\n"
                                         "Existing Chrome files may be overwritten.\nClose Chrome first.\n\n"
@@ -234,7 +270,8 @@ void MainWindow::start_verify(const std::optional<Path>& set) {
     }
     // It only reads, so there is nothing to confirm.
     launch(JobKind::verify,
-           [request = VerifyRequest{*set, current_user_profile_}](JobEvents& events, const CancelFlag*) {
+           [request = VerifyRequest{*set, current_user_profile_, environment_.users_root}](JobEvents& events,
+                                                                                           const CancelFlag*) {
                Comparison result;
                run_verify_backup(request, events, result);
            });

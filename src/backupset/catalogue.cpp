@@ -70,9 +70,11 @@ RestoreCheck check_restore_source(const std::optional<Path>& source, std::string
     RestoreCheck check{.error_text = "", .scope = ProfileScope::current, .created = manifest.created.value};
     if (expected_type != PROFILE_BACKUP_TYPE) return check;
     check.scope = manifest.profile_scope.checked();
-    // What is not a profile record is left for the restore itself to report.
+    // What is not a profile record is left for the restore itself to report; the question says
+    // it stops there.
     for (const ManifestField<ProfileRecord>& record : manifest.source_profiles.value) {
-        if (!record.value.profile_path.empty()) check.profile_paths.push_back(record.value.profile_path);
+        check.profiles.push_back(
+            {.name = record.value.profile_name, .path = record.value.profile_path, .readable = record.error.empty()});
     }
     return check;
 }

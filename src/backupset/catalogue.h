@@ -27,16 +27,25 @@ bool is_backup_set(const Path& folder);
 // set is selected, its folder is gone or it holds no manifest; empty when it passes.
 std::string selected_set_error(const std::optional<Path>& source);
 
+// A profile record of a set as a restore question names it.
+struct RecordedProfile {
+    std::string name;      // "UnknownProfile" when the record names none
+    std::string path;      // as recorded, "" when it records none
+    bool readable = true;  // false for a record the restore stops at (not an object, a member of another type)
+
+    friend bool operator==(const RecordedProfile&, const RecordedProfile&) = default;
+};
+
 // The outcome of the checks a restore makes: the text of the error dialog ("Error") for
 // the first check that failed, empty when all passed; and, when they passed, what the
 // confirmation names: the time the manifest records, and for a profile set the scope it
-// records ("current" when it records none) and the profile paths it restores to. A
-// recorded scope that is not a text raises ManifestFieldError.
+// records ("current" when it records none) and every profile record, whether or not a
+// restore can use it. A recorded scope that is not a text raises ManifestFieldError.
 struct RestoreCheck {
     std::string error_text;
     ProfileScope scope = ProfileScope::current;
-    std::string created = {};                     // empty when the manifest records none
-    std::vector<std::string> profile_paths = {};  // in the manifest's order
+    std::string created = {};                    // empty when the manifest records none
+    std::vector<RecordedProfile> profiles = {};  // in the manifest's order
 
     bool passed() const { return error_text.empty(); }
 };

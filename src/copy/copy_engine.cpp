@@ -8,8 +8,10 @@
 #include "copy/written_files.h"
 #include "env/errors.h"
 #include "env/folder_chain.h"
+#include "env/path_text.h"
 #include "env/platform.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -47,11 +49,16 @@ constexpr std::uint64_t BATCH_BYTES = 8 << 20;
 // name and claims what stands there, and while it puts its file in place, so that two
 // names of one file (on a case-insensitive system) never both write it.
 struct TargetFolder {
-    explicit TargetFolder(std::unique_ptr<FolderChain> open) : folder(std::move(open)) {}
+    explicit TargetFolder(std::unique_ptr<FolderChain> open, bool made_apart = false)
+        : folder(std::move(open)), apart(made_apart) {}
 
     std::unique_ptr<FolderChain> folder;  // open at the folder; never entered or left
     std::mutex names;
     WrittenFiles written;
+    // Made by this copy on a drive that tells names apart by letter case: no two files of
+    // the copy go to one name there, so a file goes straight to its own name, and only a
+    // name found taken (by another program meanwhile) takes the way through claim_name.
+    std::atomic<bool> apart;
 };
 
 // What stands at to_name of to, claimed for this copy: a file that another copy into the
@@ -106,8 +113,31 @@ private:
 // Copies the file name of from into to under to_name, replacing what is there atomically
 // through a temporary file unless it already holds the same bytes; never through a link
 // at either end, and a link or a folder at to_name stays as it is.
+// Copies the file straight to its own name in a folder the copy made (TargetFolder::apart);
+// nullopt when the name was taken or the drive cannot: then the usual way.
+std::optional<FileInPlace> copy_to_own_name(const FolderChain& from, const Path& name, TargetFolder& to,
+                                            const Path& to_name, const CopyControl& control) {
+    for (bool again = false;; again = true) {
+        FileBytes copied(control);
+        std::optional<bool> named;
+        try {
+            named = platform::copy_to_own_name(from, name, *to.folder, to_name, copied.control());
+        } catch (const OsError& error) {
+            // Written while it was copied: once more, and if again, it fails.
+            if (error.code() != changed_while_copied_error() || again) throw;
+            continue;
+        }
+        if (!named) to.apart = false;
+        if (named.value_or(false)) return FileInPlace{.written = true, .bytes = copied.total()};
+        return std::nullopt;
+    }
+}
+
 FileInPlace copy_file_into_place(const FolderChain& from, const Path& name, TargetFolder& to, const Path& to_name,
                                  const CopyControl& control) {
+    if (to.apart) {
+        if (const auto placed = copy_to_own_name(from, name, to, to_name, control)) return *placed;
+    }
     const platform::Entry existing = claim_name(to, to_name);
     const bool was_free = existing.state == EntryState::absent;
     if (!was_free) {
@@ -234,11 +264,12 @@ OsError blocking_error(const OsError& error, EntryState in_the_way) {
 // Everything the caller hears (files ended, bytes) is told one thread at a time.
 class TreeCopy final : public TreeVisitor {
 public:
-    TreeCopy(std::unique_ptr<FolderChain> destination, Path destination_path, const std::optional<OsError>& blocked,
-             LinkRule links, const CopyControl& control, SerialReport& report)
+    TreeCopy(std::unique_ptr<FolderChain> destination, const Path& destination_path, bool made,
+             const std::optional<OsError>& blocked, LinkRule links, const CopyControl& control, SerialReport& report)
         : destination_(std::move(destination)),
-          destination_path_(std::move(destination_path)),
+          destination_path_(destination_path),
           fold_case_(destination_ && platform::names_fold_case(*destination_)),
+          top_made_(made),
           links_(links),
           control_(control),
           report_(report) {
@@ -266,18 +297,22 @@ public:
         // The first folder entered is the top, which the destination already stands for.
         if (entered_top_) {
             ++depth_;
-            destination_path_ /= folder.path().filename();
+            destination_path_.push(folder.name());
         }
         entered_top_ = true;
         // A second folder name that the destination takes for the first fails the files
         // for it; nothing merges into the first.
-        if (depth_ > 0 && !blocked_ && !claims_.back().claim(folder.path().filename())) {
-            blocked_ = Blocked{depth_, OsError(folder_name_collision_error(),
-                                               "Another folder of this copy already has the name", destination_path_)};
+        if (depth_ > 0 && !blocked_ && !claims_.back().claim(folder.name())) {
+            blocked_ =
+                Blocked{depth_, OsError(folder_name_collision_error(),
+                                        "Another folder of this copy already has the name", destination_path_.path())};
         }
         claims_.emplace_back(fold_case_);
-        if (depth_ > 0 && !blocked_) enter_destination(folder);
-        if (blocked_) return;
+        bool made = depth_ == 0 && top_made_;
+        if (depth_ > 0 && !blocked_) made = enter_destination(folder);
+        made_.push_back(made);
+        // A folder just made holds nothing a killed copy left.
+        if (blocked_ || made) return;
         remove_partial_files(*destination_);
     }
 
@@ -285,19 +320,20 @@ public:
         hand_over();
         here_.reset();
         claims_.pop_back();
+        made_.pop_back();
         if (blocked_ && blocked_->depth == depth_) {
             blocked_.reset();
         } else if (!blocked_) {
             destination_->leave();
         }
         --depth_;
-        destination_path_ = destination_path_.parent_path();
+        destination_path_.pop();
     }
 
     // Its files are not copied: the folder fails, so the loss is said. It is the top
     // itself until the walk has entered it, else a subfolder of the folder entered last.
     void unlistable_folder(const Path& folder) override {
-        report_.folder_failed(folder, entered_top_ ? destination_path_ / folder.filename() : destination_path_);
+        report_.folder_failed(folder, entered_top_ ? destination_path_ / folder.filename() : destination_path_.path());
     }
 
     void file(const FolderChain& folder, const Path& name, bool taken) override {
@@ -315,20 +351,23 @@ private:
     };
 
     // Makes or enters the copy of folder; a folder it makes gets what is kept of folder.
-    void enter_destination(const FolderChain& folder) {
-        const Path name = folder.path().filename();
+    // Gives whether it made it.
+    bool enter_destination(const FolderChain& folder) {
+        const Path name = folder.name();
         bool entered = false;
         try {
             const bool made = destination_->enter(name, true);
             entered = true;
             if (made) platform::give_folder_metadata(folder, *destination_, control_);
+            return made;
         } catch (const OsError& error) {
             if (!entered) {
                 blocked_ = Blocked{depth_, blocking_error(error, destination_->entry(name).state)};
-                return;
+                return false;
             }
             destination_->leave();
             blocked_ = Blocked{depth_, error};
+            return false;
         }
     }
 
@@ -353,7 +392,11 @@ private:
                 attempt_copy(control_, [&]() -> FileInPlace { throw_collision(destination_path_ / name); }));
             return;
         }
-        if (!here_) here_ = Here{folder.open_here(), std::make_shared<TargetFolder>(destination_->open_here()), {}};
+        if (!here_) {
+            here_ = Here{folder.open_here(),
+                         std::make_shared<TargetFolder>(destination_->open_here(), made_.back() && !fold_case_),
+                         {}};
+        }
         here_->names.push_back(name);
         here_->bytes += folder.size_of(name).value_or(0);
         if (here_->names.size() >= BATCH_FILES || here_->bytes >= BATCH_BYTES) hand_over();
@@ -379,9 +422,11 @@ private:
     }
 
     std::unique_ptr<FolderChain> destination_;
-    Path destination_path_;  // where the folder entered last is copied to, for reports
+    PathText destination_path_;  // where the folder entered last is copied to, for reports
     bool fold_case_;         // whether the destination takes "Dir" and "dir" for one name
     std::vector<NameClaims> claims_;  // of each destination folder on the current path
+    std::vector<bool> made_;          // whether the copy made each of them
+    bool top_made_;
     LinkRule links_;
     const CopyControl& control_;
     SerialReport& report_;
@@ -436,15 +481,17 @@ void copy_tree(const CopyPlace& src, const CopyPlace& dst, const CopyOptions& op
     // any other failure to make it ends the copy.
     std::unique_ptr<FolderChain> destination;
     std::optional<OsError> blocked;
+    bool made = false;
     try {
         const bool absent = state_of_place(dst) == EntryState::absent;
         destination = open_place(dst, true);
         if (absent) platform::give_folder_metadata(*source, *destination, control);
+        made = absent;
     } catch (const OsError& error) {
         blocked = destination ? error : blocking_error(error, state_of_place(dst));
         destination.reset();
     }
-    TreeCopy copy(std::move(destination), dst.path(), blocked, options.links, control, report);
+    TreeCopy copy(std::move(destination), dst.path(), made, blocked, options.links, control, report);
     copy.run(*source, options.mode, options.excluded);
 }
 

@@ -3,6 +3,7 @@
 #include "copy/walk.h"
 #include "env/errors.h"
 #include "env/fs_queries.h"
+#include "env/path_text.h"
 
 #include <filesystem>
 #include <functional>
@@ -16,9 +17,9 @@ namespace {
 
 // The other side of a comparison at a file of the walked side.
 struct Counterpart {
-    Path path;                                // where it is or would be
-    const platform::FolderChain* folder;      // open at its folder when the file is there
-    std::optional<OsError> unreachable = {};  // why its folder could not be entered
+    Path path;                             // where it is or would be
+    const platform::FolderChain* folder;   // open at its folder when the file is there
+    const OsError* unreachable = nullptr;  // why its folder could not be entered
 };
 
 // Walks one side of a comparison and follows it on the other side folder by folder,
@@ -35,28 +36,30 @@ public:
     void enter_folder(const platform::FolderChain& folder) override {
         if (levels_.empty()) {
             // The top folder is entered through a link too, as the walk does.
-            Level top{other_top_, false, std::nullopt};
+            other_path_.emplace(other_top_);
+            Level top{false, nullptr};
             if (is_folder(other_top_)) {
                 try {
                     other_ = std::make_unique<platform::FolderChain>(other_top_, false);
                     top.entered = true;
                 } catch (const OsError& error) {
-                    top.unreachable = error;
+                    top.unreachable = std::make_shared<const OsError>(error);
                 }
             }
             levels_.push_back(std::move(top));
             return;
         }
         const Level& parent = levels_.back();
-        Level level{parent.other / folder.path().filename(), false, parent.unreachable};
+        other_path_->push(folder.name());
+        Level level{false, parent.unreachable};
         if (parent.entered) {
-            const platform::EntryState state = other_->entry(folder.path().filename()).state;
+            const platform::EntryState state = other_->entry(folder.name()).state;
             if (state == platform::EntryState::folder) {
                 try {
-                    other_->enter(folder.path().filename(), false);
+                    other_->enter(folder.name(), false);
                     level.entered = true;
                 } catch (const OsError& error) {
-                    level.unreachable = error;
+                    level.unreachable = std::make_shared<const OsError>(error);
                 }
             }
         }
@@ -66,13 +69,14 @@ public:
     void leave_folder() override {
         if (levels_.back().entered) other_->leave();
         levels_.pop_back();
+        other_path_->pop();
     }
 
     void file(const platform::FolderChain& folder, const Path& name, bool taken) override {
         if (!taken) return;
         const Level& level = levels_.back();
         const bool there = level.entered && other_->entry(name).state == platform::EntryState::file;
-        handler_(folder, name, {level.other / name, there ? other_.get() : nullptr, level.unreachable});
+        handler_(folder, name, {*other_path_ / name, there ? other_.get() : nullptr, level.unreachable.get()});
     }
 
     // Links are not taken, as a copy passes over them.
@@ -83,16 +87,17 @@ public:
     }
 
 private:
+    // Only what each folder on the path needs: its path on the other side is other_path_.
     struct Level {
-        Path other;
         bool entered;  // the other side's folder is open in other_
-        std::optional<OsError> unreachable;
+        std::shared_ptr<const OsError> unreachable;  // shared by every folder below
     };
 
     Path other_top_;
     Comparison& result_;
     FileHandler handler_;
     std::unique_ptr<platform::FolderChain> other_;
+    std::optional<PathText> other_path_;  // the other side's folder at the walk's
     std::vector<Level> levels_;
 };
 

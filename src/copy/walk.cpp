@@ -33,6 +33,12 @@ public:
                 continue;
             }
             const Path name = std::move(level.subfolders[level.next++]);
+            // The last subfolder taken, the list goes: a chain of folders deep holds no
+            // list for each of them.
+            if (level.next == level.subfolders.size()) {
+                level.subfolders = {};
+                level.next = 0;
+            }
             try {
                 chain_.enter(name, false);
             } catch (const OsError&) {

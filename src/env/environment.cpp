@@ -3,6 +3,7 @@
 #include "env/folder_chain.h"
 #include "env/folder_listing.h"
 #include "env/fs_queries.h"
+#include "env/machine_profiles.h"
 #include "env/platform.h"
 #include "env/text.h"
 
@@ -62,27 +63,31 @@ bool runs_elevated() { return platform::is_elevated(); }
 
 bool is_admin() { return platform::has_administrators() && runs_elevated(); }
 
-Path get_users_root() {
-    const std::string drive = platform::get_env("SystemDrive").value_or("C:");
-    const char separator = NATIVE_PATH_STYLE == PathStyle::windows ? '\\' : '/';
-    return path_from_text(drive + separator + "Users");
-}
-
-std::vector<Path> get_all_user_profiles() {
-    const Path root = get_users_root();
-    if (!path_exists(root)) return {};
+std::vector<Path> profiles_in(const Path& users_root) {
+    if (!path_exists(users_root)) return {};
     std::vector<Path> profiles;
-    for (const Path& entry : list_folder(root)) {
+    for (const Path& entry : list_folder(users_root)) {
         const std::string name = path_name(entry);
         const bool excluded = std::find(EXCLUDED_SYSTEM_PROFILE_NAMES.begin(), EXCLUDED_SYSTEM_PROFILE_NAMES.end(),
                                         name) != EXCLUDED_SYSTEM_PROFILE_NAMES.end();
-        if (!excluded && is_folder(entry)) profiles.push_back(resolve_path(entry));
+        if (!excluded && is_folder(entry)) profiles.push_back(entry);
     }
+    return profiles;
+}
+
+std::vector<Path> get_all_user_profiles(const Path& users_root) {
+    std::vector<Path> profiles = users_root.empty() ? machine_profiles() : profiles_in(users_root);
     // Lower-cased names compared as UTF-8 bytes order by code point, with no locale.
     std::stable_sort(profiles.begin(), profiles.end(), [](const Path& a, const Path& b) {
         return lower_text(path_name(a)) < lower_text(path_name(b));
     });
     return profiles;
+}
+
+std::optional<Path> users_root_of(const Path& users_root, const Path& profile) {
+    if (users_root.empty()) return system_users_root_of(profile);
+    if (lies_inside(profile, users_root)) return users_root;
+    return std::nullopt;
 }
 
 }  // namespace vellmorn

@@ -5,6 +5,7 @@
 #include "env/path.h"
 
 #include <array>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -54,12 +55,19 @@ bool runs_elevated();
 // administrators (Windows), false on every other system.
 bool is_admin();
 
-// The folder that holds every profile: SystemDrive (default "C:") followed by the root
-// separator and "Users".
-Path get_users_root();
+// The profiles in users_root: its folders, a link to a folder included as the link, but the
+// system names (EXCLUDED_SYSTEM_PROFILE_NAMES). None when users_root does not exist; raises
+// OsError when it cannot be listed.
+std::vector<Path> profiles_in(const Path& users_root);
 
-// The user profiles of the machine, resolved, sorted by their lower-cased last component.
-// Raises OsError when the users root exists but cannot be listed.
-std::vector<Path> get_all_user_profiles();
+// The user profiles, sorted by their lower-cased last component and never resolved: those in
+// users_root, or when it is empty the machine's own (machine_profiles.h), which raises
+// UnknownUsersRootError where the system names no folder for them.
+std::vector<Path> get_all_user_profiles(const Path& users_root);
+
+// The folder from which a job may follow the way to profile, as the system's own: users_root
+// when given and profile lies in it; when it is empty, the system's (system_users_root_of).
+// nullopt when neither holds profile.
+std::optional<Path> users_root_of(const Path& users_root, const Path& profile);
 
 }  // namespace vellmorn

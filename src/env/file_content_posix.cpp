@@ -64,6 +64,8 @@ void copy_content(int in, int out, const struct stat& info, const Path& src, con
         if (done > 0) {
             copied += done;
             control.copied(static_cast<std::uint64_t>(done));
+            // No call more to hear the end: a file that grew meanwhile fails the check after the copy.
+            if (copied >= info.st_size) return;
             continue;
         }
         if (done == 0) {
@@ -164,27 +166,37 @@ std::size_t read_at(int fd, char* buffer, std::size_t size, off_t offset, const 
     return filled;
 }
 
-// Whether both files hold the same bytes, read side by side up to the first difference.
-// A destination that cannot be read counts as different: replacing it says what is wrong.
-bool same_bytes(int a, int b, const Path& a_path, const Path& b_path, const CopyControl& control) {
+// Whether both files, each of size bytes, hold the same bytes, read side by side up to the
+// first difference; no read more to hear where they end. A destination that cannot be read
+// counts as different: replacing it says what is wrong.
+bool same_bytes(int a, int b, off_t size, const Path& a_path, const Path& b_path, const CopyControl& control) {
     constexpr std::size_t CHUNK = std::size_t{1} << 17;
     std::vector<char> a_buffer(CHUNK);
     std::vector<char> b_buffer(CHUNK);
-    for (off_t offset = 0;; offset += static_cast<off_t>(CHUNK)) {
+    for (off_t offset = 0; offset < size; offset += static_cast<off_t>(CHUNK)) {
         control.check_cancel();
-        const std::size_t a_got = read_at(a, a_buffer.data(), CHUNK, offset, a_path);
+        const auto wanted = static_cast<std::size_t>(std::min<off_t>(size - offset, CHUNK));
+        // A file that ended sooner than its size said changed meanwhile: a copy finds out.
+        if (read_at(a, a_buffer.data(), wanted, offset, a_path) != wanted) return false;
         std::size_t b_got = 0;
         try {
-            b_got = read_at(b, b_buffer.data(), CHUNK, offset, b_path);
+            b_got = read_at(b, b_buffer.data(), wanted, offset, b_path);
         } catch (const OsError&) {
             return false;
         }
-        if (a_got != b_got || std::memcmp(a_buffer.data(), b_buffer.data(), a_got) != 0) return false;
-        if (a_got < CHUNK) return true;
+        if (b_got != wanted || std::memcmp(a_buffer.data(), b_buffer.data(), wanted) != 0) return false;
     }
+    return true;
 }
 
 bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// Whether a file read before and after is as it was: its change time moves with any write,
+// even one that puts the modification time back.
+bool unchanged(const struct stat& before, const struct stat& after) {
+    return before.st_size == after.st_size && same_time(before.st_mtim, after.st_mtim) &&
+           same_time(before.st_ctim, after.st_ctim);
+}
 
 // Gives the file open as fd the owner and permission bits the rule gives a copy of source,
 // and source's times, where they differ from current's.
@@ -233,7 +245,10 @@ bool keep_identical_open_file(const FileDescriptor& in, const FileDescriptor& ex
         source.st_size != current.st_size || current.st_nlink > 1) {
         return false;
     }
-    if (!same_bytes(in.get(), existing.get(), src, dst, control)) return false;
+    if (!same_bytes(in.get(), existing.get(), source.st_size, src, dst, control)) return false;
+    // A source written meanwhile is copied instead, which finds out what it holds now.
+    struct stat after {};
+    if (fstat(in.get(), &after) != 0 || !unchanged(source, after)) return false;
     // Reading may have moved its access time: compare with what it is now. A file whose
     // times or permissions this user may not set (another's, though writable) is replaced
     // instead, as it would have been.
@@ -255,15 +270,10 @@ void copy_open_file(const FileDescriptor& in, FileDescriptor& out, const Path& s
     if (!may_have_holes(info) || !copy_data_ranges(in.get(), out.get(), src, dst, control)) {
         copy_content(in.get(), out.get(), info, src, dst, control);
     }
-    // Written meanwhile (its change time moves with any write, even one that puts the
-    // modification time back): the copy may hold part old, part new.
+    // Written meanwhile: the copy may hold part old, part new.
     struct stat after {};
     if (fstat(in.get(), &after) != 0) throw_last_os_error("Could not read file", src);
-    if (after.st_size != info.st_size || after.st_mtim.tv_sec != info.st_mtim.tv_sec ||
-        after.st_mtim.tv_nsec != info.st_mtim.tv_nsec || after.st_ctim.tv_sec != info.st_ctim.tv_sec ||
-        after.st_ctim.tv_nsec != info.st_ctim.tv_nsec) {
-        throw_os_error(changed_while_copied_error(), "Could not copy file", src);
-    }
+    if (!unchanged(info, after)) throw_os_error(changed_while_copied_error(), "Could not copy file", src);
     copy_metadata(out.get(), info, dst, control);
 }
 

@@ -9,6 +9,7 @@
 #include "env/copy_control.h"
 #include "env/file_id.h"
 #include "env/path.h"
+#include "env/path_text.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -72,7 +73,9 @@ public:
     std::unique_ptr<FolderChain> open_here() const;
 
     // The current folder's path (for people and messages; never used to reach it).
-    const Path& path() const { return path_; }
+    Path path() const { return path_.path(); }
+    // Its last name.
+    Path name() const { return path_.name(); }
 
     // The current folder's entries in the order the system lists them, without "." and
     // "..". nullopt when they cannot be listed completely.
@@ -97,10 +100,10 @@ public:
     const Handles& handles() const { return *handles_; }
 
 private:
-    FolderChain(std::unique_ptr<Handles> handles, Path path);
+    FolderChain(std::unique_ptr<Handles> handles, const Path& path);
 
     std::unique_ptr<Handles> handles_;
-    Path path_;
+    PathText path_;
     std::size_t depth_ = 0;
 };
 
@@ -122,6 +125,13 @@ bool copy_to_new_file(const FolderChain& from, const Path& name, const FolderCha
 // control's ownership rule, on Windows the attributes (read-only, hidden, system, archive,
 // not indexed), as a folder made with its source as template has them. Raises OsError.
 void give_folder_metadata(const FolderChain& from, const FolderChain& made, const CopyControl& control);
+
+// Copies the file name of from, as copy_to_new_file does, straight into a new file to_name
+// of to, where the file can be written without a name and named only once complete (on
+// Linux, O_TMPFILE), so that no one ever sees part of it under that name. nullopt, having
+// written nothing, where it cannot; false, having named nothing, when to_name is taken.
+std::optional<bool> copy_to_own_name(const FolderChain& from, const Path& name, const FolderChain& to,
+                                     const Path& to_name, const CopyControl& control = {});
 
 // Whether the existing file to_name of to already holds the bytes of the file name of
 // from (same size, then read side by side up to the first difference); a file with more

@@ -71,7 +71,8 @@ EntryKind kind_of(int dir_fd, const dirent& entry) {
     return EntryKind::file;
 }
 
-void check_plain(const Path& name, const Path& folder) {
+template <typename Folder>
+void check_plain(const Path& name, const Folder& folder) {
     if (!is_plain_name(name)) throw_os_error(std::make_error_code(std::errc::invalid_argument), "Not a plain name", folder / name);
 }
 
@@ -108,17 +109,17 @@ FolderChain::FolderChain(const Path& top, bool create) : handles_(std::make_uniq
     handles_->levels.back().id = id_of_fd(fd, top);
 }
 
-FolderChain::FolderChain(std::unique_ptr<Handles> handles, Path path)
-    : handles_(std::move(handles)), path_(std::move(path)) {}
+FolderChain::FolderChain(std::unique_ptr<Handles> handles, const Path& path)
+    : handles_(std::move(handles)), path_(path) {}
 
 FolderChain::~FolderChain() = default;
 
 std::unique_ptr<FolderChain> FolderChain::open_here() const {
     const int fd = fcntl(handles_->current(), F_DUPFD_CLOEXEC, 0);
-    if (fd < 0) throw_last_os_error("Could not open folder", path_);
+    if (fd < 0) throw_last_os_error("Could not open folder", path_.path());
     auto handles = std::make_unique<Handles>();
     handles->levels.push_back({fd, id()});
-    return std::unique_ptr<FolderChain>(new FolderChain(std::move(handles), path_));
+    return std::unique_ptr<FolderChain>(new FolderChain(std::move(handles), path_.path()));
 }
 
 bool FolderChain::enter(const Path& name, bool create) {
@@ -137,13 +138,13 @@ bool FolderChain::enter(const Path& name, bool create) {
         }
         throw_os_error({error, std::generic_category()}, "Could not open folder", path_ / name);
     }
-    FileId id{};
-    try {
-        id = id_of_fd(fd, path_ / name);
-    } catch (...) {
+    struct stat opened {};
+    if (fstat(fd, &opened) != 0) {
+        const int error = errno;
         ::close(fd);
-        throw;
+        throw_os_error({error, std::generic_category()}, "Could not read folder", path_ / name);
     }
+    const FileId id = id_of_stat(opened);
     auto& levels = handles_->levels;
     levels.push_back({fd, id});
     // Keeps the top and the folders nearest the current one open.
@@ -154,7 +155,7 @@ bool FolderChain::enter(const Path& name, bool create) {
             far.fd = -1;
         }
     }
-    path_ /= name;
+    path_.push(name);
     ++depth_;
     return made;
 }
@@ -163,8 +164,8 @@ void FolderChain::leave() {
     auto& levels = handles_->levels;
     if (levels.size() < 2) return;
     Handles::Level& above = levels[levels.size() - 2];
-    const Path above_path = path_.parent_path();
     if (above.fd < 0) {
+        const Path above_path = path_.path().parent_path();
         const int fd = openat(handles_->current(), "..", FOLDER_FLAGS | O_NOFOLLOW);
         if (fd < 0) throw_last_os_error("Could not open folder", above_path);
         above.fd = fd;
@@ -175,7 +176,7 @@ void FolderChain::leave() {
     }
     ::close(levels.back().fd);
     levels.pop_back();
-    path_ = above_path;
+    path_.pop();
     --depth_;
 }
 
@@ -281,39 +282,58 @@ bool name_unnamed_file(const FileDescriptor& out, int folder, const Path& temp, 
 
 }  // namespace
 
+namespace {
+
+// Copies in into a new file of folder that has no name until it is complete, then names
+// it as: a copy killed meanwhile leaves nothing behind. nullopt, having written nothing,
+// where the file system (or a missing /proc) allows no unnamed file; false when as is taken.
+std::optional<bool> copy_unnamed(const FileDescriptor& in, int folder, const Path& as, const Path& src, const Path& dst,
+                                 const CopyControl& control) {
+    if (!can_name_unnamed_files()) return std::nullopt;
+    FileDescriptor out(openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR));
+    if (!out.valid()) return std::nullopt;
+    copy_open_file(in, out, src, dst, control);
+    if (!name_unnamed_file(out, folder, as, dst)) return false;
+    // A delayed write error can surface only here.
+    if (!out.close()) {
+        const int error = errno;
+        unlinkat(folder, as.c_str(), 0);
+        throw_os_error({error, std::generic_category()}, "Could not write file", dst);
+    }
+    return true;
+}
+
+}  // namespace
+
 bool copy_to_new_file(const FolderChain& from, const Path& name, const FolderChain& to, const Path& temp,
                       const CopyControl& control) {
     const Path src = from.path() / name;
     const FileDescriptor in = open_source(from, name);
     const Path dst = to.path() / temp;
     const int folder = to.handles().current();
-    // Written unnamed where the file system allows it, and named only once complete: a copy
-    // killed meanwhile leaves nothing behind. Elsewhere under its temporary name.
-    int out_fd = -1;
-    if (can_name_unnamed_files()) out_fd = openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    const bool unnamed = out_fd >= 0;
-    if (!unnamed)
-        out_fd = openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
-    if (out_fd < 0) {
+    if (const std::optional<bool> copied = copy_unnamed(in, folder, temp, src, dst, control)) return *copied;
+    FileDescriptor out(
+        openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR));
+    if (!out.valid()) {
         if (errno == EEXIST) return false;
         throw_creation_error("Could not create file", dst);
     }
-    FileDescriptor out(out_fd);
-    bool named = !unnamed;
     try {
         copy_open_file(in, out, src, dst, control);
-        if (unnamed) {
-            if (!name_unnamed_file(out, folder, temp, dst)) return false;
-            named = true;
-        }
-        // A delayed write error can surface only here.
         if (!out.close()) throw_last_os_error("Could not write file", dst);
     } catch (...) {
         if (out.valid()) out.close();
-        if (named) unlinkat(folder, temp.c_str(), 0);
+        unlinkat(folder, temp.c_str(), 0);
         throw;
     }
     return true;
+}
+
+std::optional<bool> copy_to_own_name(const FolderChain& from, const Path& name, const FolderChain& to,
+                                     const Path& to_name, const CopyControl& control) {
+    if (!can_name_unnamed_files()) return std::nullopt;
+    const FileDescriptor in = open_source(from, name);
+    return copy_unnamed(in, to.handles().current(), to_name, from.path() / name, to.path() / to_name, control);
 }
 
 void give_folder_metadata(const FolderChain& from, const FolderChain& made, const CopyControl& control) {

@@ -77,7 +77,8 @@ EntryKind kind_of(const std::wstring& path, const WIN32_FIND_DATAW& data) {
     return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::folder : EntryKind::file;
 }
 
-void check_plain(const Path& name, const Path& folder) {
+template <typename Folder>
+void check_plain(const Path& name, const Folder& folder) {
     if (!is_plain_name(name)) {
         throw_os_error(windows_error(ERROR_INVALID_NAME), "Not a plain name", folder / name);
     }
@@ -119,8 +120,8 @@ FolderChain::FolderChain(const Path& top, bool create) : handles_(std::make_uniq
     handles_->levels.back().id = id_of_handle(handle, top);
 }
 
-FolderChain::FolderChain(std::unique_ptr<Handles> handles, Path path)
-    : handles_(std::move(handles)), path_(std::move(path)) {}
+FolderChain::FolderChain(std::unique_ptr<Handles> handles, const Path& path)
+    : handles_(std::move(handles)), path_(path) {}
 
 FolderChain::~FolderChain() = default;
 
@@ -128,12 +129,12 @@ std::unique_ptr<FolderChain> FolderChain::open_here() const {
     HANDLE copy = nullptr;
     const HANDLE process = GetCurrentProcess();
     if (!DuplicateHandle(process, handles_->levels.back().handle, process, &copy, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
-        throw_last_os_error("Could not open folder", path_);
+        throw_last_os_error("Could not open folder", path_.path());
     }
     auto handles = std::make_unique<Handles>();
     handles->levels.push_back({copy, id(), handles_->path.size()});
     handles->path = handles_->path;
-    return std::unique_ptr<FolderChain>(new FolderChain(std::move(handles), path_));
+    return std::unique_ptr<FolderChain>(new FolderChain(std::move(handles), path_.path()));
 }
 
 bool FolderChain::enter(const Path& name, bool create) {
@@ -163,7 +164,7 @@ bool FolderChain::enter(const Path& name, bool create) {
     }
     handles_->path = child;
     handles_->levels.push_back({handle, id, child.size()});
-    path_ /= name;
+    path_.push(name);
     ++depth_;
     return made;
 }
@@ -174,7 +175,7 @@ void FolderChain::leave() {
     CloseHandle(levels.back().handle);
     levels.pop_back();
     handles_->path.resize(levels.back().length);
-    path_ = path_.parent_path();
+    path_.pop();
     --depth_;
 }
 
@@ -383,6 +384,12 @@ bool copy_to_new_file(const FolderChain& from, const Path& name, const FolderCha
         throw_os_error(changed_while_copied_error(), "Could not copy file", src);
     }
     return true;
+}
+
+// Windows writes no file without a name.
+std::optional<bool> copy_to_own_name(const FolderChain&, const Path&, const FolderChain&, const Path&,
+                                     const CopyControl&) {
+    return std::nullopt;
 }
 
 void give_folder_metadata(const FolderChain& from, const FolderChain& made, const CopyControl&) {

@@ -24,7 +24,9 @@ std::vector<std::string> texts_of(const std::array<std::string_view, N>& table) 
 
 JobOutcome backup_chrome(const ChromeBackupRequest& request, JobEvents& events, JobStep& step,
                          const CancelFlag* cancel) {
-    const CopyPlace source = profile_place(request.current_user_profile).inside(path_from_text(CHROME_RELATIVE_PATH));
+    // The logged-in profile, reached from the system's users root.
+    const CopyPlace source =
+        profile_place({}, request.current_user_profile).inside(path_from_text(CHROME_RELATIVE_PATH));
     require_chrome_user_data(source.path());
 
     step.set("creating the backup set folder");
@@ -61,9 +63,9 @@ JobOutcome restore_chrome(const ChromeRestoreRequest& request, JobEvents& events
     JobTally tally(events, step, cancel);
     tally.count([&] { return count_total_chrome_restore_files(request.backup_set, cancel); });
 
-    // The logged-in user's Chrome folder, whoever made the backup.
+    // The logged-in user's Chrome folder, whoever made the backup, reached as a backup reaches it.
     const CopyPlace destination =
-        profile_place(request.current_user_profile).inside(path_from_text(CHROME_RELATIVE_PATH));
+        profile_place({}, request.current_user_profile).inside(path_from_text(CHROME_RELATIVE_PATH));
     tally.copy_item("Chrome", "Restoring Chrome profile data...", data, destination,
                     {.mode = CopyMode::chrome, .links = LinkRule::fail});
     if (tally.stopped()) return cancelled_restore_outcome(tally);

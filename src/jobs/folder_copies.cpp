@@ -3,71 +3,43 @@
 #include "env/environment.h"
 #include "jobs/profile_place.h"
 
-#include <iterator>
 #include <optional>
 
 namespace vellmorn {
 
 namespace {
 
-Path normalized(const Path& path) { return path_from_text(path_text(path)); }
-
-// place reached from base without following anything below base; place lies inside base.
-CopyPlace below(const Path& base, const Path& place) {
-    const Path from = normalized(base);
-    const Path to = normalized(place);
-    const auto skip = std::distance(from.begin(), from.end());
-    Path rest;
-    auto part = to.begin();
-    std::advance(part, skip);
-    for (; part != to.end(); ++part) rest /= *part;
-    return {from, rest};
-}
-
-// Where nothing below is followed for a place outside the profile: its drive's root, or on
-// Windows the share of a network path (\\server\share: a server's root is no folder).
-Path volume_top(const Path& place) {
-    const std::string text = path_text(place);
-    if (NATIVE_PATH_STYLE == PathStyle::windows && text.starts_with("\\\\")) {
-        const std::size_t server_end = text.find('\\', 2);
-        const std::size_t share_end = server_end == std::string::npos ? server_end : text.find('\\', server_end + 1);
-        return path_from_text(text.substr(0, share_end));
-    }
-    return place.root_path();
-}
-
 // Whether the place is vouched for: the system named it for the user running the program,
 // or the program runs as that user and the system's permissions hold.
 bool followed(const KnownFolders& known) { return known.own_user || !runs_elevated(); }
 
-CopyPlace usual_place(const KnownFolders& known, const KnownFolder& folder) {
-    return profile_place(known.profile) / path_from_text(folder.name);
+CopyPlace usual_place(const KnownFolders& known, const Path& users_root, const KnownFolder& folder) {
+    return profile_place(users_root, known.profile) / path_from_text(folder.name);
 }
 
 // A moved folder's place where a job may both read and write it: followed when vouched for,
 // else reached from the users root when it lies in the profile; nothing for a place
 // elsewhere that no one vouches for.
-std::optional<CopyPlace> vouched_place(const KnownFolders& known, const KnownFolder& folder) {
+std::optional<CopyPlace> vouched_place(const KnownFolders& known, const Path& users_root, const KnownFolder& folder) {
     if (followed(known)) return CopyPlace(folder.place);
-    if (lies_inside(folder.place, known.profile) && known.profile.has_parent_path()) {
-        return below(known.profile.parent_path(), folder.place);
-    }
+    if (lies_inside(folder.place, known.profile)) return unfollowed_place(users_root, known.profile, folder.place);
     return std::nullopt;
 }
 
 }  // namespace
 
-CopyPlace reading_place(const KnownFolders& known, const KnownFolder& folder) {
-    if (folder.plain) return usual_place(known, folder);
-    if (const auto place = vouched_place(known, folder)) return *place;
-    return below(volume_top(folder.place), folder.place);
+CopyPlace reading_place(const KnownFolders& known, const Path& users_root, const KnownFolder& folder) {
+    if (folder.plain) return usual_place(known, users_root, folder);
+    if (const auto place = vouched_place(known, users_root, folder)) return *place;
+    return unfollowed_place(users_root, known.profile, folder.place);
 }
 
-std::vector<FolderCopy> backup_folder_copies(const KnownFolders& known, const CopyPlace& set_folders) {
+std::vector<FolderCopy> backup_folder_copies(const KnownFolders& known, const Path& users_root,
+                                             const CopyPlace& set_folders) {
     std::vector<FolderCopy> copies;
     for (const KnownFolder& folder : known.folders) {
         FolderCopy copy{.name = folder.name,
-                        .from = reading_place(known, folder),
+                        .from = reading_place(known, users_root, folder),
                         .to = set_folders.inside(path_from_text(folder.name))};
         if (folder.in_onedrive) {
             copy.left_out = true;
@@ -81,14 +53,15 @@ std::vector<FolderCopy> backup_folder_copies(const KnownFolders& known, const Co
     return copies;
 }
 
-std::vector<FolderCopy> restore_folder_copies(const KnownFolders& known, const CopyPlace& set_folders) {
+std::vector<FolderCopy> restore_folder_copies(const KnownFolders& known, const Path& users_root,
+                                              const CopyPlace& set_folders) {
     std::vector<FolderCopy> copies;
     for (const KnownFolder& folder : known.folders) {
         FolderCopy copy{.name = folder.name,
                         .from = set_folders.inside(path_from_text(folder.name)),
-                        .to = usual_place(known, folder)};
+                        .to = usual_place(known, users_root, folder)};
         if (!folder.plain) {
-            if (const auto place = vouched_place(known, folder)) {
+            if (const auto place = vouched_place(known, users_root, folder)) {
                 copy.to = *place;
             } else {
                 copy.note = folder.name + " of " + path_name(known.profile) + " is at " + path_text(folder.place) +
@@ -101,9 +74,9 @@ std::vector<FolderCopy> restore_folder_copies(const KnownFolders& known, const C
     return copies;
 }
 
-std::vector<std::string> restore_place_lines(const KnownFolders& known) {
+std::vector<std::string> restore_place_lines(const KnownFolders& known, const Path& users_root) {
     std::vector<std::string> lines;
-    const std::vector<FolderCopy> copies = restore_folder_copies(known, CopyPlace(Path()));
+    const std::vector<FolderCopy> copies = restore_folder_copies(known, users_root, CopyPlace(Path()));
     for (std::size_t i = 0; i < copies.size(); ++i) {
         if (!known.folders[i].plain) lines.push_back(copies[i].name + ": " + path_text(copies[i].to.path()));
     }

@@ -23,19 +23,22 @@ struct FolderCopy {
 // Where a backup or a verification reads the folder. Run as the user, or for the user
 // running the program, the place is followed as the user would open it. Elevated for
 // another profile, no link on the way is followed: below the users root for a place in
-// the profile, below its drive for one elsewhere.
-CopyPlace reading_place(const KnownFolders& known, const KnownFolder& folder);
+// the profile, below its drive for one elsewhere (profile_place.h; users_root is the one
+// the job was given, empty for the system's).
+CopyPlace reading_place(const KnownFolders& known, const Path& users_root, const KnownFolder& folder);
 
 // Backup: from where each folder is into set_folders / name. A folder in OneDrive is left
 // out: OneDrive keeps it.
-std::vector<FolderCopy> backup_folder_copies(const KnownFolders& known, const CopyPlace& set_folders);
+std::vector<FolderCopy> backup_folder_copies(const KnownFolders& known, const Path& users_root,
+                                             const CopyPlace& set_folders);
 
 // Restore: from set_folders / name to where that folder is now for the profile. Elevated,
 // another profile's folder outside its profile folder is written into the profile instead:
 // the user's own settings must not lead an administrator's writes anywhere else.
-std::vector<FolderCopy> restore_folder_copies(const KnownFolders& known, const CopyPlace& set_folders);
+std::vector<FolderCopy> restore_folder_copies(const KnownFolders& known, const Path& users_root,
+                                              const CopyPlace& set_folders);
 
 // The destinations of a restore that are not a folder's usual place, as "Documents: D:\Docs".
-std::vector<std::string> restore_place_lines(const KnownFolders& known);
+std::vector<std::string> restore_place_lines(const KnownFolders& known, const Path& users_root);
 
 }  // namespace vellmorn

@@ -44,12 +44,16 @@ void JobTally::update_status(std::string_view status_text) {
 bool JobTally::begin(std::string_view status_text) {
     if (check_stop()) return false;
     ++copies_in_item_;
+    announce(status_text);
+    return true;
+}
+
+void JobTally::announce(std::string_view status_text) {
     // "Backing up alice - Documents..." names the step of a failure as well.
     std::string step(status_text.substr(0, status_text.rfind("...")));
     if (!step.empty()) step[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(step[0])));
     step_.set(std::move(step));
     update_status(status_text);
-    return true;
 }
 
 bool JobTally::check_stop() {
@@ -79,6 +83,12 @@ void JobTally::copy_item(const std::string& item, std::string_view status_text, 
 
 void JobTally::fail_part(std::string_view status_text, const FailedFile& failure) {
     if (!begin(status_text)) return;
+    file_failed(failure);
+}
+
+void JobTally::pass_over(std::string_view status_text, const FailedFile& failure) {
+    if (check_stop()) return;
+    announce(status_text);
     file_failed(failure);
 }
 

@@ -52,6 +52,9 @@ public:
     // A copy of several that is refused before it starts: it fails like a file, with its
     // status line.
     void fail_part(std::string_view status_text, const FailedFile& failure);
+    // Something passed over whole before any copy of it began (a profile behind a link): it
+    // fails like a folder that could not be read, with its status line, and belongs to no item.
+    void pass_over(std::string_view status_text, const FailedFile& failure);
     // The end of an item made of parts: done, or after a stop interrupted or not copied.
     void done(const std::string& item, bool partial);
     // An item that is not there to copy.
@@ -97,6 +100,8 @@ private:
     void file_failed(const FailedFile& failure) override;
     // Names the step and posts the status line of one copy; false after a stop.
     bool begin(std::string_view status_text);
+    // Names the step that the status line tells of, and posts the line.
+    void announce(std::string_view status_text);
 
     JobStep& step_;
     JobEvents& events_;

@@ -18,6 +18,9 @@ struct ProfileBackupRequest {
     Path backup_root;
     ProfileScope scope = ProfileScope::current;
     Path current_user_profile;
+    // The folder whose folders are every profile, and from which an elevated job follows
+    // the way to a profile in it; empty for the system's (machine_profiles.h).
+    Path users_root = {};
 };
 
 // Where a profile set goes back to: the profile paths it records, or, for a set of one
@@ -33,6 +36,7 @@ struct ProfileRestoreRequest {
     Path backup_set;
     Path current_user_profile;
     RestoreTarget target = RestoreTarget::recorded;
+    Path users_root = {};  // as a backup takes it
 };
 
 struct ChromeBackupRequest {

@@ -35,18 +35,31 @@ JobOutcome backup_profiles(const ProfileBackupRequest& request, JobEvents& event
     const Exclusions& excluded = left_out.exclusions;
 
     step.set("finding the profiles to back up");
+    const Path& users_root = request.users_root;
     // Where each profile's folders are is asked once: the count and the copy then agree.
     std::vector<KnownFolders> profiles;
-    for (const Path& profile : get_target_profiles_for_backup(request.scope, request.current_user_profile)) {
-        profiles.push_back(find_known_folders(profile));
+    // Elevated, a profile behind a link is not read at all, nor are its settings.
+    std::vector<std::pair<Path, Path>> behind_links;  // each profile and the link met on the way
+    for (const Path& profile :
+         get_target_profiles_for_backup(request.scope, request.current_user_profile, users_root)) {
+        if (const std::optional<Path> link = link_on_the_way(users_root, profile)) {
+            behind_links.emplace_back(profile, *link);
+        } else {
+            profiles.push_back(find_known_folders(profile));
+        }
     }
     const Path profiles_dir = set / path_from_text(PROFILES_DIR);
     ensure_folder(profiles_dir);
 
     step.set("counting the files to copy");
     JobTally tally(events, step, cancel);
-    tally.count([&] { return count_total_profile_backup_files(profiles, excluded, cancel); });
+    tally.count([&] { return count_total_profile_backup_files(profiles, users_root, excluded, cancel); });
     if (const std::string note = left_out_note(left_out, profiles); !note.empty()) tally.note(note);
+    for (const auto& [profile, link] : behind_links) {
+        tally.pass_over(
+            "Scanning profile: " + path_name(profile) + "...",
+            {.source = profile, .destination = profiles_dir, .reason = link_reason(profile, link), .folder = true});
+    }
     ProfileManifest manifest{
         .profile_scope = request.scope, .created = local_now(), .source_profiles = {}, .locked_files = {}};
     const Ownership ownership = Ownership::kept();
@@ -73,7 +86,8 @@ JobOutcome backup_profiles(const ProfileBackupRequest& request, JobEvents& event
                              .profile_path = path_text(profile),
                              .included_profile_folders = {},
                              .included_loose_files = {}};
-        const std::vector<FolderCopy> folder_copies = backup_folder_copies(folders, set_place(set, folders_dir));
+        const std::vector<FolderCopy> folder_copies =
+            backup_folder_copies(folders, users_root, set_place(set, folders_dir));
         bool moved = false;
         for (const FolderCopy* folder : copy_profile_folders(tally, copy, folder_copies)) {
             const std::string taken_from = path_text(folder->from.path());
@@ -84,8 +98,8 @@ JobOutcome backup_profiles(const ProfileBackupRequest& request, JobEvents& event
         // Only a set with a folder taken from elsewhere says where each was taken from.
         if (!moved) record.profile_folder_paths.clear();
         const std::vector<Path> loose = get_loose_profile_files(profile);
-        record.included_loose_files =
-            copy_loose_files(tally, copy, loose, !loose.empty(), profile_place(profile), set_place(set, loose_dir));
+        record.included_loose_files = copy_loose_files(tally, copy, loose, !loose.empty(),
+                                                       profile_place(users_root, profile), set_place(set, loose_dir));
         if (path_name(data) != sanitize_profile_folder_name(profile)) record.data_folder = path_name(data);
         if (record.included_profile_folders.empty() && record.included_loose_files.empty()) {
             tally.missing(label + ":No Included Content");

@@ -5,15 +5,22 @@
 #include "env/environment.h"
 #include "env/errors.h"
 #include "env/folder_listing.h"
+#include "env/machine_profiles.h"
 #include "env/fs_queries.h"
-#include "jobs/folder_copies.h"
 #include "env/profile_folders.h"
+#include "jobs/folder_copies.h"
+#include "jobs/job_frame.h"
 
 namespace vellmorn {
 
-std::vector<Path> get_target_profiles_for_backup(ProfileScope scope, const Path& current_user_profile) {
-    if (scope == ProfileScope::all) return get_all_user_profiles();
-    return {current_user_profile};
+std::vector<Path> get_target_profiles_for_backup(ProfileScope scope, const Path& current_user_profile,
+                                                 const Path& users_root) {
+    if (scope != ProfileScope::all) return {current_user_profile};
+    try {
+        return get_all_user_profiles(users_root);
+    } catch (const UnknownUsersRootError& error) {
+        throw JobError(error.what());
+    }
 }
 
 std::vector<Path> get_loose_profile_files(const Path& profile_path) {
@@ -29,12 +36,13 @@ std::vector<Path> get_loose_profile_files(const Path& profile_path) {
     return loose;
 }
 
-FileCount count_profile_content_files(const KnownFolders& folders, const Exclusions& excluded,
+FileCount count_profile_content_files(const KnownFolders& folders, const Path& users_root, const Exclusions& excluded,
                                       const CancelFlag* cancel) {
     FileCount count;
     for (const KnownFolder& folder : folders.folders) {
         if (folder.in_onedrive) continue;
-        count += count_files_in_path(reading_place(folders, folder).path(), CopyMode::general, excluded, cancel);
+        count +=
+            count_files_in_path(reading_place(folders, users_root, folder).path(), CopyMode::general, excluded, cancel);
     }
     for (const Path& loose : get_loose_profile_files(folders.profile)) {
         count += {.files = 1, .bytes = counted_size(loose)};
@@ -42,10 +50,12 @@ FileCount count_profile_content_files(const KnownFolders& folders, const Exclusi
     return count;
 }
 
-FileCount count_total_profile_backup_files(const std::vector<KnownFolders>& profiles, const Exclusions& excluded,
-                                           const CancelFlag* cancel) {
+FileCount count_total_profile_backup_files(const std::vector<KnownFolders>& profiles, const Path& users_root,
+                                           const Exclusions& excluded, const CancelFlag* cancel) {
     FileCount total;
-    for (const KnownFolders& profile : profiles) total += count_profile_content_files(profile, excluded, cancel);
+    for (const KnownFolders& profile : profiles) {
+        total += count_profile_content_files(profile, users_root, excluded, cancel);
+    }
     return total;
 }
 

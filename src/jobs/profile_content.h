@@ -12,22 +12,24 @@
 
 namespace vellmorn {
 
-// Every user profile of the machine, or the logged-in profile alone.
-std::vector<Path> get_target_profiles_for_backup(ProfileScope scope, const Path& current_user_profile);
+// Every user profile (get_all_user_profiles: those in users_root, or the machine's when it is
+// empty), or the logged-in profile alone. Raises JobError when the system names no folder of
+// profiles.
+std::vector<Path> get_target_profiles_for_backup(ProfileScope scope, const Path& current_user_profile,
+                                                 const Path& users_root);
 
 // The files directly in the profile folder that the general file rule keeps, in listing
 // order; empty when the folder cannot be listed.
 std::vector<Path> get_loose_profile_files(const Path& profile_path);
 
 // The files of the six standard folders where they are (but one in OneDrive) plus the
-// loose files, with their sizes.
-FileCount count_profile_content_files(const KnownFolders& folders, const Exclusions& excluded = {},
-                                      const CancelFlag* cancel = nullptr);
+// loose files, with their sizes; users_root as reading_place takes it.
+FileCount count_profile_content_files(const KnownFolders& folders, const Path& users_root,
+                                      const Exclusions& excluded = {}, const CancelFlag* cancel = nullptr);
 
 // The sum over the profiles.
-FileCount count_total_profile_backup_files(const std::vector<KnownFolders>& profiles,
-                                           const Exclusions& excluded = {},
-                                           const CancelFlag* cancel = nullptr);
+FileCount count_total_profile_backup_files(const std::vector<KnownFolders>& profiles, const Path& users_root,
+                                           const Exclusions& excluded = {}, const CancelFlag* cancel = nullptr);
 
 // The files directly in the LooseProfileFiles folder of data, one profile's folder in a
 // set; none when it has no such folder. Raises OsError when it cannot be listed.

@@ -47,6 +47,13 @@ JobOutcome restore_profiles(const ProfileRestoreRequest& request, JobEvents& eve
                            path_text(place.target) + "\"): its files were not restored.");
         }
         const Path& target = onto_current ? request.current_user_profile : place.target;
+        // Elevated, nothing of a profile behind a link is written, nor are its settings read.
+        if (const std::optional<Path> link = link_on_the_way(request.users_root, target)) {
+            tally.pass_over(
+                "Restoring " + place.name + "...",
+                {.source = place.data, .destination = target, .reason = link_reason(target, *link), .folder = true});
+            continue;
+        }
         if (std::find(targets.begin(), targets.end(), target) == targets.end()) targets.push_back(target);
         const Path data = path_from_text(PROFILES_DIR) / place.data.filename();
         const KnownFolders folders = find_known_folders(target);
@@ -57,12 +64,13 @@ JobOutcome restore_profiles(const ProfileRestoreRequest& request, JobEvents& eve
         const ProfileItemsCopy copy{
             .label = place.name, .verb = "Restoring", .links = LinkRule::fail, .ownership = &ownership};
         copy_profile_folders(tally, copy,
-                             restore_folder_copies(folders, set_place(set, data / path_from_text(PROFILE_FOLDERS_DIR))));
+                             restore_folder_copies(folders, request.users_root,
+                                                   set_place(set, data / path_from_text(PROFILE_FOLDERS_DIR))));
         const Path loose_dir = data / path_from_text(LOOSE_PROFILE_FILES_DIR);
         // A loose-files folder that holds only folders still counts as restored.
         const bool loose_present = path_exists(set / loose_dir) && !list_folder(set / loose_dir).empty();
         copy_loose_files(tally, copy, loose_files_in_set(set / data), loose_present, set_place(set, loose_dir),
-                         profile_place(target));
+                         profile_place(request.users_root, target));
         owners_skipped = owners_skipped || ownership.owners_skipped();
     }
     if (owners_skipped) tally.note("The profile's drive keeps no owners of files: the restored files have none.");

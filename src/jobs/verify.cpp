@@ -54,7 +54,7 @@ public:
         step_.set("counting the files to verify");
         FileCount total;
         for (const auto& [place, folders] : places) {
-            total += count_profile_content_files(folders, excluded_);
+            total += count_profile_content_files(folders, request_.users_root, excluded_);
             total += count_profile_data_in_set(place.data);
         }
         // Reading is counted by files alone.
@@ -67,7 +67,7 @@ public:
             for (const KnownFolder& folder : folders.folders) {
                 // A backup leaves a folder in OneDrive to OneDrive.
                 if (folder.in_onedrive) continue;
-                const Path original = reading_place(folders, folder).path();
+                const Path original = reading_place(folders, request_.users_root, folder).path();
                 const Path copy = set_folders(place) / path_from_text(folder.name);
                 if (!path_exists(original) && !path_exists(copy)) continue;
                 status(tally, place.name + " - " + folder.name);

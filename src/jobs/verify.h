@@ -13,6 +13,7 @@ struct VerifyRequest {
     // A Chrome-only set is compared with this profile's Chrome data; a profile set with the
     // profiles it records.
     Path current_user_profile;
+    Path users_root = {};  // as a backup takes it
 };
 
 // Whether the set holds every file that the backup rules take from the profile as it is

@@ -4,7 +4,6 @@
 #include "app/message_box_dialogs.h"
 #include "app/qt_text.h"
 #include "env/fs_queries.h"
-#include "support/scoped_env.h"
 #include "test_registry.h"
 #include "test_window.h"
 
@@ -106,9 +105,9 @@ private slots:
         QFETCH(QString, summary);
         QFETCH(QString, details);
         TempDir dir;
-        // A drive without a Users folder holds no profile.
-        const ScopedEnv drive("SystemDrive", path_text(dir / "drive"));
-        fs::create_directories(dir / "home/tester");
+        // The machine's profiles are the folders beside the logged-in one: without a folder
+        // there, it has none.
+        if (!every_profile) fs::create_directories(dir / "home/tester");
         make_backup_set(dir / "backups/earlier", manifest_of_type("profile"), 3600);
         TestWindow window(dir / "backups", dir / "home/tester", true);
         MainWindow& main_window = window.main_window();

@@ -47,6 +47,18 @@ ShownDialog question(const std::string& title, const std::string& text, DefaultA
     return {"question", title, text, "", {}, 0, default_answer};
 }
 
+void replace_all(std::string& text, const std::string& mark, const std::string& by) {
+    for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark, at + by.size())) {
+        text.replace(at, mark.size(), by);
+    }
+}
+
+// Text as the content of a JSON string: a Windows path's backslashes doubled.
+std::string json_text(std::string text) {
+    replace_all(text, "\\", "\\\\");
+    return text;
+}
+
 // Where the tester's Chrome keeps its data.
 Path chrome_data(const TempDir& dir) { return dir / "home/tester/AppData/Local/Google/Chrome/User Data"; }
 
@@ -83,17 +95,58 @@ private slots:
                                               question("Start Chrome Backup", CHROME_BACKUP, DefaultAnswer::yes)};
         // A restore question names the set, its time and where it goes, as a paragraph after its
         // first; as it overwrites files, Return answers No.
+        // {users} stands for a full path of a users folder on this system.
         QTest::newRow("profile restore of every profile")
             << "Restore Profile" << false << false
             << "{\"backup_type\": \"profile\", \"created\": \"2025-03-07T14:05:09.123456\", \"profile_scope\": "
-               "\"all\", \"source_profiles\": [{\"profile_path\": \"C:\\\\Users\\\\alice\"}, {\"profile_path\": "
-               "\"C:\\\\Users\\\\bob\"}]}"
+               "\"all\", \"source_profiles\": [{\"profile_path\": \"{users}alice\"}, {\"profile_path\": "
+               "\"{users}bob\"}]}"
+            << std::deque<bool>{false}
+            << std::vector<ShownDialog>{
+                   question("Start Profile Restore",
+                            "This backup contains every profile that was backed up.\n\nBackup: set, made 2025-03-07 "
+                            "14:05:09\nRestore to:\n{users}alice\n{users}bob\n\nRestore will copy files back to those "
+                            "original profile paths.\nExisting files may be overwritten.\n\nContinue?",
+                            DefaultAnswer::no)};
+        // A restore stops at a record without a full profile folder, or one it cannot read:
+        // the question names what it writes before, and what it does not write.
+        QTest::newRow("profile restore of records it stops at")
+            << "Restore Profile" << false << false
+            << "{\"backup_type\": \"profile\", \"profile_scope\": \"all\", \"source_profiles\": [{\"profile_path\": "
+               "\"{users}alice\"}, {\"profile_name\": \"x\", \"profile_path\": \"x\"}, {\"profile_path\": "
+               "\"{users}bob\"}, {}]}"
             << std::deque<bool>{false}
             << std::vector<ShownDialog>{question(
                    "Start Profile Restore",
-                   "This backup contains every profile that was backed up.\n\nBackup: set, made 2025-03-07 "
-                   "14:05:09\nRestore to:\nC:\\Users\\alice\nC:\\Users\\bob\n\nRestore will copy files back to those "
-                   "original profile paths.\nExisting files may be overwritten.\n\nContinue?",
+                   "This backup contains every profile that was backed up.\n\nBackup: set\nRestore to:\n{users}alice\n"
+                   "x: not restored, as this backup records no full profile folder for it (\"x\"); the restore stops "
+                   "there.\n{users}bob: not restored, as the restore stops before it.\nUnknownProfile: not restored, "
+                   "as "
+                   "the restore stops before it.\n\nRestore will copy files back to those original profile paths.\n"
+                   "Existing files may be overwritten.\n\nContinue?",
+                   DefaultAnswer::no)};
+        QTest::newRow("profile restore of a record it cannot read")
+            << "Restore Profile" << false << false
+            << "{\"backup_type\": \"profile\", \"source_profiles\": [{\"profile_name\": \"x\", \"profile_path\": "
+               "\"{users}x\", \"data_folder\": \"..\"}]}"
+            << std::deque<bool>{false}
+            << std::vector<ShownDialog>{question(
+                   "Start Profile Restore",
+                   "This will restore the selected profile folders and loose files.\n\nBackup: set\nRestore to:\nx: "
+                   "not "
+                   "restored, as its record in this backup cannot be read; the restore stops there.\n\nChrome is not "
+                   "included here.\nExisting files may be overwritten.\n\nContinue?",
+                   DefaultAnswer::no)};
+        // A set of one profile without a full path offers no choice: the recorded one is no place.
+        QTest::newRow("profile restore of one profile without a full path")
+            << "Restore Profile" << false << false << "{\"backup_type\": \"profile\", \"source_profiles\": [{}]}"
+            << std::deque<bool>{false}
+            << std::vector<ShownDialog>{question(
+                   "Start Profile Restore",
+                   "This will restore the selected profile folders and loose files.\n\nBackup: set\nRestore to:\n"
+                   "UnknownProfile: not restored, as this backup records no full profile folder for it (\"\"); the "
+                   "restore stops there.\n\nChrome is not included here.\nExisting files may be overwritten.\n\n"
+                   "Continue?",
                    DefaultAnswer::no)};
         QTest::newRow("profile restore without a recorded scope, time or profile")
             << "Restore Profile" << false << false << "{\"backup_type\": \"profile\"}" << std::deque<bool>{false}
@@ -123,12 +176,15 @@ private slots:
         QFETCH(std::vector<ShownDialog>, expected);
         TempDir dir;
         write_file(chrome_data(dir) / "Local State", "{}");
-        const std::string chrome = path_text(chrome_data(dir));
+        const std::string users = path_text(dir / "Users") + (NATIVE_PATH_STYLE == PathStyle::windows ? "\\" : "/");
         for (ShownDialog& shown : expected) {
-            if (const auto at = shown.text.find("{chrome}"); at != std::string::npos) shown.text.replace(at, 8, chrome);
+            replace_all(shown.text, "{chrome}", path_text(chrome_data(dir)));
+            replace_all(shown.text, "{users}", users);
         }
         const Path location = dir / "backups/nested";
-        if (!set_manifest.isEmpty()) make_backup_set(location / "set", from_qstring(set_manifest), 60);
+        std::string manifest = from_qstring(set_manifest);
+        replace_all(manifest, "{users}", json_text(users));
+        if (!manifest.empty()) make_backup_set(location / "set", manifest, 60);
         const std::set<std::string> before = entries_of(location);
         TestWindow window(location, dir / "home/tester", elevated);
         if (all_profiles) window.click("Every Profile on This Machine");
@@ -158,6 +214,53 @@ private slots:
             " lies inside a folder this backup takes: the backups kept there (1 so far) are left out of it.\n\n"
             "Continue?";
         QCOMPARE(window.dialogs().shown, std::vector<ShownDialog>{question("Start Profile Backup", expected, DefaultAnswer::yes)});
+    }
+
+    // The profiles the question names as places are those the restore writes; it writes none
+    // after a record without a full profile folder, nor anything where the program runs.
+    void the_restore_question_names_the_places_the_restore_writes() {
+        TempDir dir;
+        const Path users = dir / "Users";
+        const Path set = dir / "backups/set";
+        const auto record = [](const std::string& name, const std::string& path) {
+            return "{\"profile_name\": \"" + name + "\", \"profile_path\": \"" + json_text(path) + "\"}";
+        };
+        make_backup_set(set,
+                        "{\"backup_type\": \"profile\", \"profile_scope\": \"all\", \"source_profiles\": [" +
+                            record("alice", path_text(users / "alice")) + ", " + record("x", "x") + ", " +
+                            record("bob", path_text(users / "bob")) + "]}",
+                        60);
+        for (const char* name : {"alice", "x", "bob"}) {
+            write_file(set / "Profiles" / name / "LooseProfileFiles/notes.txt", name);
+        }
+        const Path here = dir / "current folder";
+        fs::create_directories(here);
+        const Path before = fs::current_path();
+        fs::current_path(here);
+        TestWindow window(dir / "backups", users / "tester");
+        window.dialogs().yes_no_answers = {true};
+        window.click("Restore Profile");
+        QTRY_VERIFY_WITH_TIMEOUT(!window.main_window().is_busy(), 20000);
+        fs::current_path(before);
+
+        const std::string& question = window.dialogs().shown.front().text;
+        std::vector<std::string> named;
+        for (const Path& profile : {users / "alice", users / "bob"}) {
+            // Appended, not joined through a temporary: a false -Wrestrict of mingw's GCC 12.
+            std::string line(1, '\n');
+            line.append(path_text(profile)).append(1, '\n');
+            if (question.find(line) != std::string::npos) {
+                named.push_back(path_name(profile));
+            }
+        }
+        QCOMPARE(named, std::vector<std::string>{"alice"});
+        QCOMPARE(entries_of(users), std::set<std::string>{"alice"});
+        QCOMPARE(read_file(users / "alice/notes.txt"), std::string("alice"));
+        QVERIFY(entries_of(here).empty());
+        const ShownDialog& failed = window.dialogs().shown.back();
+        QCOMPARE(failed.title, std::string("Restore Failed"));
+        QVERIFY2(failed.text.find("The backup records no full profile folder for x (\"x\")") != std::string::npos,
+                 failed.text.c_str());
     }
 
     void a_chrome_backup_without_chrome_data_asks_nothing_and_says_where_it_looked() {

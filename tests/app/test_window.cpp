@@ -11,9 +11,11 @@
 namespace vellmorn::testing {
 
 EnvironmentSources fixed_environment(const Path& backup_location, const Path& user_profile, bool elevated) {
+    // The machine's profiles are the profile's neighbours, never the machine's own.
     return {.current_user_profile = [user_profile] { return user_profile; },
             .default_backup_location = [backup_location] { return backup_location; },
-            .is_admin = [elevated] { return elevated; }};
+            .is_admin = [elevated] { return elevated; },
+            .users_root = user_profile.parent_path()};
 }
 
 QString shown_text(const QAbstractButton& button) {

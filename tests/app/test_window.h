@@ -19,7 +19,8 @@ class QScreen;
 
 namespace vellmorn::testing {
 
-// Fixed answers in place of the machine's.
+// Fixed answers in place of the machine's; the profiles of the machine are those beside
+// user_profile.
 EnvironmentSources fixed_environment(const Path& backup_location, const Path& user_profile, bool elevated);
 
 // The text a person reads on a button: its label without the "&" that marks its Alt key.

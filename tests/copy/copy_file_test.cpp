@@ -166,25 +166,38 @@ private:
 };
 
 TEST(CopyFile, AFileWrittenWhileItIsCopiedIsCopiedAgainAndThenListed) {
-    TempDir dir;
-    // Written during the first copy only: the second copy holds what it became.
-    write_file(dir / "once.log", "0123456789");
-    WritingReport once(dir / "once.log", 1);
-    copy_item(dir / "once.log", dir / "out/once.log", {}, once);
-    EXPECT_EQ(1, once.copied);
-    EXPECT_TRUE(once.failures.empty());
-    EXPECT_EQ("012345678", read_file(dir / "out/once.log"));
+    // A file alone goes through a temporary file; one in a folder the copy makes goes
+    // straight to its own name where the system allows: both the same way.
+    for (const bool in_made_folder : {false, true}) {
+        TempDir dir;
+        const Path from = in_made_folder ? dir / "tree" : dir / "once.log";
+        const Path to = in_made_folder ? dir / "made" : dir / "out/once.log";
+        // Written during the first copy only: the second copy holds what it became.
+        write_file(dir / "tree/once.log", "0123456789");
+        write_file(dir / "once.log", "0123456789");
+        WritingReport once(in_made_folder ? dir / "tree/once.log" : dir / "once.log", 1);
+        copy_item(from, to, {}, once);
+        EXPECT_EQ(1, once.copied) << in_made_folder;
+        EXPECT_TRUE(once.failures.empty()) << in_made_folder;
+        EXPECT_EQ("012345678", read_file(in_made_folder ? dir / "made/once.log" : dir / "out/once.log"));
 
-    // Written during both: listed, and no torn copy stands in its place.
-    write_file(dir / "busy.log", "0123456789");
-    write_file(dir / "out/busy.log", "the earlier copy");
-    WritingReport always(dir / "busy.log", 2);
-    copy_item(dir / "busy.log", dir / "out/busy.log", {}, always);
-    EXPECT_EQ(0, always.copied);
-    ASSERT_EQ(1u, always.failures.size());
-    EXPECT_EQ("changed while it was copied", always.failures[0].reason);
-    EXPECT_EQ("the earlier copy", read_file(dir / "out/busy.log"));
-    EXPECT_TRUE(partial_files_of(dir / "out", "busy.log").empty());
+        // Written during both: listed, and no torn copy stands in its place.
+        write_file(dir / "busy/busy.log", "0123456789");
+        write_file(dir / "busy.log", "0123456789");
+        write_file(dir / "out/busy.log", "the earlier copy");
+        WritingReport always(in_made_folder ? dir / "busy/busy.log" : dir / "busy.log", 2);
+        copy_item(in_made_folder ? dir / "busy" : dir / "busy.log",
+                  in_made_folder ? dir / "made busy" : dir / "out/busy.log", {}, always);
+        EXPECT_EQ(0, always.copied) << in_made_folder;
+        ASSERT_EQ(1u, always.failures.size()) << in_made_folder;
+        EXPECT_EQ("changed while it was copied", always.failures[0].reason);
+        if (in_made_folder) {
+            EXPECT_TRUE(std::filesystem::is_empty(dir / "made busy"));
+        } else {
+            EXPECT_EQ("the earlier copy", read_file(dir / "out/busy.log"));
+            EXPECT_TRUE(partial_files_of(dir / "out", "busy.log").empty());
+        }
+    }
 }
 
 TEST(CopyFile, LongNamesStillGetTheirTemporaryFile) {

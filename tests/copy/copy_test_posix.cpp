@@ -399,13 +399,15 @@ bool writing_into(pid_t pid, const Path& folder) {
     return false;
 }
 
-TEST(PosixCopy, KilledCopyLeavesTheOldDestinationIntact) {
+// Into an existing file, and into a folder the copy makes, where the file goes straight
+// to its own name where the system allows.
+TEST(PosixCopy, KilledCopyLeavesTheOldDestinationIntactAndNoPartOfTheNewOne) {
     TempDir dir;
-    const Path src = dir / "huge.bin";
-    const Path dst = dir / "dst/huge.bin";
+    const Path src = dir / "big/huge.bin";
     {
         // Sparse, with a little data every MiB: copying its thousands of pieces takes a
         // while, yet it costs little disk space.
+        std::filesystem::create_directories(dir / "big");
         const int fd = open(src.c_str(), O_CREAT | O_WRONLY, 0644);
         ASSERT_GE(fd, 0);
         ASSERT_EQ(0, ftruncate(fd, off_t{16} << 30));
@@ -415,39 +417,50 @@ TEST(PosixCopy, KilledCopyLeavesTheOldDestinationIntact) {
         }
         close(fd);
     }
-    write_file(dst, "old content");
+    write_file(dir / "dst/huge.bin", "old content");
     // Where the file system can hold a file without a name, the copy writes one and names
     // it only once complete.
     const int unnamed = open((dir / "dst").c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (unnamed >= 0) close(unnamed);
 
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        copy_recorded(src, dst);
-        _exit(0);
-    }
-    // Kill the child as soon as it holds open the file it writes in the destination's
-    // folder, named or not: that is mid-copy.
-    int status = 0;
-    while (!writing_into(child, dir / "dst")) {
-        if (waitpid(child, &status, WNOHANG) == child) {
-            GTEST_SKIP() << "the copy ended before it could be interrupted (a cloning file system?)";
+    for (const bool into_made_folder : {false, true}) {
+        const Path folder = dir / (into_made_folder ? "made" : "dst");
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (into_made_folder) {
+                copy_recorded(dir / "big", folder);
+            } else {
+                copy_recorded(src, folder / "huge.bin");
+            }
+            _exit(0);
         }
-        usleep(100);
-    }
-    kill(child, SIGKILL);
-    ASSERT_EQ(child, waitpid(child, &status, 0));
-    ASSERT_TRUE(WIFSIGNALED(status));
+        // Kill the child as soon as it holds open the file it writes in the destination's
+        // folder, named or not: that is mid-copy.
+        int status = 0;
+        while (!writing_into(child, folder)) {
+            if (waitpid(child, &status, WNOHANG) == child) {
+                GTEST_SKIP() << "the copy ended before it could be interrupted (a cloning file system?)";
+            }
+            usleep(100);
+        }
+        kill(child, SIGKILL);
+        ASSERT_EQ(child, waitpid(child, &status, 0));
+        ASSERT_TRUE(WIFSIGNALED(status));
 
-    const std::string content = read_file(dst);
-    EXPECT_TRUE(content == "old content") << "the destination now holds " << content.size() << " bytes";
-    // Besides the destination, a file without a name leaves nothing; a named one leaves
-    // the telling leftover of the killed copy.
-    const std::set<std::string> partial = partial_files_of(dir / "dst", "huge.bin");
-    EXPECT_EQ(unnamed >= 0 ? 0u : 1u, partial.size());
-    EXPECT_EQ(partial.size() + 1, tree_listing(dir / "dst").size());
+        // Besides an old destination, a file without a name leaves nothing; a named one
+        // leaves the telling leftover of the killed copy.
+        const std::set<std::string> partial = partial_files_of(folder, "huge.bin");
+        EXPECT_EQ(unnamed >= 0 ? 0u : 1u, partial.size()) << into_made_folder;
+        if (into_made_folder) {
+            EXPECT_EQ(partial.size(), tree_listing(folder).size());
+        } else {
+            const std::string content = read_file(folder / "huge.bin");
+            EXPECT_TRUE(content == "old content") << "the destination now holds " << content.size() << " bytes";
+            EXPECT_EQ(partial.size() + 1, tree_listing(folder).size());
+        }
+    }
 }
 
 TEST(PosixCopy, BindMountLoopIsNotEnteredAgain) {

@@ -1,6 +1,7 @@
 #include "env/environment.h"
 #include "env/errors.h"
 #include "env/fs_queries.h"
+#include "env/machine_profiles.h"
 #include "env/text.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
@@ -72,10 +73,9 @@ TEST(UserProfiles, ExcludesSystemNamesExactlyAndSortsByLowerCaseName) {
         fs::create_directories(dir / (std::string("Users/") + name));
     }
     write_file(dir / "Users/notes.txt", "not a profile");
-    ScopedEnv drive("SystemDrive", path_text(dir.path()));
     std::vector<std::string> names;
-    for (const Path& profile : get_all_user_profiles()) {
-        EXPECT_TRUE(profile.is_absolute());
+    for (const Path& profile : get_all_user_profiles(dir / "Users")) {
+        EXPECT_EQ(path_text(dir / "Users"), path_text(profile.parent_path()));
         names.push_back(path_name(profile));
     }
     EXPECT_EQ((std::vector<std::string>{"alice", "Bob", "default", "Zed"}), names);
@@ -83,19 +83,61 @@ TEST(UserProfiles, ExcludesSystemNamesExactlyAndSortsByLowerCaseName) {
 
 TEST(UserProfiles, MissingUsersRootGivesEmptyList) {
     TempDir dir;
-    ScopedEnv drive("SystemDrive", path_text(dir / "no-drive"));
-    EXPECT_TRUE(get_all_user_profiles().empty());
+    EXPECT_TRUE(get_all_user_profiles(dir / "no-drive/Users").empty());
+}
+
+#ifndef _WIN32
+// A profile folder that is a link is named as the link: whoever reaches it decides whether
+// to follow it.
+TEST(UserProfiles, ALinkIsListedAsItselfNeverResolved) {
+    TempDir dir;
+    fs::create_directories(dir / "elsewhere/mallory");
+    fs::create_directories(dir / "Users");
+    fs::create_directory_symlink(dir / "elsewhere/mallory", dir / "Users/mallory");
+    fs::create_symlink(dir / "elsewhere/missing", dir / "Users/dangling");
+    const std::vector<Path> profiles = get_all_user_profiles(dir / "Users");
+    ASSERT_EQ(1u, profiles.size());
+    EXPECT_EQ(path_text(dir / "Users/mallory"), path_text(profiles[0]));
+}
+#endif
+
+// The machine's own profiles never come from the current folder, whatever SystemDrive holds.
+TEST(UserProfiles, TheMachinesProfilesAreNeverTakenFromTheCurrentFolder) {
+    TempDir dir;
+    fs::create_directories(dir / "foo/Users/planted");
+    fs::create_directories(dir / "Users/planted");
+    // Only elsewhere is "C:/Users" a folder of the current one.
+    if (NATIVE_PATH_STYLE == PathStyle::posix) fs::create_directories(dir / "C:/Users/planted");
+    const Path before = fs::current_path();
+    fs::current_path(dir.path());
+    for (const std::optional<std::string>& drive : {std::optional<std::string>(), std::optional<std::string>("foo")}) {
+        SCOPED_TRACE(drive.value_or("(unset)"));
+        ScopedEnv system_drive("SystemDrive", drive);
+        std::vector<Path> profiles;
+        try {
+            profiles = get_all_user_profiles({});
+        } catch (const UnknownUsersRootError& error) {
+            // Windows, where SystemDrive names no drive: said, and nothing taken.
+            EXPECT_TRUE(drive.has_value());
+            EXPECT_NE(std::string::npos, std::string(error.what()).find("SystemDrive is \"foo\"")) << error.what();
+        }
+        for (const Path& profile : profiles) {
+            EXPECT_TRUE(is_full_path(profile)) << path_text(profile);
+            EXPECT_NE("planted", path_name(profile));
+        }
+    }
+    fs::current_path(before);
 }
 
 #ifdef _WIN32
 TEST(UserProfiles, FindsTheWineUserProfile) {
     ScopedEnv drive("SystemDrive", std::nullopt);
-    const auto profiles = get_all_user_profiles();
+    const auto profiles = get_all_user_profiles({});
     const Path me = get_current_user_profile();
     bool found = false;
     for (const auto& profile : profiles) {
         EXPECT_NE("Public", path_name(profile));
-        found = found || path_text(profile) == path_text(me);
+        found = found || same_place(profile, me);
     }
     EXPECT_TRUE(found) << path_text(me);
     EXPECT_TRUE(is_admin());  // Wine answers IsUserAnAdmin with true.

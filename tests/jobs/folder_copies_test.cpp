@@ -4,6 +4,7 @@
 
 #include "env/environment.h"
 #include "jobs/folder_copies.h"
+#include "jobs/profile_place.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,8 @@ struct PlaceCase {
 TEST(FolderCopies, ElevatedAnotherProfilesSettingsLeadNowhereElse) {
     if (!runs_elevated()) GTEST_SKIP() << "the rule is for elevated runs";
     const bool windows = NATIVE_PATH_STYLE == PathStyle::windows;
-    const Path profile = path_from_text(windows ? "C:\\Users\\bob" : "/home/bob");
+    const Path users_root = path_from_text(windows ? "C:\\Users" : "/home");
+    const Path profile = users_root / "bob";
     const std::vector<PlaceCase> cases =
         windows ? std::vector<PlaceCase>{{"C:\\Users\\bob\\Dokumente", "C:\\Users", "bob\\Dokumente",
                                           "C:\\Users\\bob\\Dokumente"},
@@ -38,12 +40,40 @@ TEST(FolderCopies, ElevatedAnotherProfilesSettingsLeadNowhereElse) {
             .own_user = false,
             .folders = {{.name = "Documents", .place = path_from_text(test.place), .plain = false}},
             .unread = {}};
-        const CopyPlace read = reading_place(known, known.folders[0]);
+        const CopyPlace read = reading_place(known, users_root, known.folders[0]);
         EXPECT_EQ(path_text(read.followed), test.followed);
         EXPECT_EQ(path_text(read.below), test.below);
-        const std::vector<FolderCopy> restore = restore_folder_copies(known, CopyPlace(path_from_text("set")));
+        const std::vector<FolderCopy> restore =
+            restore_folder_copies(known, users_root, CopyPlace(path_from_text("set")));
         EXPECT_EQ(path_text(restore.at(0).to.path()), test.restored);
-        EXPECT_EQ(restore.at(0).to.followed, profile.parent_path()) << "nothing from the profile down is followed";
+        EXPECT_EQ(restore.at(0).to.followed, users_root) << "nothing below the users root is followed";
+    }
+}
+
+// A profile is reached from the users root that holds it, else from the top of its volume:
+// nothing that a user could have made a link of is followed on the way.
+TEST(FolderCopies, ElevatedAProfileIsReachedFromItsUsersRootOrFromItsVolume) {
+    if (!runs_elevated()) GTEST_SKIP() << "the rule is for elevated runs";
+    struct ProfileCase {
+        const char* profile;
+        const char* followed;
+        const char* below;
+    };
+    const bool windows = NATIVE_PATH_STYLE == PathStyle::windows;
+    const Path users_root = path_from_text(windows ? "C:\\Users" : "/home");
+    const std::vector<ProfileCase> cases =
+        windows ? std::vector<ProfileCase>{{"C:\\Users\\bob", "C:\\Users", "bob"},
+                                           {"c:\\users\\Bob", "C:\\Users", "Bob"},
+                                           {"D:\\Homes\\evil\\bob", "D:\\", "Homes\\evil\\bob"},
+                                           {"\\\\server\\share\\bob", "\\\\server\\share", "bob"}}
+                : std::vector<ProfileCase>{{"/home/bob", "/home", "bob"},
+                                           {"/home/evil/bob", "/home", "evil/bob"},
+                                           {"/tmp/evil/bob", "/", "tmp/evil/bob"}};
+    for (const ProfileCase& test : cases) {
+        SCOPED_TRACE(test.profile);
+        const CopyPlace place = profile_place(users_root, path_from_text(test.profile));
+        EXPECT_EQ(test.followed, path_text(place.followed));
+        EXPECT_EQ(test.below, path_text(place.below));
     }
 }
 

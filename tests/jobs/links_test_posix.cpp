@@ -20,6 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::read_file;
+using testing::RecordedEvent;
 using testing::RecordingEvents;
 using testing::TempDir;
 using testing::write_file;
@@ -113,6 +114,99 @@ TEST_F(Links, ProfileFolderLinksAreFollowedOnlyWithoutElevation) {
     });
     EXPECT_EQ(0, status);
     EXPECT_EQ("report", read_file(dir / "D-drive/Documents/report.txt"));
+}
+
+// Elevated, a profile folder that is a link is neither read nor recorded, and the final dialog
+// lists it; run as a user, it is followed, and recorded as the link it is.
+TEST_F(Links, EveryProfileFollowsAProfileFolderLinkOnlyWithoutElevation) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to compare with an unprivileged run";
+    const Path users = dir / "Users";
+    write_file(users / "alice/Documents/a.txt", "alice's");
+    write_file(outside / "Documents/m.txt", "mallory's");
+    write_file(outside / "m loose.txt", "mallory's");
+    fs::create_directory_symlink(outside, users / "mallory");
+    const struct {
+        bool elevated;
+        std::vector<std::string> files;
+        std::vector<std::string> recorded;
+    } cases[] = {
+        {true, {"alice/ProfileFolders/Documents/a.txt"}, {path_text(users / "alice")}},
+        {false,
+         {"alice/ProfileFolders/Documents/a.txt", "mallory/LooseProfileFiles/m loose.txt",
+          "mallory/ProfileFolders/Documents/m.txt"},
+         {path_text(users / "alice"), path_text(users / "mallory")}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.elevated ? "elevated" : "as a user");
+        fs::remove_all(root);
+        fs::create_directories(root);
+        fs::permissions(root, fs::perms::all);
+        RecordingEvents run_events;
+        const auto backup_all = [&] {
+            return run_backup_profile({root, ProfileScope::all, profile, users}, run_events);
+        };
+        if (test.elevated) {
+            ASSERT_TRUE(backup_all());
+        } else {
+            ASSERT_EQ(0, testing::run_unprivileged([&] { return backup_all() ? 0 : 1; }));
+        }
+        const Path set = testing::only_set(root);
+        EXPECT_EQ(test.files, testing::files_under(set / "Profiles"));
+        std::vector<std::string> recorded;
+        const JsonValue manifest = testing::written_manifest(set);
+        for (const JsonValue& record : manifest.find("source_profiles")->as_array()) {
+            recorded.push_back(record.find("profile_path")->as_string());
+        }
+        EXPECT_EQ(test.recorded, recorded);
+        if (test.elevated) {
+            const RecordedEvent finished = run_events.last("warning");
+            EXPECT_TRUE(contains(finished.text, "1 folder could not be")) << finished.text;
+            EXPECT_TRUE(contains(finished.details, "Could not be copied: a link; not followed (1):\n" +
+                                                       path_text(users / "mallory") + "\n\n"))
+                << finished.details;
+        }
+    }
+}
+
+// Elevated, a restore reaches each recorded profile without following a link below the users
+// root, or below the top of the drive for a profile elsewhere: a profile behind a link is
+// listed once, nothing of it is written, and the others are restored.
+TEST_F(Links, AnElevatedRestoreWritesNothingOfAProfileBehindALink) {
+    if (geteuid() != 0) GTEST_SKIP() << "the rule is for elevated runs";
+    const Path users = dir / "Users";
+    const Path guarded = dir / "root owned";
+    fs::create_directories(guarded);
+    fs::create_directories(users);
+    // mallory swapped a folder above her recorded profile for a link; bob's profile folder is one.
+    fs::create_directory_symlink(guarded, dir / "evil");
+    fs::create_directory_symlink(guarded, users / "bob");
+    const Path set = dir / "set";
+    write_file(set / "backup_manifest.json",
+               R"({"backup_type": "profile", "profile_scope": "all", "source_profiles": [)"
+               R"({"profile_name": "alice", "profile_path": ")" +
+                   path_text(users / "alice") +
+                   R"("}, )"
+                   R"({"profile_name": "mallory", "profile_path": ")" +
+                   path_text(dir / "evil/mallory") +
+                   R"("}, )"
+                   R"({"profile_name": "bob", "profile_path": ")" +
+                   path_text(users / "bob") + R"("}]})");
+    for (const char* name : {"alice", "mallory", "bob"}) {
+        write_file(set / "Profiles" / name / "ProfileFolders/Documents/doc.txt", name);
+        write_file(set / "Profiles" / name / "LooseProfileFiles/loose.txt", name);
+    }
+
+    ASSERT_TRUE(run_restore_profile({set, profile, RestoreTarget::recorded, users}, events));
+    EXPECT_EQ((std::vector<std::string>{"Documents/doc.txt", "loose.txt"}), testing::files_under(users / "alice"));
+    EXPECT_TRUE(fs::is_empty(guarded));
+    const RecordedEvent finished = events.last("warning");
+    EXPECT_TRUE(contains(finished.text, "2 folders could not be")) << finished.text;
+    EXPECT_TRUE(contains(finished.text, "Restored to:\n" + path_text(users / "alice") + "\n\n")) << finished.text;
+    for (const std::string& listed : {"Could not be written: below a link (" + path_text(dir / "evil") +
+                                          "); not followed (1):\n" + path_text(dir / "evil/mallory"),
+                                      "Could not be written: a link; not followed (1):\n" + path_text(users / "bob")}) {
+        EXPECT_TRUE(contains(finished.details, listed + "\n\n")) << finished.details;
+    }
 }
 
 // Entries swapped for links between the listing and the copy are never followed.

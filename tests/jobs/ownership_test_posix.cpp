@@ -95,6 +95,21 @@ TEST_F(AsRoot, ABackupKeepsEachFoldersPermissionsAndOwner) {
     EXPECT_EQ(EACCES, opened_by_nobody(documents(set) / "private/diary.txt"));
 }
 
+TEST_F(AsRoot, OnlyASetOfEveryProfileIsOpenToItsOwnerAlone) {
+    write_file(dir / "users/dave/Documents/plans.txt", "dave's");
+    for (const ProfileScope scope : {ProfileScope::all, ProfileScope::current}) {
+        const Path location = dir / (scope == ProfileScope::all ? "every" : "own");
+        RecordingEvents backup_events;
+        ASSERT_TRUE(run_backup_profile({.backup_root = location,
+                                        .scope = scope,
+                                        .current_user_profile = dir / "users/dave",
+                                        .users_root = dir / "users"},
+                                       backup_events));
+        const unsigned mode = look(testing::only_set(location)).mode;
+        EXPECT_EQ(scope == ProfileScope::all, mode == 0700U) << "mode " << std::oct << mode;
+    }
+}
+
 TEST_F(AsRoot, ARestoreGivesWhatItWritesTheProfilesUserUnlessTheSetKeptAnotherWhoExists) {
     const Path set = backup();
     write_file(documents(set) / "from nobody.txt", "n");

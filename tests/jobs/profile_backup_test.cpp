@@ -30,7 +30,7 @@ using testing::write_file;
 class ProfileBackup : public ::testing::Test {
 protected:
     bool backup(ProfileScope scope = ProfileScope::current) {
-        return run_backup_profile({root, scope, profile}, events);
+        return run_backup_profile({root, scope, profile, users}, events);
     }
     JsonValue manifest() { return testing::written_manifest(testing::only_set(root)); }
     Path set_data() { return testing::only_set(root) / "Profiles" / "alice"; }
@@ -38,6 +38,7 @@ protected:
     TempDir dir;
     Path profile = dir / "alice";
     Path root = dir / "backups";
+    Path users = dir / "drive/Users";
     RecordingEvents events;
 };
 
@@ -90,7 +91,6 @@ TEST_F(ProfileBackup, ABackupOfNothingSaysSoAndKeepsNoSet) {
         // No users root: no profile at all.
         {ProfileScope::all, "Done: None | Not present: None | Not copied: None"},
     };
-    testing::ScopedEnv drive("SystemDrive", path_text(dir / "no-such-drive"));
     for (const auto& test : cases) {
         events = {};
         ASSERT_TRUE(backup(test.scope));
@@ -106,14 +106,35 @@ TEST_F(ProfileBackup, ABackupOfNothingSaysSoAndKeepsNoSet) {
 }
 
 TEST_F(ProfileBackup, AllProfilesTakesEveryProfileUnderTheUsersRoot) {
-    write_file(dir / "drive/Users/Bob/Music/song.mp3", "la");
-    write_file(dir / "drive/Users/Public/Music/shared.mp3", "no");
-    testing::ScopedEnv drive("SystemDrive", path_text(dir / "drive"));
+    write_file(users / "Bob/Music/song.mp3", "la");
+    write_file(users / "Public/Music/shared.mp3", "no");
     ASSERT_TRUE(backup(ProfileScope::all));
     const Path set = testing::only_set(root);
     EXPECT_EQ(std::vector<std::string>{"Bob/ProfileFolders/Music/song.mp3"}, testing::files_under(set / "Profiles"));
-    EXPECT_EQ(1u, manifest().find("source_profiles")->as_array().size());
+    const JsonArray& records = manifest().find("source_profiles")->as_array();
+    ASSERT_EQ(1u, records.size());
+    EXPECT_EQ(path_text(users / "Bob"), records[0].find("profile_path")->as_string());
 }
+
+#ifdef _WIN32
+// Where SystemDrive names no drive, the machine's profiles are nowhere: the backup says so and
+// takes nothing from the current folder.
+TEST_F(ProfileBackup, EveryProfileWithoutAUsersRootFailsAndSaysWhy) {
+    write_file(dir / "foo/Users/planted/notes.txt", "not a profile");
+    testing::ScopedEnv drive("SystemDrive", "foo");
+    const Path before = fs::current_path();
+    fs::current_path(dir.path());
+    const bool done = run_backup_profile({root, ProfileScope::all, profile}, events);
+    fs::current_path(before);
+    EXPECT_FALSE(done);
+    const std::string error = events.last("error").text;
+    EXPECT_TRUE(error.starts_with("Backup Failed|Profile backup failed.")) << error;
+    EXPECT_NE(std::string::npos,
+              error.find("The profiles on this machine could not be found: SystemDrive is \"foo\", which names no "
+                         "drive."))
+        << error;
+}
+#endif
 
 TEST_F(ProfileBackup, LockedFileInDocumentsMarksThePartialItemAndLandsInTheManifest) {
     write_file(profile / "Documents/open.docx", "busy");

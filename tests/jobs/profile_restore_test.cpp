@@ -4,7 +4,6 @@
 #include "jobs/jobs.h"
 #include "job_fixtures.h"
 #include "support/recording_events.h"
-#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -226,9 +225,8 @@ TEST_F(ProfileRestore, ProfilesWhoseNamesSanitizeAlikeGetTheirOwnDataBack) {
         write_file(users / name / "notes.txt", std::string("notes of ") + name);
         write_file(users / name / "Documents" / (std::string("private of ") + name + ".txt"), name);
     }
-    testing::ScopedEnv drive("SystemDrive", path_text(dir / "drive"));
     RecordingEvents backup_events;
-    ASSERT_TRUE(run_backup_profile({root, ProfileScope::all, profile}, backup_events));
+    ASSERT_TRUE(run_backup_profile({root, ProfileScope::all, profile, users}, backup_events));
     const Path set = testing::only_set(root);
 
     // The profile backed up first keeps the sanitized name and names no folder; the other

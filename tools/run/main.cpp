@@ -75,18 +75,21 @@ private:
 int usage() {
     std::fputs(
         "usage:\n"
-        "  vellmorn-run backup-profile --root DIR --profile DIR [--scope current|all]\n"
-        "  vellmorn-run restore-profile --set DIR --profile DIR [--target recorded|current]\n"
+        "  vellmorn-run backup-profile --root DIR --profile DIR [--scope current|all] [--users-root DIR]\n"
+        "  vellmorn-run restore-profile --set DIR --profile DIR [--target recorded|current] [--users-root DIR]\n"
         "  vellmorn-run backup-chrome --root DIR --profile DIR\n"
         "  vellmorn-run restore-chrome --set DIR --profile DIR\n"
-        "  vellmorn-run verify --set DIR --profile DIR\n"
+        "  vellmorn-run verify --set DIR --profile DIR [--users-root DIR]\n"
         "  vellmorn-run list --root DIR\n"
         "  vellmorn-run delete --set DIR\n"
         "--profile stands for the logged-in user's profile folder; --target current restores a set of\n"
-        "one profile into it instead of the profile path the set records. A profile's six folders are\n"
-        "where its user put them: when --profile is the profile of the user running this program (the\n"
-        "known folders on Windows, user-dirs.dirs in XDG_CONFIG_HOME or ~/.config elsewhere), else\n"
-        "as the profile's own settings say.\n",
+        "one profile into it instead of the profile path the set records. --users-root stands for the\n"
+        "folder of every profile: --scope all takes its folders (but Public, Default and the like), and\n"
+        "run elevated a job follows no link below it on the way to a profile; without it, the system's\n"
+        "(%SystemDrive%\\Users on Windows, the homes of the password database elsewhere).\n"
+        "A profile's six folders are where its user put them: when --profile is the profile of the\n"
+        "user running this program (the known folders on Windows, user-dirs.dirs in XDG_CONFIG_HOME or\n"
+        "~/.config elsewhere), else as the profile's own settings say.\n",
         stderr);
     return 2;
 }
@@ -165,16 +168,17 @@ int list(const Path& root) {
     return status;
 }
 
-// The options each command takes; every one but --scope and --target is required.
+// The options each command takes; every one but those in OPTIONAL_OPTIONS is required.
 const std::map<std::string, std::set<std::string>> COMMAND_OPTIONS{
-    {"backup-profile", {"--root", "--profile", "--scope"}},
-    {"restore-profile", {"--set", "--profile", "--target"}},
+    {"backup-profile", {"--root", "--profile", "--scope", "--users-root"}},
+    {"restore-profile", {"--set", "--profile", "--target", "--users-root"}},
     {"backup-chrome", {"--root", "--profile"}},
     {"restore-chrome", {"--set", "--profile"}},
-    {"verify", {"--set", "--profile"}},
+    {"verify", {"--set", "--profile", "--users-root"}},
     {"list", {"--root"}},
     {"delete", {"--set"}},
 };
+const std::set<std::string> OPTIONAL_OPTIONS{"--scope", "--target", "--users-root"};
 
 int run(const std::vector<std::string>& args) {
     if (args.empty() || args.size() % 2 == 0) return usage();
@@ -188,12 +192,14 @@ int run(const std::vector<std::string>& args) {
         if (!known->second.contains(args[i]) || !options.emplace(args[i], args[i + 1]).second) return usage();
     }
     for (const std::string& name : known->second) {
-        if (name != "--scope" && name != "--target" && !options.contains(name)) return usage();
+        if (!OPTIONAL_OPTIONS.contains(name) && !options.contains(name)) return usage();
     }
     const auto path = [&](const char* name) { return path_from_text(options.at(name)); };
     const auto choice = [&](const char* name, const char* fallback) {
         return options.contains(name) ? options.at(name) : std::string(fallback);
     };
+    // Empty: the system's.
+    const Path users_root = options.contains("--users-root") ? path("--users-root") : Path();
     const std::string scope = choice("--scope", "current");
     const std::string target = choice("--target", "recorded");
     if ((scope != "current" && scope != "all") || (target != "recorded" && target != "current")) return usage();
@@ -205,16 +211,17 @@ int run(const std::vector<std::string>& args) {
     } else if (command == "delete") {
         status = run_delete_sets({{path("--set")}}, events) && !path_exists(path("--set")) ? 0 : 1;
     } else if (command == "backup-profile") {
-        status = run_backup_profile({path("--root"), scope_from_text(scope), path("--profile")}, events) ? 0 : 1;
+        status =
+            run_backup_profile({path("--root"), scope_from_text(scope), path("--profile"), users_root}, events) ? 0 : 1;
     } else if (command == "restore-profile") {
         const RestoreTarget onto = target == "current" ? RestoreTarget::current : RestoreTarget::recorded;
-        status = run_restore_profile({path("--set"), path("--profile"), onto}, events) ? 0 : 1;
+        status = run_restore_profile({path("--set"), path("--profile"), onto, users_root}, events) ? 0 : 1;
     } else if (command == "backup-chrome") {
         status = run_backup_chrome_only({path("--root"), path("--profile")}, events) ? 0 : 1;
     } else if (command == "restore-chrome") {
         status = run_restore_chrome_only({path("--set"), path("--profile")}, events) ? 0 : 1;
     } else {
-        status = verify({path("--set"), path("--profile")}, events);
+        status = verify({path("--set"), path("--profile"), users_root}, events);
     }
     std::fflush(stdout);
     return status;
