@@ -42,16 +42,15 @@ public:
     // Stops the counting: a late result finds no dialog.
     ~BackupsDialog() override;
 
-    const std::vector<ShownSet>& shown() const { return shown_; }
     // Whether every set has been counted.
     bool counting_done() const;
-    // The selected rows' sets, newest first.
-    std::vector<ShownSet> selected() const;
 
     QTableWidget* table() const { return table_; }
     QSpinBox* keep_count() const { return keep_count_; }
 
 private:
+    // The selected rows' sets, newest first.
+    std::vector<ShownSet> selected() const;
     void add_rows();
     void add_buttons(MainWindow& window);
     void start_counting();

@@ -56,8 +56,9 @@ public:
         step_.set("counting the files to delete");
         FileCount total;
         try {
-            for (const Path& set : sets)
+            for (const Path& set : sets) {
                 total.files += count_files_in_path(set, CopyMode::general, {}, control_.cancel).files;
+            }
         } catch (const CopyCancelled&) {
             stopped_ = true;
             return false;

@@ -124,9 +124,16 @@ TEST_F(SetDeletion, ALinkInTheSetGoesAndWhatItLeadsToStays) {
     EXPECT_EQ("info", events.events[events.events.size() - 2].name);
 }
 
+// A read-only file goes as well, as a backup keeps one read-only.
 TEST_F(SetDeletion, WhatCannotBeDeletedIsListedAndTheRestGoes) {
     const Path set = make_set("profile_backup_2025-03-07_14-05-09");
-    write_file(set / "Profiles/alice/ProfileFolders/Pictures/photo.jpg", "photo");
+    const Path read_only = set / "Profiles/alice/ProfileFolders/Pictures/photo.jpg";
+    write_file(read_only, "photo");
+#ifdef _WIN32
+    ASSERT_TRUE(SetFileAttributesW(read_only.c_str(), FILE_ATTRIBUTE_READONLY));
+#else
+    fs::permissions(read_only, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+#endif
     const Path stuck = set / "Profiles/alice/ProfileFolders/Documents/Projects/open.docx";
     write_file(stuck, "open");
     const auto check = [&] {
