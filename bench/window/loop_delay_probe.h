@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <string>
 #include <vector>
 
 namespace vellmorn {
@@ -27,5 +28,8 @@ private:
     std::chrono::steady_clock::time_point armed_at_;
     std::vector<double> delays_ms_;
 };
+
+// "over 120 ticks of 5 ms: worst 4.12 ms, p99 3.80 ms, median 0.41 ms".
+std::string delay_summary(const LoopDelayProbe& probe);
 
 }  // namespace vellmorn

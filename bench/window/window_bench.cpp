@@ -29,7 +29,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -63,12 +62,6 @@ private:
     QPushButton& button_;
     std::function<void()> on_enabled_;
 };
-
-// Nearest-rank percentile of sorted values.
-double percentile(const std::vector<double>& sorted, double fraction) {
-    const auto rank = static_cast<std::size_t>(std::ceil(fraction * static_cast<double>(sorted.size())));
-    return sorted[std::max<std::size_t>(rank, 1) - 1];
-}
 
 // The process's peak resident memory (Linux reports it in KiB).
 double peak_memory_mib() {
@@ -138,16 +131,12 @@ int run(int argc, char** argv) {
                      final_dialog ? final_dialog->text.c_str() : "no final dialog");
         return 1;
     }
-    std::vector<double> delays = probe.delays_ms();
-    std::sort(delays.begin(), delays.end());
-    if (delays.empty()) delays.push_back(0);
     std::printf(
-        "job %.2f s; event-loop delay over %zu ticks of %lld ms: worst %.2f ms, p99 %.2f ms, median %.2f ms; "
-        "worker end -> \"%s\" dialog %.2f ms, -> idle %.2f ms; peak memory %.1f MiB\n",
-        Milliseconds(ended_at - clicked_at).count() / 1000, probe.delays_ms().size(),
-        static_cast<long long>(LoopDelayProbe::INTERVAL.count()), delays.back(), percentile(delays, 0.99),
-        percentile(delays, 0.5), final_dialog->title.c_str(), Milliseconds(final_dialog->shown_at - ended_at).count(),
-        Milliseconds(idle_at - ended_at).count(), peak_memory_mib());
+        "job %.2f s; event-loop delay %s; worker end -> \"%s\" dialog %.2f ms, -> idle %.2f ms; peak memory "
+        "%.1f MiB\n",
+        Milliseconds(ended_at - clicked_at).count() / 1000, delay_summary(probe).c_str(), final_dialog->title.c_str(),
+        Milliseconds(final_dialog->shown_at - ended_at).count(), Milliseconds(idle_at - ended_at).count(),
+        peak_memory_mib());
     return 0;
 }
 

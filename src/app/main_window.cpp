@@ -107,13 +107,14 @@ void MainWindow::set_restore_source(std::optional<Path> path) {
 
 void MainWindow::set_busy(bool busy) {
     is_busy_ = busy;
-    // Verify Backup runs a job as well: one job at a time.
+    // Verify Backup runs a job as well, and so do the actions of Backups...: one job at a time.
     for (QPushButton* button : {backup_profile_button_, restore_profile_button_, backup_chrome_button_,
-                                restore_chrome_button_, refresh_button_, verify_button_}) {
+                                restore_chrome_button_, refresh_button_, verify_button_, backups_button_}) {
         button->setEnabled(!busy);
     }
     cancel_button_->setEnabled(busy && job_kind_ != JobKind::verify && !(job_cancel_ && job_cancel_->requested()));
     show_status();
+    if (!busy && job_kind_ == JobKind::deletion) refresh_after_deletion();
     if (!busy) withdraw_close_question();
     // Disabled, the button lost the focus to the next control that could take it; the
     // keyboard goes on where the person left it.
@@ -153,12 +154,14 @@ bool MainWindow::may_close() {
         return false;
     }
     const char* question =
-        job_kind_ == JobKind::backup    ? "A backup is running.\n\nStop it and close the window? The incomplete "
-                                          "backup will be removed."
-        : job_kind_ == JobKind::restore ? "A restore is running.\n\nStop it and close the window? Files restored so "
-                                          "far stay restored."
-                                        : "A verification is running. It writes nothing.\n\nClose the window when it "
-                                          "has ended?";
+        job_kind_ == JobKind::backup     ? "A backup is running.\n\nStop it and close the window? The incomplete "
+                                           "backup will be removed."
+        : job_kind_ == JobKind::restore  ? "A restore is running.\n\nStop it and close the window? Files restored so "
+                                           "far stay restored."
+        : job_kind_ == JobKind::deletion ? "Backups are being deleted.\n\nStop and close the window? A backup "
+                                           "stopped part-way is no longer a backup."
+                                         : "A verification is running. It writes nothing.\n\nClose the window when it "
+                                           "has ended?";
     asking_to_close_ = true;
     // Stopping throws work away: No is the answer Return gives.
     const bool stop = dialogs_.ask_yes_no("Stop the Job?", question, DefaultAnswer::no);

@@ -9,12 +9,14 @@
 #include "jobs/job_events.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -28,6 +30,9 @@ class QVBoxLayout;
 class QWidget;
 
 namespace vellmorn {
+
+class BackupsDialog;
+struct ShownSet;
 
 // Where the window's facts about the machine come from; the defaults ask the system.
 struct EnvironmentSources {
@@ -82,6 +87,7 @@ public:
     QPushButton* restore_chrome_button() const { return restore_chrome_button_; }
     QPushButton* refresh_button() const { return refresh_button_; }
     QPushButton* verify_button() const { return verify_button_; }
+    QPushButton* backups_button() const { return backups_button_; }
     QPushButton* cancel_button() const { return cancel_button_; }
     QProgressBar* progress() const { return progress_; }
 
@@ -108,6 +114,20 @@ public:
     void start_backup_chrome_only();
     void start_restore_chrome_only();
     void start_verify_backup();
+
+    // "Backups...": every set in the backup location, in a dialog over the window that
+    // closes when one of its actions starts a job. Raises OsError when the location cannot
+    // be listed.
+    void show_backups();
+    // The dialog open now, if any.
+    BackupsDialog* backups_dialog() const;
+    // Its actions: the set becomes the restore source, as with Select Backup; Verify on the
+    // set; the sets deleted after a question that names them, their dates and the space
+    // they free; for "Keep newest", the older sets found, or a word that there are none.
+    void use_backup_for_restore(const Path& set);
+    void verify_backup_set(const Path& set);
+    void delete_backups(const std::vector<ShownSet>& sets);
+    void keep_newest_backups(std::size_t keep, const std::vector<ShownSet>& older);
     // Hears every event of the jobs started from now on, on their own threads and before
     // the window does; null for none. Tests hold a job at a known point with it.
     void set_job_listener(std::shared_ptr<JobEvents> listener) { job_listener_ = std::move(listener); }
@@ -146,7 +166,12 @@ private:
     bool stopping() const;
     // Shows the job's status line, or that it is stopping.
     void show_status();
-    enum class JobKind { backup, restore, verify };
+    enum class JobKind { backup, restore, verify, deletion };
+    // Verify Backup on the set, which need not be the restore source.
+    void start_verify(const std::optional<Path>& set);
+    void start_deleting(const std::vector<ShownSet>& sets);
+    // After a deletion: a restore source that lost its manifest is one no more.
+    void refresh_after_deletion();
     // Marks the window busy and runs the job body on a worker with a poster to this window
     // and the job's stop request.
     void launch(JobKind kind, std::function<void(JobEvents&, const CancelFlag*)> job_body);
@@ -182,6 +207,7 @@ private:
     QPushButton* restore_chrome_button_ = nullptr;
     QPushButton* refresh_button_ = nullptr;
     QPushButton* verify_button_ = nullptr;
+    QPushButton* backups_button_ = nullptr;
     QPushButton* cancel_button_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QLabel* status_label_ = nullptr;
@@ -189,6 +215,7 @@ private:
     QLabel* admin_status_label_ = nullptr;
     QRadioButton* all_profiles_button_ = nullptr;
     QScrollArea* included_area_ = nullptr;
+    QPointer<BackupsDialog> backups_dialog_;
 };
 
 }  // namespace vellmorn

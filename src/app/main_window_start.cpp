@@ -260,18 +260,21 @@ void MainWindow::start_restore_chrome_only() {
                JobEvents& events, const CancelFlag* cancel) { run_restore_chrome_only(request, events, cancel); });
 }
 
-void MainWindow::start_verify_backup() {
+void MainWindow::start_verify_backup() { start_verify(current_restore_path_); }
+
+void MainWindow::start_verify(const std::optional<Path>& set) {
     if (is_busy_) return;
-    if (const std::string error = selected_set_error(current_restore_path_); !error.empty()) {
+    if (const std::string error = selected_set_error(set); !error.empty()) {
         dialogs_.show_error("Error", error, "");
         return;
     }
     // It only reads, so there is nothing to confirm.
-    launch(JobKind::verify, [request = VerifyRequest{*current_restore_path_, current_user_profile_,
-                                                     environment_.users_root}](JobEvents& events, const CancelFlag*) {
-        Comparison result;
-        run_verify_backup(request, events, result);
-    });
+    launch(JobKind::verify,
+           [request = VerifyRequest{*set, current_user_profile_, environment_.users_root}](JobEvents& events,
+                                                                                           const CancelFlag*) {
+               Comparison result;
+               run_verify_backup(request, events, result);
+           });
 }
 
 }  // namespace vellmorn

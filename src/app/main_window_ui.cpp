@@ -217,6 +217,8 @@ void MainWindow::add_location_row(QVBoxLayout& rows) {
     location_row->addWidget(backup_entry_, 1);
     location_row->addWidget(make_button("Bro&wse", *this, &MainWindow::browse_backup_location));
     location_row->addWidget(make_button("&Open Backup", *this, &MainWindow::open_backup_folder));
+    backups_button_ = make_button("Bac&kups...", *this, &MainWindow::show_backups);
+    location_row->addWidget(backups_button_);
     rows.addLayout(location_row);
 }
 

@@ -2,8 +2,10 @@
 // --warning-dialog, the final dialog of a restore that could not write every file, its
 // details shown; with --job-in-progress, the window during a backup, the bar with its text;
 // with --restore-question, the question Restore Profile asks for a backup made on another
-// PC, by a profile that does not exist on this one.
+// PC, by a profile that does not exist on this one; with --backups-dialog, "Backups..." on
+// an example location, its counts filled in.
 
+#include "app/backups_dialog.h"
 #include "app/main_window.h"
 #include "app/message_box_dialogs.h"
 #include "backupset/manifest.h"
@@ -15,12 +17,15 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 
 namespace {
@@ -97,6 +102,69 @@ vellmorn::Path write_old_pc_backup(const QTemporaryDir& folder) {
     return set;
 }
 
+// A backup location as a person keeps one: weekly backups of alice whose unchanged photos
+// the newer set shares with the older one through hard links, a backup of every profile,
+// a Chrome backup, and a backup stopped without its manifest. The files are sparse: their
+// sizes cost no space.
+vellmorn::Path write_example_location(const QTemporaryDir& folder) {
+    using namespace vellmorn;
+    namespace fs = std::filesystem;
+    const Path root = path_from_text(folder.path().toStdString()) / "Backups";
+#ifdef _WIN32
+    const std::string users = R"(C:\Users\)";
+#else
+    const std::string users = "/home/";
+#endif
+    const auto file = [](const Path& path, std::uintmax_t size) {
+        ensure_folder(path.parent_path());
+        { std::ofstream(path, std::ios::binary); }
+        fs::resize_file(path, size);
+    };
+    const auto profile_set = [&](std::string_view prefix, int day, ProfileScope scope, std::vector<std::string> names) {
+        const LocalTime made{.year = 2025, .month = 3, .day = day, .hour = 18, .minute = 30, .second = 0};
+        const Path set = root / path_from_text(std::string(prefix) + "_" + format_folder_stamp(made));
+        ProfileManifest manifest{.profile_scope = scope, .created = made, .source_profiles = {}, .locked_files = {}};
+        for (const std::string& name : names) {
+            file(set / "Profiles" / name / "ProfileFolders/Documents/report.docx", 2'200'000);
+            manifest.source_profiles.push_back({.profile_name = name,
+                                                .profile_path = users + name,
+                                                .included_profile_folders = {"Documents", "Pictures"},
+                                                .included_loose_files = {}});
+        }
+        write_manifest(set, manifest_json(manifest));
+        return set;
+    };
+    const Path first = profile_set("profile_backup", 2, ProfileScope::current, {"alice"});
+    file(first / "Profiles/alice/ProfileFolders/Pictures/holiday.mp4", 912'000'000);
+    const Path second = profile_set("profile_backup", 9, ProfileScope::current, {"alice"});
+    fs::create_directories(second / "Profiles/alice/ProfileFolders/Pictures");
+    fs::create_hard_link(first / "Profiles/alice/ProfileFolders/Pictures/holiday.mp4",
+                         second / "Profiles/alice/ProfileFolders/Pictures/holiday.mp4");
+    const Path every = profile_set("all_profiles_backup", 1, ProfileScope::all, {"alice", "bob"});
+    file(every / "Profiles/bob/ProfileFolders/Pictures/album.zip", 1'450'000'000);
+    const Path chrome = root / "chrome_backup_2025-03-08_12-00-00";
+    file(chrome / "ChromeUserData/Default/History", 310'000'000);
+    write_manifest(chrome, manifest_json(ChromeManifest{.created = {.year = 2025, .month = 3, .day = 8, .hour = 12},
+                                                        .user_profile = users + "alice",
+                                                        .locked_files = {},
+                                                        .chrome_excluded_dir_names = {},
+                                                        .chrome_excluded_file_names = {},
+                                                        .chrome_excluded_file_extensions = {}}));
+    file(root / "profile_backup_2025-03-10_08-15-00/Profiles/alice/ProfileFolders/Documents/report.docx", 2'200'000);
+    return root;
+}
+
+// "Backups..." on the example location, once its counts are in, a whole set selected.
+vellmorn::BackupsDialog& show_backups_dialog(vellmorn::MainWindow& window, const vellmorn::Path& root) {
+    window.set_backup_location_text(vellmorn::path_text(root));
+    window.show_backups();
+    vellmorn::BackupsDialog& dialog = *window.backups_dialog();
+    while (!dialog.counting_done()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    dialog.table()->selectRow(1);
+    QApplication::processEvents();
+    return dialog;
+}
+
 // Saves the question once it shows, then answers No.
 void save_question_when_shown(const QString& output, bool& saved) {
     QTimer::singleShot(500, [output, &saved] {
@@ -118,8 +186,10 @@ int main(int argc, char** argv) {
     const bool warning_dialog = option == QStringLiteral("--warning-dialog");
     const bool job_in_progress = option == QStringLiteral("--job-in-progress");
     const bool restore_question = option == QStringLiteral("--restore-question");
-    if (arguments.size() != 2 && !warning_dialog && !job_in_progress && !restore_question) {
-        std::cerr << "usage: vellmorn-screenshot [--warning-dialog | --job-in-progress | --restore-question] OUTPUT.png"
+    const bool backups_dialog = option == QStringLiteral("--backups-dialog");
+    if (arguments.size() != 2 && !warning_dialog && !job_in_progress && !restore_question && !backups_dialog) {
+        std::cerr << "usage: vellmorn-screenshot [--warning-dialog | --job-in-progress | --restore-question | "
+                     "--backups-dialog] OUTPUT.png"
                   << std::endl;
         return 2;
     }
@@ -142,7 +212,10 @@ int main(int argc, char** argv) {
             std::cerr << "The question did not show, or could not be saved" << std::endl;
             return EXIT_FAILURE;
         }
-        QWidget& shown = warning_dialog ? static_cast<QWidget&>(box) : window;
+        const QTemporaryDir example;
+        QWidget& shown = warning_dialog   ? static_cast<QWidget&>(box)
+                         : backups_dialog ? show_backups_dialog(main_window, write_example_location(example))
+                                          : window;
         if (!shown.grab().save(arguments.last(), "PNG")) {
             std::cerr << "Could not write " << arguments.last().toStdString() << std::endl;
             return EXIT_FAILURE;

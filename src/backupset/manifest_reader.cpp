@@ -3,8 +3,10 @@
 #include "backupset/json_reader.h"
 #include "backupset/json_value.h"
 #include "backupset/set_layout.h"
+#include "env/errors.h"
+#include "env/file_reading.h"
 
-#include <fstream>
+#include <cstddef>
 
 namespace vellmorn {
 
@@ -85,31 +87,36 @@ ManifestField<std::vector<ManifestField<ProfileRecord>>> source_profiles_member(
 
 }  // namespace
 
-ManifestError::ManifestError() : std::runtime_error("Could not read backup manifest.") {}
+ManifestError::ManifestError(std::string reason)
+    : std::runtime_error("Could not read backup manifest."), reason_(std::move(reason)) {}
 
 ReadManifest parse_manifest(std::string_view text) {
     JsonValue manifest;
     try {
         manifest = parse_json(text);
-    } catch (const JsonError&) {
-        throw ManifestError();
+    } catch (const JsonError& error) {
+        throw ManifestError(error.what());
     }
-    if (!manifest.is_object()) throw ManifestError();
+    if (!manifest.is_object()) throw ManifestError("It holds no JSON object.");
     return {.backup_type = text_member(manifest, "backup_type", ""),
             .created = text_member(manifest, "created", ""),
             .profile_scope = scope_member(manifest),
+            .user_profile = text_member(manifest, "user_profile", ""),
             .source_profiles = source_profiles_member(manifest)};
 }
 
 ReadManifest read_manifest(const Path& set_folder) {
-    std::ifstream in(set_folder / path_from_text(MANIFEST_NAME), std::ios::binary);
-    if (!in) throw ManifestError();
     std::string text;
-    char buffer[16 * 1024];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        text.append(buffer, static_cast<std::size_t>(in.gcount()));
+    try {
+        const platform::FolderChain set(set_folder, false);
+        ReadOnlyFile in(set, path_from_text(MANIFEST_NAME));
+        std::byte buffer[16 * 1024];
+        while (const std::size_t count = in.read(buffer)) {
+            text.append(reinterpret_cast<const char*>(buffer), count);
+        }
+    } catch (const OsError& error) {
+        throw ManifestError(error.what());
     }
-    if (in.bad()) throw ManifestError();
     return parse_manifest(text);
 }
 

@@ -17,10 +17,15 @@
 namespace vellmorn {
 
 // Raised for a manifest that cannot be opened, read or parsed, or whose top level is not
-// an object; its message is "Could not read backup manifest.".
+// an object; its message is "Could not read backup manifest.", and its reason says why:
+// the system's words, or where the text stops being JSON.
 class ManifestError : public std::runtime_error {
 public:
-    ManifestError();
+    explicit ManifestError(std::string reason);
+    const std::string& reason() const { return reason_; }
+
+private:
+    std::string reason_;
 };
 
 // Raised by ManifestField::checked for a member the manifest holds with another type; its
@@ -49,6 +54,7 @@ struct ReadManifest {
     ManifestField<std::string> backup_type;     // "" when absent
     ManifestField<std::string> created;         // the text as recorded, "" when absent
     ManifestField<ProfileScope> profile_scope;  // current when absent; any text but "all" is current
+    ManifestField<std::string> user_profile;    // a Chrome-only set's profile; "" when absent
     // A profile set's records, in the manifest's order; none when absent or an empty object
     // or text. Each entry is read on its own: a profile_name "UnknownProfile" and a
     // profile_path "" when absent, and its error, the first of: not an object, a member of

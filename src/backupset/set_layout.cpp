@@ -47,7 +47,7 @@ Path create_profile_data_folder(const Path& profiles_folder, const Path& profile
     return create_new_folder(profiles_folder, sanitize_profile_folder_name(profile_path));
 }
 
-bool is_set_folder_name(std::string_view name) {
+std::optional<SetFolderName> parse_set_folder_name(std::string_view name) {
     // The stamp's shape: digits where "2025-03-07_14-05-09" has them.
     constexpr std::string_view STAMP_SHAPE = "0000-00-00_00-00-00";
     for (const std::string_view prefix : {PROFILE_BACKUP_PREFIX, ALL_PROFILES_BACKUP_PREFIX, CHROME_BACKUP_PREFIX}) {
@@ -64,9 +64,9 @@ bool is_set_folder_name(std::string_view name) {
                                                  std::all_of(number.begin() + 1, number.end(), [](char c) {
                                                      return std::isdigit(static_cast<unsigned char>(c)) != 0;
                                                  }));
-        if (shaped && numbered) return true;
+        if (shaped && numbered) return SetFolderName{prefix, rest.substr(0, STAMP_SHAPE.size())};
     }
-    return false;
+    return std::nullopt;
 }
 
 bool is_plain_folder_name(std::string_view name) {

@@ -4,6 +4,7 @@
 #include "backupset/local_time.h"
 #include "env/path.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,10 +30,17 @@ inline constexpr std::string_view CHROME_BACKUP_TYPE = "chrome_only";
 // "{prefix}_{stamp}".
 std::string set_folder_name(std::string_view prefix, const LocalTime& time);
 
-// Whether name is one set_folder_name or create_backup_set gives: a prefix, "_", a stamp
-// (2025-03-07_14-05-09), and maybe "_2", "_3", ... A set still being written has no
-// manifest yet; its name tells it.
-bool is_set_folder_name(std::string_view name);
+// The parts of a name that set_folder_name or create_backup_set gives: a prefix, "_", a
+// stamp (2025-03-07_14-05-09), and maybe "_2", "_3", ...
+struct SetFolderName {
+    std::string_view prefix;
+    std::string_view stamp;
+};
+std::optional<SetFolderName> parse_set_folder_name(std::string_view name);
+
+// Whether name is one set_folder_name or create_backup_set gives. A set still being
+// written has no manifest yet; its name tells it.
+inline bool is_set_folder_name(std::string_view name) { return parse_set_folder_name(name).has_value(); }
 
 // Creates a new set folder in the existing backup root and returns it: set_folder_name(prefix,
 // time), or when an entry of that name exists (a backup of the same kind in the same second)

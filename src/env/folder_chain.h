@@ -87,6 +87,14 @@ public:
     Entry entry(const Path& name) const;
     // The size of the file name, not followed; nullopt when it cannot be read.
     std::optional<std::uint64_t> size_of(const Path& name) const;
+    // The file name, not followed, as it lies on the disk: hard links give one file
+    // several names, in this folder or anywhere on its volume. Raises OsError.
+    struct StoredFile {
+        FileId id;
+        std::uint64_t size = 0;
+        std::uint64_t names = 1;  // st_nlink, nNumberOfLinks
+    };
+    StoredFile stored_file(const Path& name) const;
 
     struct Handles;
     const Handles& handles() const { return *handles_; }
@@ -150,6 +158,11 @@ std::intptr_t open_for_reading(const FolderChain& folder, const Path& name);
 
 // Removes the file name of folder if it can; failures are ignored.
 void remove_file_quietly(const FolderChain& folder, const Path& name);
+
+// Removes the entry name of folder: a file, a link (never what it leads to) or an empty
+// folder. On Windows a read-only file loses its mark first, and gets it back when it stays.
+// Raises OsError with the system's error.
+void remove_entry(const FolderChain& folder, const Path& name);
 
 // Whether the file system of folder takes names that differ only in letter case for one
 // ("Dir" and "dir"): on Windows always; elsewhere (a FAT or exFAT drive, a share) found by

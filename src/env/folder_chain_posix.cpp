@@ -224,6 +224,14 @@ std::optional<std::uint64_t> FolderChain::size_of(const Path& name) const {
     return static_cast<std::uint64_t>(info.st_size);
 }
 
+FolderChain::StoredFile FolderChain::stored_file(const Path& name) const {
+    struct stat info {};
+    if (fstatat(handles_->current(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        throw_last_os_error("Could not read", path_ / name);
+    }
+    return {id_of_stat(info), static_cast<std::uint64_t>(info.st_size), static_cast<std::uint64_t>(info.st_nlink)};
+}
+
 namespace {
 
 // Opens the file name of folder for reading, never through a link. Non-blocking, so that
@@ -347,6 +355,17 @@ void replace_file(const FolderChain& folder, const Path& from, const Path& to) {
 
 void remove_file_quietly(const FolderChain& folder, const Path& name) {
     unlinkat(folder.handles().current(), name.c_str(), 0);
+}
+
+void remove_entry(const FolderChain& folder, const Path& name) {
+    check_plain(name, folder.path());
+    const int fd = folder.handles().current();
+    struct stat info {};
+    // A link is never a folder here: it goes as a file, whatever it leads to.
+    const bool is_folder = fstatat(fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
+    if (unlinkat(fd, name.c_str(), is_folder ? AT_REMOVEDIR : 0) != 0) {
+        throw_last_os_error(is_folder ? "Could not remove folder" : "Could not remove file", folder.path() / name);
+    }
 }
 
 bool names_fold_case(const FolderChain& folder) {

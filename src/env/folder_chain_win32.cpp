@@ -227,6 +227,19 @@ std::optional<std::uint64_t> FolderChain::size_of(const Path& name) const {
     return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
+FolderChain::StoredFile FolderChain::stored_file(const Path& name) const {
+    const Path shown = path_ / name;
+    const Handle handle(CreateFileW(handles_->child(name).c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!handle.valid() || !GetFileInformationByHandle(handle.get(), &info))
+        throw_last_os_error("Could not read", shown);
+    return {
+        FileId{info.dwVolumeSerialNumber, (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow},
+        (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow, info.nNumberOfLinks};
+}
+
 namespace {
 
 // Opens the file name of folder for reading, never through a link. Held without delete
@@ -418,6 +431,29 @@ void remove_file_quietly(const FolderChain& folder, const Path& name) {
     // A read-only file cannot be deleted until the attribute is gone.
     SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileW(path.c_str());
+}
+
+void remove_entry(const FolderChain& folder, const Path& name) {
+    const Path shown = folder.path() / name;
+    check_plain(name, folder.path());
+    const std::wstring path = folder.handles().child(name);
+    // The entry's own attributes: a link to a folder (or a junction) is removed as a folder,
+    // which removes the link alone.
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) throw_last_os_error("Could not remove", shown);
+    const bool is_folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    const bool read_only = !is_folder && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    constexpr DWORD SETTABLE = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED |
+                               FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM |
+                               FILE_ATTRIBUTE_TEMPORARY;
+    if (read_only) {
+        const DWORD writable = attributes & SETTABLE & ~FILE_ATTRIBUTE_READONLY;
+        SetFileAttributesW(path.c_str(), writable != 0 ? writable : FILE_ATTRIBUTE_NORMAL);
+    }
+    if (is_folder ? RemoveDirectoryW(path.c_str()) : DeleteFileW(path.c_str())) return;
+    const DWORD error = GetLastError();
+    if (read_only) SetFileAttributesW(path.c_str(), attributes & SETTABLE);
+    throw_os_error(windows_error(error), is_folder ? "Could not remove folder" : "Could not remove file", shown);
 }
 
 // Windows compares names without letter case unless a folder is set otherwise (for Linux

@@ -15,12 +15,17 @@ std::vector<Path> list_folder(const Path& folder) {
     return entries;
 }
 
+std::vector<platform::FolderEntry> list_entries(const platform::FolderChain& chain) {
+    auto listing = chain.list();
+    // The system's last error is the listing's.
+    if (!listing) throw_os_error(last_os_error(), "Could not list folder", chain.path());
+    return std::move(*listing);
+}
+
 std::vector<Path> file_names_in(const Path& folder) {
     const platform::FolderChain chain(folder, false);
-    const auto listing = chain.list();
-    if (!listing) throw_os_error(last_os_error(), "Could not list folder", folder);
     std::vector<Path> names;
-    for (const platform::FolderEntry& entry : *listing) {
+    for (const platform::FolderEntry& entry : list_entries(chain)) {
         if (entry.kind == platform::EntryKind::file || entry.kind == platform::EntryKind::link_to_other) {
             names.push_back(entry.name);
         }

@@ -11,6 +11,10 @@ namespace vellmorn {
 // cannot be listed.
 std::vector<Path> list_folder(const Path& folder);
 
+// The entries of the folder chain is at, in the platform's listing order. Raises OsError
+// when they cannot be listed completely.
+std::vector<platform::FolderEntry> list_entries(const platform::FolderChain& chain);
+
 // The names of the files directly in folder (links to anything but a folder included, as
 // files that a copy then refuses), in listing order, read from the open folder: on Windows
 // also names the system's path rules would change ("name.", "name ", "con.txt"). Raises

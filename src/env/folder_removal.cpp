@@ -1,10 +1,8 @@
 #include "env/folder_removal.h"
 
-#include "env/errors.h"
-#include "env/folder_chain.h"
+#include "env/folder_listing.h"
 
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <system_error>
 
@@ -12,48 +10,83 @@ namespace vellmorn {
 
 namespace {
 
-void remove_entry(const Path& path, const char* action) {
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
-    if (ec) throw OsError(ec, action, path);
+// Removes everything in the folder that chain is at; true when nothing stayed.
+bool empty_folder(platform::FolderChain& chain, RemovalWatch& watch) {
+    std::vector<platform::FolderEntry> listing;
+    try {
+        listing = list_entries(chain);
+    } catch (const OsError& error) {
+        watch.not_removed(error, true);
+        return false;
+    }
+    bool emptied = true;
+    for (const platform::FolderEntry& entry : listing) {
+        const bool folder = entry.kind == platform::EntryKind::folder;
+        if (folder) {
+            try {
+                chain.enter(entry.name, false);
+            } catch (const OsError& error) {
+                watch.not_removed(error, true);
+                emptied = false;
+                continue;
+            }
+            const bool inner_emptied = empty_folder(chain, watch);
+            // Raises when the folder above is no longer the one entered from: nothing more
+            // is removed then.
+            chain.leave();
+            if (!inner_emptied) {
+                emptied = false;
+                continue;
+            }
+        }
+        platform::FolderChain::StoredFile stored{};
+        try {
+            // Read before it goes: whether it was the file's last name.
+            if (!folder) stored = chain.stored_file(entry.name);
+            platform::remove_entry(chain, entry.name);
+        } catch (const OsError& error) {
+            watch.not_removed(error, folder);
+            emptied = false;
+            continue;
+        }
+        if (!folder) watch.removed_file(stored);
+    }
+    return emptied;
 }
 
 }  // namespace
 
-void remove_folder_tree(const Path& folder) {
-    std::unique_ptr<platform::FolderChain> opened;
-    std::optional<std::vector<platform::FolderEntry>> listing;
+bool remove_folder_tree(const Path& folder, RemovalWatch& watch) {
+    std::optional<platform::FolderChain> chain;
     try {
-        opened = std::make_unique<platform::FolderChain>(folder, false);
-        listing = opened->list();
-    } catch (const OsError&) {
-        listing.reset();
+        chain.emplace(folder, false);
+    } catch (const OsError& error) {
+        watch.not_removed(error, true);
+        return false;
     }
-    if (!listing) {
-        remove_entry(folder, "Could not remove folder");
-        return;
+    const bool emptied = empty_folder(*chain, watch);
+    chain.reset();  // an open folder cannot be removed everywhere
+    if (!emptied) return false;
+    std::error_code ec;
+    std::filesystem::remove(folder, ec);
+    if (ec) {
+        watch.not_removed(OsError(ec, "Could not remove folder", folder), true);
+        return false;
     }
-    for (const platform::FolderEntry& entry : *listing) {
-        const Path path = folder / entry.name;
-        switch (entry.kind) {
-        case platform::EntryKind::folder:
-            remove_folder_tree(path);
-            break;
-        case platform::EntryKind::file:
-            // Clears a read-only mark first where the system refuses to remove such a file.
-            platform::remove_file_quietly(*opened, entry.name);
-            if (std::error_code ec; std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
-                remove_entry(path, "Could not remove file");
-            }
-            break;
-        case platform::EntryKind::link_to_folder:
-        case platform::EntryKind::link_to_other:
-            remove_entry(path, "Could not remove link");
-            break;
+    return true;
+}
+
+void remove_folder_tree(const Path& folder) {
+    class FirstFailure final : public RemovalWatch {
+    public:
+        void removed_file(const platform::FolderChain::StoredFile&) override {}
+        void not_removed(const OsError& error, bool) override {
+            if (!first) first.emplace(error);
         }
-    }
-    opened.reset();  // an open folder cannot be removed everywhere
-    remove_entry(folder, "Could not remove folder");
+        std::optional<OsError> first;
+    } watch;
+    remove_folder_tree(folder, watch);
+    if (watch.first) throw *watch.first;
 }
 
 }  // namespace vellmorn

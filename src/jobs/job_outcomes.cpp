@@ -11,26 +11,6 @@ namespace vellmorn {
 
 namespace {
 
-// Which end of a failed file a job names: the file a backup read, the file a restore wrote.
-enum class FailedEnd { source, destination };
-
-// The failed files grouped by why they failed, each group a listing of "path" lines
-// headed by its reason: "Could not be copied: access denied (300):".
-std::vector<std::string> failure_listings(std::string_view title, const std::vector<FailedFile>& failures,
-                                          FailedEnd end) {
-    std::vector<std::pair<std::string, std::vector<std::string>>> groups;
-    for (const FailedFile& failure : failures) {
-        auto group = std::find_if(groups.begin(), groups.end(),
-                                  [&](const auto& named) { return named.first == failure.reason; });
-        if (group == groups.end()) group = groups.insert(groups.end(), {failure.reason, {}});
-        group->second.push_back(path_text(end == FailedEnd::source ? failure.source : failure.destination));
-    }
-    std::vector<std::string> listings;
-    listings.reserve(groups.size());
-    for (const auto& [reason, paths] : groups) listings.push_back(listing(std::string(title) + ": " + reason, paths));
-    return listings;
-}
-
 std::vector<std::string> failed_and_missing(const JobTally& tally, std::string_view failed_title, FailedEnd end) {
     std::vector<std::string> parts = failure_listings(failed_title, tally.failures(), end);
     if (!tally.left_out_items().empty()) parts.push_back(listing("Left out", tally.left_out_items()));
@@ -52,15 +32,29 @@ JobOutcome outcome_of(const JobTally& tally, std::optional<Path> set, std::strin
             .numbers = tally.numbers()};
 }
 
-// "Restored: a, b" with "None" for no item.
+}  // namespace
+
+std::vector<std::string> failure_listings(std::string_view title, const std::vector<FailedFile>& failures,
+                                          FailedEnd end) {
+    std::vector<std::pair<std::string, std::vector<std::string>>> groups;
+    for (const FailedFile& failure : failures) {
+        auto group = std::find_if(groups.begin(), groups.end(),
+                                  [&](const auto& named) { return named.first == failure.reason; });
+        if (group == groups.end()) group = groups.insert(groups.end(), {failure.reason, {}});
+        group->second.push_back(path_text(end == FailedEnd::source ? failure.source : failure.destination));
+    }
+    std::vector<std::string> listings;
+    listings.reserve(groups.size());
+    for (const auto& [reason, paths] : groups) listings.push_back(listing(std::string(title) + ": " + reason, paths));
+    return listings;
+}
+
 std::string item_line(std::string_view title, const std::vector<std::string>& items) {
     std::string text = std::string(title) + ": ";
     if (items.empty()) return text + "None";
     for (std::size_t i = 0; i < items.size(); ++i) text.append(i == 0 ? "" : ", ").append(items[i]);
     return text;
 }
-
-}  // namespace
 
 JobOutcome backup_outcome(const JobTally& tally, const Path& set) {
     return outcome_of(tally, set, "Could not be copied", FailedEnd::source);

@@ -7,8 +7,21 @@
 #include "jobs/job_tally.h"
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace vellmorn {
+
+// Which end of a failed file a job names: the file a backup read, the file a restore wrote.
+enum class FailedEnd { source, destination };
+
+// The failed files grouped by why they failed, each group a listing of "path" lines
+// headed by its reason: "Could not be copied: access denied (300):".
+std::vector<std::string> failure_listings(std::string_view title, const std::vector<FailedFile>& failures,
+                                          FailedEnd end);
+
+// "Restored: a, b" with "None" for no item.
+std::string item_line(std::string_view title, const std::vector<std::string>& items);
 
 // A backup lists the source files it could not copy.
 JobOutcome backup_outcome(const JobTally& tally, const Path& set);

@@ -71,6 +71,7 @@ private slots:
         QTest::newRow("Every Profile on This Machine") << "Every Profile on This Machine" << int(Qt::Key_E);
         QTest::newRow("Browse") << "Browse" << int(Qt::Key_W);
         QTest::newRow("Open Backup") << "Open Backup" << int(Qt::Key_O);
+        QTest::newRow("Backups...") << "Backups..." << int(Qt::Key_K);
         QTest::newRow("Select Backup") << "Select Backup" << int(Qt::Key_S);
         QTest::newRow("Verify Backup") << "Verify Backup" << int(Qt::Key_V);
         QTest::newRow("Backup Profile") << "Backup Profile" << int(Qt::Key_B);
@@ -94,7 +95,7 @@ private slots:
         for (QAbstractButton* candidate : window.root().findChildren<QAbstractButton*>()) {
             clicks[shown_text(*candidate)] = std::make_unique<QSignalSpy>(candidate, &QAbstractButton::clicked);
         }
-        QCOMPARE(clicks.size(), std::size_t{12});
+        QCOMPARE(clicks.size(), std::size_t{13});
 
         QTest::keyClick(&window.root(), Qt::Key(key), Qt::AltModifier);
         QTRY_COMPARE(clicks.at(button)->count(), 1);

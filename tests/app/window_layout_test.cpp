@@ -111,7 +111,7 @@ private slots:
         QStringList button_texts;
         for (QPushButton* button : root.findChildren<QPushButton*>()) button_texts << shown_text(*button);
         QCOMPARE(button_texts,
-                 (QStringList{"Browse", "Open Backup", "Select Backup", "Verify Backup", "Backup Profile",
+                 (QStringList{"Browse", "Open Backup", "Backups...", "Select Backup", "Verify Backup", "Backup Profile",
                               "Restore Profile", "Backup Chrome Only", "Restore Chrome Only", "Refresh", "Cancel"}));
 
         MainWindow& main_window = window.main_window();

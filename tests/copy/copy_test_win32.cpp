@@ -3,6 +3,7 @@
 
 #include "copy/copy_engine.h"
 #include "copy/count.h"
+#include "support/junction.h"
 #include "support/temp_dir.h"
 #include "tree_helpers.h"
 
@@ -12,7 +13,6 @@
 #include <winioctl.h>
 
 #include <chrono>
-#include <cstring>
 #include <vector>
 
 namespace vellmorn {
@@ -21,6 +21,7 @@ namespace {
 using testing::bytes_in_folder;
 using testing::copy_recorded;
 using testing::CopyRecord;
+using testing::make_junction;
 using testing::partial_files_of;
 using testing::read_file;
 using testing::TempDir;
@@ -57,38 +58,6 @@ WIN32_FILE_ATTRIBUTE_DATA attributes_of(const Path& path) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
     EXPECT_TRUE(GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) << path_text(path);
     return data;
-}
-
-// Turns the empty folder junction into a junction to target; false when the system
-// does not support it.
-bool make_junction(const Path& junction, const Path& target) {
-    const HANDLE folder = CreateFileW(junction.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (folder == INVALID_HANDLE_VALUE) return false;
-    const std::wstring substitute = L"\\??\\" + target.native();
-    const std::wstring print = target.native();
-    const WORD substitute_bytes = static_cast<WORD>(substitute.size() * sizeof(wchar_t));
-    const WORD print_bytes = static_cast<WORD>(print.size() * sizeof(wchar_t));
-    // The mount point layout: tag, data length, reserved, then four offsets and lengths
-    // and the two names, each followed by a null character.
-    const std::size_t path_bytes = substitute_bytes + print_bytes + 2 * sizeof(wchar_t);
-    std::vector<char> buffer(8 + 8 + path_bytes, 0);
-    const DWORD tag = IO_REPARSE_TAG_MOUNT_POINT;
-    const WORD header[6] = {static_cast<WORD>(8 + path_bytes),
-                            0,
-                            0,
-                            substitute_bytes,
-                            static_cast<WORD>(substitute_bytes + sizeof(wchar_t)),
-                            print_bytes};
-    std::memcpy(buffer.data(), &tag, sizeof(tag));
-    std::memcpy(buffer.data() + 4, header, sizeof(header));
-    std::memcpy(buffer.data() + 16, substitute.c_str(), substitute_bytes);
-    std::memcpy(buffer.data() + 16 + substitute_bytes + sizeof(wchar_t), print.c_str(), print_bytes);
-    DWORD returned = 0;
-    const bool made = DeviceIoControl(folder, FSCTL_SET_REPARSE_POINT, buffer.data(), static_cast<DWORD>(buffer.size()),
-                                      nullptr, 0, &returned, nullptr) != FALSE;
-    CloseHandle(folder);
-    return made;
 }
 
 constexpr wchar_t CHILD_SOURCE_VARIABLE[] = L"VELLMORN_TEST_CHILD_COPY_SOURCE";

@@ -9,17 +9,8 @@
 # Usage: click_backup.sh linux PROGRAM WORK_DIR
 #        click_backup.sh wine  PROGRAM.exe WORK_DIR WINE_RUN
 set -eu
-kind="$1"
-program="$2"
-work="$3"
-wine_run="${4:-}"
-
 # The program runs from a folder of its own, as from a USB stick.
-rm -rf "$work"
-location="$work/usb-stick"
-mkdir -p "$location"
-cp "$program" "$location/"
-app="$location/$(basename "$program")"
+. "$(dirname "$0")/usb_stick.sh"
 
 # The profile: on Linux a folder of the test's own, named by USERPROFILE; under Wine the
 # prefix's own user profile, where the test's files go into folders of their own. Its
@@ -65,7 +56,7 @@ printf 'loose' > "$profile/$marker loose.txt"
 # Starts the program, waits for its window, presses Tab $1 times and then Space, and runs
 # the check $2 for what that should bring. The window opens with the keyboard on its first
 # control, the checked scope button; the focus chain then runs: location entry, Browse,
-# Open Backup, restore source entry, Select Backup, Verify Backup, Backup Profile. A key that reached the
+# Open Backup, Backups..., restore source entry, Select Backup, Verify Backup, Backup Profile. A key that reached the
 # window before it was ready leaves the focus unknown, so a failed check starts afresh
 # (three times at most).
 start_and_press() {
@@ -85,7 +76,7 @@ start_and_press() {
 }
 
 question_shown() { question=$(find_window "Start Profile Backup" 20); }
-start_and_press 7 question_shown
+start_and_press 8 question_shown
 # Yes is the question's default button; a key lost while the question takes the focus is
 # sent again.
 for _ in 1 2 3 4 5; do

@@ -59,24 +59,8 @@ JSON
 
 . "$(dirname "$0")/x_session.sh"
 
-# Sends keys $2... to the window $1, once it has the keyboard.
-keys_to() {
-    window="$1"
-    shift
-    xdotool windowfocus --sync "$window" 2>/dev/null || true
-    sleep 0.3
-    xdotool key "$@"
-}
-
-# Presses Alt+$1 in the main window until a window titled $2 shows (a key lost while the
-# window takes the focus is sent again); prints its id.
-ask_with() {
-    for _ in 1 2 3 4 5; do
-        keys_to "$main" "alt+$1"
-        find_window "$2" 10 && return 0
-    done
-    fail "Alt+$1 did not bring \"$2\""
-}
+# Presses Alt+$1 in the main window until a window titled $2 shows; prints its id.
+ask_with() { press_until "$main" "alt+$1" "$2"; }
 
 # Closes the final dialog titled $1 with Return.
 close_final() {

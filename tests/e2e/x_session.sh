@@ -1,6 +1,6 @@
 # Read by the end-to-end scripts: a virtual X display of their own, the program started on
-# it, and waiting for its windows. Needs $kind (linux or wine), $work, $app, and for Wine
-# $wine_run and win(); the script defines cleanup, run when it ends.
+# it, waiting for its windows and sending them keys. Needs $kind (linux or wine), $work,
+# $app, and for Wine $wine_run and win(); the script defines cleanup, run when it ends.
 
 fail() { echo "FAILED: $*" >&2; exit 1; }
 
@@ -63,4 +63,23 @@ stop_program() {
     kill "$program_pid" 2>/dev/null || true
     wait "$program_pid" 2>/dev/null || true
     for _ in $(seq 100); do xdotool search --name '^Vellmorn$' >/dev/null 2>&1 || break; sleep 0.2; done
+}
+
+# Sends keys $2... to the window $1, once it has the keyboard.
+keys_to() {
+    window="$1"
+    shift
+    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    sleep 0.3
+    xdotool key "$@"
+}
+
+# Presses $2 in the window $1 until a window titled $3 shows (a key lost while the window
+# takes the focus is sent again); prints its id.
+press_until() {
+    for _ in 1 2 3 4 5; do
+        keys_to "$1" "$2"
+        find_window "$3" 10 && return 0
+    done
+    fail "$2 did not bring \"$3\""
 }

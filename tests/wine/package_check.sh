@@ -33,7 +33,7 @@ markdown = re.compile(r"^#|`|\*\*|\]\(|!\[|<[a-z/]")
 marked = [line for line in lines if markdown.search(line)]
 if marked:
     sys.exit("FAILED: README.txt has Markdown: %s" % marked)
-for topic in ["Backup Profile", "Restore Profile", "Verify Backup", "Backup Chrome Only", "Browse", "OneDrive",
+for topic in ["Backup Profile", "Restore Profile", "Verify Backup", "Backups...", "Backup Chrome Only", "Browse", "OneDrive",
               "licenses"]:
     if topic not in readme:
         sys.exit("FAILED: README.txt does not speak of %s" % topic)

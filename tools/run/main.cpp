@@ -1,16 +1,22 @@
 // vellmorn-run: runs one job without a window and prints every event it posts as one
 // JSON object per line, in order. Exit status 0 when the job succeeded, 1 when it
 // failed, 2 for a usage error. verify ends with a line of what it found and exits 0 only
-// when the set covers the profile as it is now. A developer tool for end-to-end tests and
-// benchmarks.
+// when the set covers the profile as it is now; delete exits 0 only when the set is gone.
+// list prints one line per backup set of a location instead. A developer tool for
+// end-to-end tests and benchmarks.
 
 #include "backupset/json_writer.h"
+#include "backupset/set_listing.h"
+#include "backupset/set_space.h"
+#include "env/fs_queries.h"
 #include "env/path.h"
 #include "env/text.h"
 #include "jobs/job_events.h"
 #include "jobs/jobs.h"
+#include "jobs/set_deletion.h"
 #include "jobs/verify.h"
 
+#include <array>
 #include <charconv>
 #include <cstdio>
 #include <map>
@@ -74,6 +80,8 @@ int usage() {
         "  vellmorn-run backup-chrome --root DIR --profile DIR\n"
         "  vellmorn-run restore-chrome --set DIR --profile DIR\n"
         "  vellmorn-run verify --set DIR --profile DIR [--users-root DIR]\n"
+        "  vellmorn-run list --root DIR\n"
+        "  vellmorn-run delete --set DIR\n"
         "--profile stands for the logged-in user's profile folder; --target current restores a set of\n"
         "one profile into it instead of the profile path the set records. --users-root stands for the\n"
         "folder of every profile: --scope all takes its folders (but Public, Default and the like), and\n"
@@ -124,6 +132,42 @@ int verify(const VerifyRequest& request, JobEvents& events) {
     return covers_profile(result) ? 0 : 1;
 }
 
+// The JSON names of a set's kinds and states, in the order of their enums.
+constexpr std::array<const char*, 4> KIND_NAMES{"profile", "all_profiles", "chrome", "unknown"};
+constexpr std::array<const char*, 3> STATE_NAMES{"complete", "incomplete", "unreadable"};
+
+// Prints a line for each set, newest first, with its files and sizes; 1 when the location
+// or a set's files could not be read.
+int list(const Path& root) {
+    std::vector<ListedSet> sets;
+    try {
+        sets = list_backup_sets(root);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+    int status = 0;
+    for (const ListedSet& set : sets) {
+        std::string line = "{\"name\":" + json_string(set.name()) + ",\"kind\":\"" +
+                           KIND_NAMES[static_cast<std::size_t>(set.kind)] + "\",\"time\":" + json_string(set.time) +
+                           ",\"profiles\":" + json_list(set.profiles);
+        try {
+            const SetSpace space = measure_set(set.folder);
+            line += ",\"files\":" + std::to_string(space.files) + ",\"bytes\":" + std::to_string(space.bytes) +
+                    ",\"bytes_only_here\":" + std::to_string(space.bytes_only_here);
+        } catch (const std::exception& error) {
+            line +=
+                ",\"files\":null,\"bytes\":null,\"bytes_only_here\":null,\"count_error\":" + json_string(error.what());
+            status = 1;
+        }
+        line += ",\"state\":\"" + std::string(STATE_NAMES[static_cast<std::size_t>(set.state)]) + "\"";
+        if (set.state == SetState::unreadable) line += ",\"reason\":" + json_string(set.reason);
+        line += "}\n";
+        std::fwrite(line.data(), 1, line.size(), stdout);
+    }
+    return status;
+}
+
 // The options each command takes; every one but those in OPTIONAL_OPTIONS is required.
 const std::map<std::string, std::set<std::string>> COMMAND_OPTIONS{
     {"backup-profile", {"--root", "--profile", "--scope", "--users-root"}},
@@ -131,6 +175,8 @@ const std::map<std::string, std::set<std::string>> COMMAND_OPTIONS{
     {"backup-chrome", {"--root", "--profile"}},
     {"restore-chrome", {"--set", "--profile"}},
     {"verify", {"--set", "--profile", "--users-root"}},
+    {"list", {"--root"}},
+    {"delete", {"--set"}},
 };
 const std::set<std::string> OPTIONAL_OPTIONS{"--scope", "--target", "--users-root"};
 
@@ -160,7 +206,11 @@ int run(const std::vector<std::string>& args) {
 
     PrintingEvents events;
     int status = 1;
-    if (command == "backup-profile") {
+    if (command == "list") {
+        status = list(path("--root"));
+    } else if (command == "delete") {
+        status = run_delete_sets({{path("--set")}}, events) && !path_exists(path("--set")) ? 0 : 1;
+    } else if (command == "backup-profile") {
         status =
             run_backup_profile({path("--root"), scope_from_text(scope), path("--profile"), users_root}, events) ? 0 : 1;
     } else if (command == "restore-profile") {

@@ -1,0 +1,119 @@
+#include "backupset/set_listing.h"
+
+#include "backupset/catalogue.h"
+#include "backupset/manifest_reader.h"
+#include "backupset/set_layout.h"
+#include "env/folder_listing.h"
+#include "env/fs_queries.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <optional>
+
+namespace vellmorn {
+
+namespace {
+
+SetKind kind_of_prefix(std::string_view prefix) {
+    if (prefix == PROFILE_BACKUP_PREFIX) return SetKind::current_profile;
+    if (prefix == ALL_PROFILES_BACKUP_PREFIX) return SetKind::all_profiles;
+    return SetKind::chrome;
+}
+
+// "2025-03-07T14:05:09..." (a manifest's) or "2025-03-07_14-05-09" (a name's) as
+// "2025-03-07 14:05:09"; nothing for a text of another shape.
+std::optional<std::string> readable_time(std::string_view text) {
+    constexpr std::string_view SHAPE = "0000-00-00?00?00?00";
+    if (text.size() < SHAPE.size()) return std::nullopt;
+    for (std::size_t i = 0; i < SHAPE.size(); ++i) {
+        if (SHAPE[i] == '0' && std::isdigit(static_cast<unsigned char>(text[i])) == 0) return std::nullopt;
+        if (SHAPE[i] == '-' && text[i] != '-') return std::nullopt;
+    }
+    const bool created = text[10] == 'T' && text[13] == ':' && text[16] == ':';
+    const bool stamp = text[10] == '_' && text[13] == '-' && text[16] == '-';
+    if (!created && !stamp) return std::nullopt;
+    std::string time(text.substr(0, SHAPE.size()));
+    time[10] = ' ';
+    time[13] = time[16] = ':';
+    return time;
+}
+
+// What the manifest says of the set; unreadable, with why, when it says nothing usable.
+void read_set_manifest(ListedSet& set) {
+    ReadManifest manifest;
+    try {
+        manifest = read_manifest(set.folder);
+    } catch (const ManifestError& error) {
+        set.state = SetState::unreadable;
+        set.reason = error.reason();
+        return;
+    }
+    if (!manifest.backup_type.error.empty()) {
+        set.state = SetState::unreadable;
+        set.reason = manifest.backup_type.error;
+        return;
+    }
+    const std::string& type = manifest.backup_type.value;
+    if (type == PROFILE_BACKUP_TYPE) {
+        set.kind = manifest.profile_scope.value == ProfileScope::all ? SetKind::all_profiles : SetKind::current_profile;
+        for (const ManifestField<ProfileRecord>& record : manifest.source_profiles.value) {
+            set.profiles.push_back(record.value.profile_name);
+        }
+    } else if (type == CHROME_BACKUP_TYPE) {
+        set.kind = SetKind::chrome;
+        if (!manifest.user_profile.value.empty()) {
+            set.profiles.push_back(path_name(path_from_text(manifest.user_profile.value)));
+        }
+    } else {
+        set.state = SetState::unreadable;
+        set.reason = type.empty() ? "It names no kind of backup."
+                                  : "It names a kind of backup this program does not make: " + type;
+        return;
+    }
+    if (const auto time = readable_time(manifest.created.value)) set.time = *time;
+}
+
+}  // namespace
+
+std::vector<ListedSet> list_backup_sets(const Path& backup_root) {
+    if (!path_exists(backup_root)) return {};
+    const platform::FolderChain root(backup_root, false);
+    std::vector<ListedSet> sets;
+    for (const platform::FolderEntry& entry : list_entries(root)) {
+        if (entry.kind != platform::EntryKind::folder) continue;
+        ListedSet set{.folder = backup_root / entry.name};
+        const std::string folder_name = native_name_text(entry.name);
+        const std::optional<SetFolderName> name = parse_set_folder_name(folder_name);
+        const bool has_manifest = is_backup_set(set.folder);
+        if (!name && !has_manifest) continue;
+        if (name) {
+            set.kind = kind_of_prefix(name->prefix);
+            set.time = readable_time(name->stamp).value_or("");
+        }
+        if (has_manifest) {
+            read_set_manifest(set);
+        } else {
+            set.state = SetState::incomplete;
+        }
+        sets.push_back(std::move(set));
+    }
+    std::sort(sets.begin(), sets.end(), [](const ListedSet& a, const ListedSet& b) {
+        if (a.time != b.time) return a.time > b.time;
+        return a.name() > b.name();
+    });
+    return sets;
+}
+
+std::string_view kind_text(SetKind kind) {
+    constexpr std::array<std::string_view, 4> TEXTS{"Current profile", "All profiles", "Chrome", "Unknown"};
+    return TEXTS[static_cast<std::size_t>(kind)];
+}
+
+std::string state_text(const ListedSet& set) {
+    if (set.state == SetState::complete) return "Complete";
+    if (set.state == SetState::incomplete) return "Incomplete (no manifest)";
+    return "Manifest unreadable: " + set.reason;
+}
+
+}  // namespace vellmorn

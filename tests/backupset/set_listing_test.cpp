@@ -1,0 +1,174 @@
+// The backup sets of a location as the Backups dialog and `vellmorn-run list` show them:
+// kind, time, profiles, state, files and sizes, and the space only each set uses when hard
+// links share files between sets.
+
+#include "backupset/set_listing.h"
+
+#include "backupset/manifest.h"
+#include "backupset/set_pruning.h"
+#include "backupset/set_space.h"
+#include "env/errors.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace vellmorn {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempDir;
+using testing::write_file;
+
+constexpr LocalTime MADE{.year = 2025, .month = 3, .day = 7, .hour = 14, .minute = 5, .second = 9};
+
+void write_profile_set(const Path& set, ProfileScope scope, const std::vector<std::string>& names) {
+    ProfileManifest manifest{.profile_scope = scope, .created = MADE, .source_profiles = {}, .locked_files = {}};
+    for (const std::string& name : names) {
+        manifest.source_profiles.push_back({.profile_name = name,
+                                            .profile_path = "/home/" + name,
+                                            .included_profile_folders = {},
+                                            .included_loose_files = {}});
+    }
+    fs::create_directories(set);
+    write_manifest(set, manifest_json(manifest));
+}
+
+struct Row {
+    std::string name;
+    SetKind kind;
+    std::string time;
+    std::vector<std::string> profiles;
+    std::string state;
+};
+
+// A location with a set of each kind, a set a killed backup left, a damaged manifest, and
+// folders that are no sets; newest first, by the time each records or its name tells.
+TEST(SetListing, ListsEverySetWithItsKindTimeProfilesAndState) {
+    TempDir temp;
+    const Path root = temp / "backups";
+    write_profile_set(root / "profile_backup_2025-03-07_14-05-09", ProfileScope::current, {"alice"});
+    write_profile_set(root / "all_profiles_backup_2025-03-07_14-05-20", ProfileScope::all, {"alice", "bob"});
+    // Renamed by hand: the manifest tells what it is and when it was made.
+    write_profile_set(root / "before the move", ProfileScope::current, {"carol"});
+    const Path chrome = root / "chrome_backup_2025-03-09_08-00-00";
+    fs::create_directories(chrome);
+    write_manifest(chrome, manifest_json(ChromeManifest{.created = {.year = 2025, .month = 3, .day = 9, .hour = 8},
+                                                        .user_profile = "/home/alice",
+                                                        .locked_files = {},
+                                                        .chrome_excluded_dir_names = {},
+                                                        .chrome_excluded_file_names = {},
+                                                        .chrome_excluded_file_extensions = {}}));
+    write_file(root / "profile_backup_2025-03-10_09-00-00/Profiles/alice/ProfileFolders/Documents/a.txt", "a");
+    write_file(root / "chrome_backup_2025-03-01_10-00-00/backup_manifest.json", "{\"backup_type\": ");
+    write_file(root / "all_profiles_backup_2025-02-01_10-00-00/backup_manifest.json", "{\"backup_type\": \"disk\"}");
+    // No sets: a folder of another name, a file with a set's name, a link to a set.
+    write_file(root / "holiday photos/beach.jpg", "jpg");
+    write_file(root / "profile_backup_2025-03-11_00-00-00", "a file");
+#ifndef _WIN32
+    fs::create_directory_symlink(root / "profile_backup_2025-03-07_14-05-09",
+                                 root / "profile_backup_2025-03-12_00-00-00");
+#endif
+
+    const std::vector<ListedSet> sets = list_backup_sets(root);
+    const std::vector<Row> expected{
+        {"profile_backup_2025-03-10_09-00-00",
+         SetKind::current_profile,
+         "2025-03-10 09:00:00",
+         {},
+         "Incomplete (no manifest)"},
+        {"chrome_backup_2025-03-09_08-00-00", SetKind::chrome, "2025-03-09 08:00:00", {"alice"}, "Complete"},
+        // Both made at MADE: the names decide.
+        {"profile_backup_2025-03-07_14-05-09", SetKind::current_profile, "2025-03-07 14:05:09", {"alice"}, "Complete"},
+        {"before the move", SetKind::current_profile, "2025-03-07 14:05:09", {"carol"}, "Complete"},
+        {"all_profiles_backup_2025-03-07_14-05-20",
+         SetKind::all_profiles,
+         "2025-03-07 14:05:09",
+         {"alice", "bob"},
+         "Complete"},
+        {"chrome_backup_2025-03-01_10-00-00",
+         SetKind::chrome,
+         "2025-03-01 10:00:00",
+         {},
+         "Manifest unreadable: Invalid JSON: unexpected end of text at byte 16"},
+        {"all_profiles_backup_2025-02-01_10-00-00",
+         SetKind::all_profiles,
+         "2025-02-01 10:00:00",
+         {},
+         "Manifest unreadable: It names a kind of backup this program does not make: disk"},
+    };
+    ASSERT_EQ(expected.size(), sets.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(expected[i].name);
+        EXPECT_EQ(expected[i].name, sets[i].name());
+        EXPECT_EQ(expected[i].kind, sets[i].kind);
+        EXPECT_EQ(expected[i].time, sets[i].time);
+        EXPECT_EQ(expected[i].profiles, sets[i].profiles);
+        EXPECT_EQ(expected[i].state, state_text(sets[i]));
+        EXPECT_EQ((root / path_from_text(expected[i].name)).native(), sets[i].folder.native());
+    }
+    EXPECT_TRUE(list_backup_sets(temp / "nowhere").empty());
+}
+
+// Two sets of which the newer hard-links an unchanged file of the older, as linked sets do:
+// each frees only what no other set shares. A file with two names in one set counts once,
+// and only here; a file with a name outside every set is not only here.
+TEST(SetSpace, CountsWhatOnlyEachSetUses) {
+    TempDir temp;
+    const Path older = temp / "backups/profile_backup_2025-03-07_14-05-09";
+    const Path newer = temp / "backups/profile_backup_2025-03-08_14-05-09";
+    const std::string unchanged(1000, 'u');
+    write_file(older / "Documents/unchanged.bin", unchanged);
+    write_file(older / "Documents/draft.txt", "first draft");
+    write_file(older / "Documents/twice.txt", "two names, one set");
+    fs::create_hard_link(older / "Documents/twice.txt", older / "Documents/twice again.txt");
+    write_file(temp / "elsewhere/kept.txt", "also outside");
+    fs::create_hard_link(temp / "elsewhere/kept.txt", older / "kept.txt");
+    fs::create_directories(newer / "Documents");
+    fs::create_hard_link(older / "Documents/unchanged.bin", newer / "Documents/unchanged.bin");
+    write_file(newer / "Documents/draft.txt", "second draft!");
+
+    const std::uint64_t twice = std::string("two names, one set").size();
+    const std::uint64_t kept = std::string("also outside").size();
+    EXPECT_EQ((SetSpace{.files = 5, .bytes = 1000 + 11 + twice + kept, .bytes_only_here = 11 + twice}),
+              measure_set(older));
+    EXPECT_EQ((SetSpace{.files = 2, .bytes = 1000 + 13, .bytes_only_here = 13}), measure_set(newer));
+
+    // Once the older set is gone, the newer one alone holds the unchanged file.
+    fs::remove_all(older);
+    EXPECT_EQ((SetSpace{.files = 2, .bytes = 1013, .bytes_only_here = 1013}), measure_set(newer));
+    EXPECT_EQ(unchanged, testing::read_file(newer / "Documents/unchanged.bin"));
+}
+
+TEST(SetSpace, AFolderThatCannotBeReadFailsTheCount) {
+    TempDir temp;
+    EXPECT_THROW(measure_set(temp / "missing"), OsError);
+}
+
+TEST(SetPruning, OffersTheOlderCompleteSetsOfEachKind) {
+    const auto set = [](std::string name, SetKind kind, SetState state = SetState::complete) {
+        return ListedSet{.folder = path_from_text(name), .kind = kind, .time = "", .profiles = {}, .state = state};
+    };
+    const std::vector<ListedSet> listed{
+        set("p4", SetKind::current_profile),
+        set("c2", SetKind::chrome),
+        set("p3", SetKind::current_profile, SetState::incomplete),
+        set("a1", SetKind::all_profiles),
+        set("p2", SetKind::current_profile),
+        set("c1", SetKind::chrome),
+        set("p1", SetKind::current_profile),
+        set("x1", SetKind::unknown, SetState::unreadable),
+    };
+    const auto names = [&](std::size_t keep) {
+        std::vector<std::string> out;
+        for (const std::size_t older : sets_beyond_newest(listed, keep)) out.push_back(listed[older].name());
+        return out;
+    };
+    EXPECT_EQ((std::vector<std::string>{"p2", "c1", "p1"}), names(1));
+    EXPECT_EQ((std::vector<std::string>{"p1"}), names(2));
+    EXPECT_EQ((std::vector<std::string>{}), names(3));
+}
+
+}  // namespace
+}  // namespace vellmorn

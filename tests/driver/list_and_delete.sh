@@ -1,0 +1,72 @@
+#!/bin/sh
+# vellmorn-run list and delete on a location holding two sets whose unchanged file is one
+# file with a name in each (as linked sets keep it), a set a killed backup left, a damaged
+# manifest and a folder that is no set: each set's line and what only it uses; the older
+# linked set deleted and the newer one whole; a folder that is no set refused.
+# Usage: list_and_delete.sh VELLMORN_RUN WORK_DIR
+set -eu
+driver="$1"
+work="$2"
+rm -rf "$work"
+profile="$work/Users/john"
+backups="$work/backups"
+mkdir -p "$profile/Documents" "$backups"
+printf 'unchanged' > "$profile/Documents/unchanged.txt"
+printf 'draft 1' > "$profile/Documents/draft.txt"
+
+fail() { echo "FAILED: $*"; exit 1; }
+size() { stat -c %s "$1"; }
+
+"$driver" backup-profile --root "$backups" --profile "$profile" > "$work/backup1.jsonl"
+printf 'draft 2!' > "$profile/Documents/draft.txt"
+"$driver" backup-profile --root "$backups" --profile "$profile" > "$work/backup2.jsonl"
+# Named by the second they began, the second one with "_2" when it began in the same one.
+older=$(find "$backups" -mindepth 1 -maxdepth 1 -type d | sort | head -n 1)
+newer=$(find "$backups" -mindepth 1 -maxdepth 1 -type d | sort | tail -n 1)
+documents=Profiles/john/ProfileFolders/Documents
+ln -f "$older/$documents/unchanged.txt" "$newer/$documents/unchanged.txt"
+mkdir -p "$backups/profile_backup_2020-01-01_00-00-00/Profiles" "$backups/chrome_backup_2020-01-02_00-00-00" \
+    "$backups/photos"
+printf 'x' > "$backups/profile_backup_2020-01-01_00-00-00/Profiles/partial.txt"
+printf '{"backup_type": ' > "$backups/chrome_backup_2020-01-02_00-00-00/backup_manifest.json"
+printf 'beach' > "$backups/photos/beach.jpg"
+
+"$driver" list --root "$backups" > "$work/list.jsonl" || fail "list: $(cat "$work/list.jsonl")"
+[ "$(wc -l < "$work/list.jsonl")" -eq 4 ] || fail "not four sets: $(cat "$work/list.jsonl")"
+line_of() { grep -F "{\"name\":\"$(basename "$1")\"," "$work/list.jsonl" || fail "no line for $1"; }
+expect_end() {
+    case "$(line_of "$1")" in
+        *"$2") ;;
+        *) fail "$(basename "$1"): $(line_of "$1"), not ending in $2" ;;
+    esac
+}
+new_manifest=$(size "$newer/backup_manifest.json")
+old_manifest=$(size "$older/backup_manifest.json")
+expect_end "$newer" "\"profiles\":[\"john\"],\"files\":3,\"bytes\":$((new_manifest + 9 + 8)),\"bytes_only_here\":$((new_manifest + 8)),\"state\":\"complete\"}"
+expect_end "$older" "\"profiles\":[\"john\"],\"files\":3,\"bytes\":$((old_manifest + 9 + 7)),\"bytes_only_here\":$((old_manifest + 7)),\"state\":\"complete\"}"
+[ "$(sed -n 3p "$work/list.jsonl")" = '{"name":"chrome_backup_2020-01-02_00-00-00","kind":"chrome","time":"2020-01-02 00:00:00","profiles":[],"files":1,"bytes":16,"bytes_only_here":16,"state":"unreadable","reason":"Invalid JSON: unexpected end of text at byte 16"}' ] ||
+    fail "damaged manifest: $(sed -n 3p "$work/list.jsonl")"
+[ "$(sed -n 4p "$work/list.jsonl")" = '{"name":"profile_backup_2020-01-01_00-00-00","kind":"profile","time":"2020-01-01 00:00:00","profiles":[],"files":1,"bytes":1,"bytes_only_here":1,"state":"incomplete"}' ] ||
+    fail "killed backup: $(sed -n 4p "$work/list.jsonl")"
+echo "list: each set with what only it uses"
+
+"$driver" delete --set "$older" > "$work/delete.jsonl" || fail "delete: $(cat "$work/delete.jsonl")"
+[ ! -e "$older" ] || fail "the older set is still there"
+grep -q '"event":"info","title":"Delete Finished"' "$work/delete.jsonl" || fail "no final dialog: $(cat "$work/delete.jsonl")"
+"$driver" verify --set "$newer" --profile "$profile" > "$work/verify.jsonl" || fail "the newer set no longer verifies"
+"$driver" list --root "$backups" > "$work/list2.jsonl"
+expect_end_after() {
+    case "$(grep -F "$(basename "$newer")" "$work/list2.jsonl")" in
+        *"$1") ;;
+        *) fail "after the deletion: $(cat "$work/list2.jsonl")" ;;
+    esac
+}
+expect_end_after "\"files\":3,\"bytes\":$((new_manifest + 17)),\"bytes_only_here\":$((new_manifest + 17)),\"state\":\"complete\"}"
+echo "delete: the older linked set went, the newer one verifies and now alone holds the unchanged file"
+
+status=0
+"$driver" delete --set "$backups/photos" > "$work/refused.jsonl" || status=$?
+[ "$status" -eq 1 ] || fail "deleting a folder that is no set exited $status"
+[ "$(cat "$backups/photos/beach.jpg")" = beach ] || fail "the folder that is no set was touched"
+grep -q '"event":"error","title":"Delete Failed"' "$work/refused.jsonl" || fail "no error: $(cat "$work/refused.jsonl")"
+echo "delete: a folder that is no set is refused"

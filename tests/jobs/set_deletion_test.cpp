@@ -1,0 +1,232 @@
+// Deleting backup sets: only the set's folder goes, never what a link in it leads to; files
+// hard-linked into a newer set stay there; what cannot be deleted is listed and the rest goes.
+
+#include "jobs/set_deletion.h"
+
+#include "backupset/set_listing.h"
+#include "backupset/set_space.h"
+#include "jobs/jobs.h"
+#include "jobs/progress_text.h"
+#include "jobs/verify.h"
+#include "job_fixtures.h"
+#include "support/recording_events.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include "support/junction.h"
+
+#include <windows.h>
+#else
+#include "support/unprivileged.h"
+#endif
+
+namespace vellmorn {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_file;
+using testing::RecordingEvents;
+using testing::TempDir;
+using testing::write_file;
+
+// A link to target planted at link: a symbolic link, on Windows a junction (which needs no
+// privilege to make).
+bool plant_folder_link(const Path& target, const Path& link) {
+#ifdef _WIN32
+    fs::create_directories(link);
+    if (testing::make_junction(link, target)) return true;
+    fs::remove(link);
+    return false;
+#else
+    fs::create_directory_symlink(target, link);
+    return true;
+#endif
+}
+
+class SetDeletion : public ::testing::Test {
+protected:
+    bool delete_sets(const std::vector<Path>& sets, const CancelFlag* cancel = nullptr) {
+        events.events.clear();
+        return run_delete_sets({sets}, events, cancel);
+    }
+
+    // A set of the given name with a manifest and two files.
+    Path make_set(std::string_view name) {
+        const Path set = root / path_from_text(name);
+        write_file(set / "backup_manifest.json", "{\"backup_type\": \"profile\"}");
+        write_file(set / "Profiles/alice/ProfileFolders/Documents/a.txt", "a");
+        write_file(set / "Profiles/alice/LooseProfileFiles/b.txt", "b");
+        return set;
+    }
+
+    TempDir dir;
+    Path root = dir / "backups";
+    RecordingEvents events;
+};
+
+// Every file of newer with the same content at the same place in older becomes a second name
+// of older's file, as a linked set keeps a file that did not change.
+void link_unchanged_files(const Path& older, const Path& newer) {
+    for (const std::string& relative : testing::files_under(newer)) {
+        const Path kept = older / path_from_text(relative);
+        const Path copy = newer / path_from_text(relative);
+        if (relative == "backup_manifest.json" || !fs::exists(kept) || read_file(kept) != read_file(copy)) continue;
+        fs::remove(copy);
+        fs::create_hard_link(kept, copy);
+    }
+}
+
+TEST_F(SetDeletion, DeletingTheOlderOfTwoLinkedSetsLeavesTheNewerOneWhole) {
+    const Path profile = dir / "alice";
+    write_file(profile / "Documents/report.txt", "quarterly report");
+    write_file(profile / "Pictures/photo.jpg", std::string(5000, 'p'));
+    write_file(profile / "notes.txt", "notes");
+    RecordingEvents backup_events;
+    ASSERT_TRUE(run_backup_profile({root, ProfileScope::current, profile}, backup_events));
+    ASSERT_TRUE(run_backup_profile({root, ProfileScope::current, profile}, backup_events));
+    const std::vector<ListedSet> sets = list_backup_sets(root);
+    ASSERT_EQ(2u, sets.size());
+    const Path newer = sets[0].folder;
+    const Path older = sets[1].folder;
+    link_unchanged_files(older, newer);
+    const std::uint64_t manifest_size = fs::file_size(older / "backup_manifest.json");
+    // Everything but its manifest lives on in the newer set.
+    ASSERT_EQ(manifest_size, measure_set(older).bytes_only_here);
+
+    ASSERT_TRUE(delete_sets({older}));
+    EXPECT_FALSE(fs::exists(older));
+    EXPECT_EQ("Delete Finished|Backup deletion completed.\n\nDeleted 4 files (" +
+                  size_text(manifest_size + 16 + 5000 + 5) + ") in {time}.\n\nDeleted: " + path_name(older) +
+                  " | Freed: " + size_text(manifest_size),
+              events.last("info").text);
+    EXPECT_EQ(measure_set(newer).bytes, measure_set(newer).bytes_only_here);
+    RecordingEvents verify_events;
+    Comparison result;
+    ASSERT_TRUE(run_verify_backup({newer, profile}, verify_events, result));
+    EXPECT_TRUE(covers_profile(result));
+    EXPECT_EQ(3u, result.identical);
+}
+
+TEST_F(SetDeletion, ALinkInTheSetGoesAndWhatItLeadsToStays) {
+    const Path set = make_set("profile_backup_2025-03-07_14-05-09");
+    write_file(dir / "outside/precious.txt", "precious");
+    if (!plant_folder_link(dir / "outside", set / "Profiles/alice/ProfileFolders/Documents/planted")) {
+        GTEST_SKIP() << "links to folders cannot be made here";
+    }
+#ifndef _WIN32
+    fs::create_symlink(dir / "outside/precious.txt", set / "Profiles/alice/LooseProfileFiles/planted.txt");
+#endif
+    ASSERT_TRUE(delete_sets({set}));
+    EXPECT_FALSE(fs::exists(set));
+    EXPECT_EQ("precious", read_file(dir / "outside/precious.txt"));
+    EXPECT_EQ("info", events.events[events.events.size() - 2].name);
+}
+
+// A read-only file goes as well, as a backup keeps one read-only.
+TEST_F(SetDeletion, WhatCannotBeDeletedIsListedAndTheRestGoes) {
+    const Path set = make_set("profile_backup_2025-03-07_14-05-09");
+    const Path read_only = set / "Profiles/alice/ProfileFolders/Pictures/photo.jpg";
+    write_file(read_only, "photo");
+#ifdef _WIN32
+    ASSERT_TRUE(SetFileAttributesW(read_only.c_str(), FILE_ATTRIBUTE_READONLY));
+#else
+    fs::permissions(read_only, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+#endif
+    const Path stuck = set / "Profiles/alice/ProfileFolders/Documents/Projects/open.docx";
+    write_file(stuck, "open");
+    const auto check = [&] {
+        if (!delete_sets({set})) return 1;
+        const testing::RecordedEvent warning = events.last("warning");
+        if (warning.text.find("Delete Finished|Backup deletion completed with problems: 1 file could not be "
+                              "deleted.") != 0) {
+            return 2;
+        }
+#ifdef _WIN32
+        const std::string reason = "in use by another program";
+#else
+        const std::string reason = "access denied";
+#endif
+        return warning.details == "Could not be deleted: " + reason + " (1):\n" + path_text(stuck) ? 0 : 3;
+    };
+#ifdef _WIN32
+    // Another program holding the file with no sharing makes it a real sharing violation.
+    const HANDLE held =
+        CreateFileW(stuck.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    const int status = check();
+    CloseHandle(held);
+#else
+    // Every folder of the set open to the unprivileged user but the one holding the file.
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (entry.is_directory()) fs::permissions(entry.path(), fs::perms::all);
+    }
+    fs::permissions(root, fs::perms::all);
+    fs::permissions(stuck.parent_path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                             fs::perms::others_read | fs::perms::others_exec);
+    const int status = testing::run_unprivileged(check);
+#endif
+    EXPECT_EQ(0, status);
+    EXPECT_EQ(std::vector<std::string>{"Profiles/alice/ProfileFolders/Documents/Projects/open.docx"},
+              testing::files_under(set));
+}
+
+TEST_F(SetDeletion, RefusesWhatIsNoBackupAndDeletesNothing) {
+    const Path set = make_set("profile_backup_2025-03-07_14-05-09");
+    write_file(dir / "photos/beach.jpg", "beach");
+    struct Refused {
+        Path folder;
+        std::string error;
+    };
+    std::vector<Refused> cases{
+        {dir / "photos", "This folder is not a backup: it has neither a manifest nor a backup's name: "},
+        {root / "profile_backup_2025-01-01_00-00-00", "There is no backup folder here: "},
+    };
+    // Where a link to a folder can be made (not under Wine), one named as a set.
+    const Path link = root / "profile_backup_2025-03-08_00-00-00";
+    if (plant_folder_link(set, link)) cases.push_back({link, "This is a link, which is never followed: "});
+    for (const Refused& refused : cases) {
+        EXPECT_FALSE(delete_sets({set, refused.folder}));
+        EXPECT_EQ("Delete Failed|Backup deletion failed.\n\n" + refused.error + path_text(refused.folder),
+                  events.last("error").text);
+        EXPECT_EQ(3u, testing::files_under(set).size()) << path_text(refused.folder);
+    }
+    EXPECT_EQ("beach", read_file(dir / "photos/beach.jpg"));
+}
+
+// Stops once the status line names the set to stop in.
+class StoppingEvents : public RecordingEvents {
+public:
+    StoppingEvents(std::string status, CancelFlag& cancel) : status_(std::move(status)), cancel_(cancel) {}
+    void set_status(const std::string& text) override {
+        RecordingEvents::set_status(text);
+        if (text == status_) cancel_.request();
+    }
+
+private:
+    std::string status_;
+    CancelFlag& cancel_;
+};
+
+TEST_F(SetDeletion, AStopLeavesTheSetUnderWayWithoutItsManifest) {
+    const Path first = make_set("profile_backup_2025-03-07_14-05-09");
+    const Path second = make_set("profile_backup_2025-03-08_14-05-09");
+    const Path third = make_set("profile_backup_2025-03-09_14-05-09");
+    CancelFlag cancel;
+    StoppingEvents stopping("Deleting profile_backup_2025-03-08_14-05-09...", cancel);
+    EXPECT_FALSE(run_delete_sets({{first, second, third}}, stopping, &cancel));
+    EXPECT_EQ(
+        "Deletion Cancelled|Deletion cancelled\n\nDeleted: profile_backup_2025-03-07_14-05-09\n"
+        "Stopped part-way: profile_backup_2025-03-08_14-05-09\nNot deleted: profile_backup_2025-03-09_14-05-09"
+        "\n\nWhat stays of a backup stopped part-way has no manifest and is no longer a backup; delete it again "
+        "to remove the rest.",
+        stopping.last("warning").text);
+    EXPECT_FALSE(fs::exists(first));
+    EXPECT_EQ(SetState::incomplete, list_backup_sets(root).at(1).state);
+    EXPECT_EQ(2u, testing::files_under(second).size());
+    EXPECT_EQ(3u, testing::files_under(third).size());
+}
+
+}  // namespace
+}  // namespace vellmorn
