@@ -15,6 +15,8 @@ namespace {
 Path normalized(const Path& path) { return path_from_text(path_text(path)); }
 
 // place reached from base without following anything below base; place lies inside base.
+// The followed part keeps place's own spelling (on Windows "C:\users" lies inside
+// "C:\Users"), so that every path a job reports reads as the caller gave it.
 CopyPlace below(const Path& base, const Path& place) {
     const Path from = normalized(base);
     const Path to = normalized(place);
@@ -23,7 +25,13 @@ CopyPlace below(const Path& base, const Path& place) {
     auto part = to.begin();
     std::advance(part, skip);
     for (; part != to.end(); ++part) rest /= *part;
-    return {from, rest};
+    const std::string whole = path_text(to);
+    const std::string tail = path_text(rest);
+    if (tail.empty() || whole.size() <= tail.size() || !whole.ends_with(tail)) return {from, rest};
+    std::string head = whole.substr(0, whole.size() - tail.size());
+    // The separator before the rest, unless it is the root's own ("C:\", "/").
+    if (head.size() > path_text(to.root_path()).size()) head.pop_back();
+    return {path_from_text(head), rest};
 }
 
 // Where nothing below is followed for a place outside every users root: its drive's root,

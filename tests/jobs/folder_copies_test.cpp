@@ -63,7 +63,7 @@ TEST(FolderCopies, ElevatedAProfileIsReachedFromItsUsersRootOrFromItsVolume) {
     const Path users_root = path_from_text(windows ? "C:\\Users" : "/home");
     const std::vector<ProfileCase> cases =
         windows ? std::vector<ProfileCase>{{"C:\\Users\\bob", "C:\\Users", "bob"},
-                                           {"c:\\users\\Bob", "C:\\Users", "Bob"},
+                                           {"c:\\users\\Bob", "c:\\users", "Bob"},
                                            {"D:\\Homes\\evil\\bob", "D:\\", "Homes\\evil\\bob"},
                                            {"\\\\server\\share\\bob", "\\\\server\\share", "bob"}}
                 : std::vector<ProfileCase>{{"/home/bob", "/home", "bob"},

@@ -111,7 +111,8 @@ TEST_F(ProfileBackup, AllProfilesTakesEveryProfileUnderTheUsersRoot) {
     ASSERT_TRUE(backup(ProfileScope::all));
     const Path set = testing::only_set(root);
     EXPECT_EQ(std::vector<std::string>{"Bob/ProfileFolders/Music/song.mp3"}, testing::files_under(set / "Profiles"));
-    const JsonArray& records = manifest().find("source_profiles")->as_array();
+    const JsonValue written = manifest();
+    const JsonArray& records = written.find("source_profiles")->as_array();
     ASSERT_EQ(1u, records.size());
     EXPECT_EQ(path_text(users / "Bob"), records[0].find("profile_path")->as_string());
 }
