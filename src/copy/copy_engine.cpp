@@ -110,9 +110,6 @@ private:
     std::uint64_t total_ = 0;
 };
 
-// Copies the file name of from into to under to_name, replacing what is there atomically
-// through a temporary file unless it already holds the same bytes; never through a link
-// at either end, and a link or a folder at to_name stays as it is.
 // Copies the file straight to its own name in a folder the copy made (TargetFolder::apart);
 // nullopt when the name was taken or the drive cannot: then the usual way.
 std::optional<FileInPlace> copy_to_own_name(const FolderChain& from, const Path& name, TargetFolder& to,
@@ -133,6 +130,9 @@ std::optional<FileInPlace> copy_to_own_name(const FolderChain& from, const Path&
     }
 }
 
+// Copies the file name of from into to under to_name, replacing what is there atomically
+// through a temporary file unless it already holds the same bytes; never through a link
+// at either end, and a link or a folder at to_name stays as it is.
 FileInPlace copy_file_into_place(const FolderChain& from, const Path& name, TargetFolder& to, const Path& to_name,
                                  const CopyControl& control) {
     if (to.apart) {
