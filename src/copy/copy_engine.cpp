@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -202,10 +203,10 @@ public:
         const std::lock_guard lock(mutex_);
         target_.bytes_copied(bytes);
     }
-    void file_ended(const Path& src, const Path& dst, const FileEnd& end) {
+    void file_ended(const PathOnDemand& src, const PathOnDemand& dst, const FileEnd& end) {
         const std::lock_guard lock(mutex_);
         if (end.failure) {
-            target_.file_failed({.source = src, .destination = dst, .reason = *end.failure});
+            target_.file_failed({.source = src.path(), .destination = dst.path(), .reason = *end.failure});
         } else {
             target_.file_copied(src, end.placed);
         }
@@ -302,15 +303,14 @@ public:
         entered_top_ = true;
         // A second folder name that the destination takes for the first fails the files
         // for it; nothing merges into the first.
-        if (depth_ > 0 && !blocked_ && !claims_.back().claim(folder.name())) {
+        if (depth_ > 0 && !blocked_ && !on_path_.back().claims.claim(folder.name())) {
             blocked_ =
                 Blocked{depth_, OsError(folder_name_collision_error(),
                                         "Another folder of this copy already has the name", destination_path_.path())};
         }
-        claims_.emplace_back(fold_case_);
         bool made = depth_ == 0 && top_made_;
         if (depth_ > 0 && !blocked_) made = enter_destination(folder);
-        made_.push_back(made);
+        on_path_.push_back({NameClaims(fold_case_), made});
         // A folder just made holds nothing a killed copy left.
         if (blocked_ || made) return;
         remove_partial_files(*destination_);
@@ -319,8 +319,7 @@ public:
     void leave_folder() override {
         hand_over();
         here_.reset();
-        claims_.pop_back();
-        made_.pop_back();
+        on_path_.pop_back();
         if (blocked_ && blocked_->depth == depth_) {
             blocked_.reset();
         } else if (!blocked_) {
@@ -382,19 +381,19 @@ private:
 
     void copy(const FolderChain& folder, const Path& name) {
         if (blocked_) {
-            report_.file_ended(folder.path() / name, destination_path_ / name,
+            report_.file_ended({folder.path_text(), name}, {destination_path_, name},
                                attempt_copy(control_, [&]() -> FileInPlace { throw blocked_->error; }));
             return;
         }
-        if (!claims_.back().claim(name)) {
+        if (!on_path_.back().claims.claim(name)) {
             report_.file_ended(
-                folder.path() / name, destination_path_ / name,
+                {folder.path_text(), name}, {destination_path_, name},
                 attempt_copy(control_, [&]() -> FileInPlace { throw_collision(destination_path_ / name); }));
             return;
         }
         if (!here_) {
             here_ = Here{folder.open_here(),
-                         std::make_shared<TargetFolder>(destination_->open_here(), made_.back() && !fold_case_),
+                         std::make_shared<TargetFolder>(destination_->open_here(), on_path_.back().made && !fold_case_),
                          {}};
         }
         here_->names.push_back(name);
@@ -416,7 +415,7 @@ private:
                 if (workers_.ending()) return;
                 const FileEnd end = attempt_copy(
                     control_, [&] { return copy_file_into_place(*source, name, *target, name, control_); });
-                report_.file_ended(source->path() / name, target->folder->path() / name, end);
+                report_.file_ended({source->path_text(), name}, {target->folder->path_text(), name}, end);
             }
         });
     }
@@ -424,8 +423,14 @@ private:
     std::unique_ptr<FolderChain> destination_;
     PathText destination_path_;  // where the folder entered last is copied to, for reports
     bool fold_case_;         // whether the destination takes "Dir" and "dir" for one name
-    std::vector<NameClaims> claims_;  // of each destination folder on the current path
-    std::vector<bool> made_;          // whether the copy made each of them
+    // Each destination folder on the current path: the names given in it, and whether the
+    // copy made it. A deque grows by blocks, with no copy at twice the size as the walk goes
+    // deep.
+    struct OnPath {
+        NameClaims claims;
+        bool made;
+    };
+    std::deque<OnPath> on_path_;
     bool top_made_;
     LinkRule links_;
     const CopyControl& control_;

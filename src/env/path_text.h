@@ -6,6 +6,7 @@
 #include "env/path.h"
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace vellmorn {
@@ -13,6 +14,9 @@ namespace vellmorn {
 class PathText {
 public:
     explicit PathText(const Path& top) : text_(top.native()) {}
+
+    // The same text as a top with no names below it: for a walk that starts there.
+    PathText as_top() const { return PathText(text_); }
 
     Path path() const { return Path(text_); }
     // The last name, or the top's.
@@ -33,6 +37,8 @@ public:
     }
 
 private:
+    explicit PathText(Path::string_type text) : text_(std::move(text)) {}
+
     std::size_t name_start() const { return text_.find_last_of(Path::preferred_separator) + 1; }
 
     Path::string_type text_;
