@@ -111,24 +111,32 @@ private:
     std::uint64_t total_ = 0;
 };
 
+// Runs copy (given the control to copy under) and gives what it gives and the bytes it
+// wrote. A file written while it was copied may hold part old, part new: it is copied once
+// more, and if it changes again, it fails.
+template <typename Copy>
+auto copy_once_more_if_changed(const CopyControl& control, const Copy& copy) {
+    for (bool again = false;; again = true) {
+        FileBytes copied(control);
+        try {
+            auto result = copy(copied.control());
+            return std::make_pair(std::move(result), copied.total());
+        } catch (const OsError& error) {
+            if (error.code() != changed_while_copied_error() || again) throw;
+        }
+    }
+}
+
 // Copies the file straight to its own name in a folder the copy made (TargetFolder::apart);
 // nullopt when the name was taken or the drive cannot: then the usual way.
 std::optional<FileInPlace> copy_to_own_name(const FolderChain& from, const Path& name, TargetFolder& to,
                                             const Path& to_name, const CopyControl& control) {
-    for (bool again = false;; again = true) {
-        FileBytes copied(control);
-        std::optional<bool> named;
-        try {
-            named = platform::copy_to_own_name(from, name, *to.folder, to_name, copied.control());
-        } catch (const OsError& error) {
-            // Written while it was copied: once more, and if again, it fails.
-            if (error.code() != changed_while_copied_error() || again) throw;
-            continue;
-        }
-        if (!named) to.apart = false;
-        if (named.value_or(false)) return FileInPlace{.written = true, .bytes = copied.total()};
-        return std::nullopt;
-    }
+    const auto [named, bytes] = copy_once_more_if_changed(control, [&](const CopyControl& file_control) {
+        return platform::copy_to_own_name(from, name, *to.folder, to_name, file_control);
+    });
+    if (!named) to.apart = false;
+    if (named.value_or(false)) return FileInPlace{.written = true, .bytes = bytes};
+    return std::nullopt;
 }
 
 // Copies the file name of from into to under to_name, replacing what is there atomically
@@ -150,25 +158,19 @@ FileInPlace copy_file_into_place(const FolderChain& from, const Path& name, Targ
             return {.written = false, .bytes = compared.total()};
         }
     }
-    bool copied_again = false;
     for (int attempt = 0; attempt < MAX_PARTIAL_NAME_ATTEMPTS; ++attempt) {
         const Path partial = partial_file_name(to_name);
-        FileBytes copied(control);
-        try {
-            if (!platform::copy_to_new_file(from, name, *to.folder, partial, copied.control())) continue;
-        } catch (const OsError& error) {
-            // Written while it was copied: once more, and if again, it fails.
-            if (error.code() != changed_while_copied_error() || copied_again) throw;
-            copied_again = true;
-            continue;
-        }
+        const auto [created, bytes] = copy_once_more_if_changed(control, [&](const CopyControl& file_control) {
+            return platform::copy_to_new_file(from, name, *to.folder, partial, file_control);
+        });
+        if (!created) continue;
         try {
             put_in_place(to, partial, to_name, was_free);
         } catch (...) {
             platform::remove_file_quietly(*to.folder, partial);
             throw;
         }
-        return {.written = true, .bytes = copied.total()};
+        return {.written = true, .bytes = bytes};
     }
     throw_os_error(std::make_error_code(std::errc::file_exists), "Could not create a temporary file for",
                    to.folder->path() / to_name);
