@@ -344,6 +344,13 @@ public:
         if (links_ == LinkRule::fail) copy(folder, name);  // reading it without following fails it
     }
 
+    // Copying it would download it: it is listed instead, and its pin state stays.
+    void online_only(const FolderChain& folder, const Path& name) override {
+        report_.file_ended(folder.path() / name, destination_path_ / name, attempt_copy(control_, [&]() -> FileInPlace {
+                               throw_os_error(online_only_error(), "Not downloaded", folder.path() / name);
+                           }));
+    }
+
 private:
     struct Blocked {
         std::size_t depth;

@@ -2,6 +2,7 @@
 
 #include "env/environment.h"
 #include "env/errors.h"
+#include "env/listing_seam.h"
 #include "env/win32_files.h"
 
 #include <windows.h>
@@ -63,6 +64,11 @@ std::wstring joined(const std::wstring& folder, const Path& name) {
     return path + name.native();
 }
 
+// What the listing alone tells of an entry that must not be opened.
+EntryKind kind_without_opening(const WIN32_FIND_DATAW& data) {
+    return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::folder : EntryKind::file;
+}
+
 EntryKind kind_of(const std::wstring& path, const WIN32_FIND_DATAW& data) {
     if (is_link_tag(data.dwFileAttributes, data.dwReserved0)) {
         const Handle target(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -74,7 +80,7 @@ EntryKind kind_of(const std::wstring& path, const WIN32_FIND_DATAW& data) {
         }
         return EntryKind::link_to_other;
     }
-    return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::folder : EntryKind::file;
+    return kind_without_opening(data);
 }
 
 template <typename Folder>
@@ -194,8 +200,15 @@ std::optional<std::vector<FolderEntry>> FolderChain::list() const {
         const std::wstring_view name = data.cFileName;
         if (name == L"." || name == L"..") continue;
         Path entry_name(name);
-        const EntryKind kind = kind_of(handles_->child(entry_name), data);
-        entries.push_back({std::move(entry_name), kind});
+        const ListedAddition added = listing_addition(entry_name);
+        data.dwFileAttributes |= added.attributes;
+        if (added.reparse_tag != 0) data.dwReserved0 = added.reparse_tag;
+        const DWORD tag = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? data.dwReserved0 : 0;
+        // A placeholder is not followed even when its tag names another place: opening it
+        // could download it.
+        FolderEntry entry{std::move(entry_name), EntryKind::file, data.dwFileAttributes, tag};
+        entry.kind = entry.online_only() ? kind_without_opening(data) : kind_of(handles_->child(entry.name), data);
+        entries.push_back(std::move(entry));
     } while (FindNextFileW(find.get(), &data));
     if (GetLastError() != ERROR_NO_MORE_FILES) return std::nullopt;
     return entries;
