@@ -25,6 +25,18 @@ private:
     Path path_;
 };
 
+// A file that another program holds, naming that program ("Microsoft Word") when the
+// system can tell.
+class HeldFileError : public OsError {
+public:
+    HeldFileError(std::error_code code, std::string_view action, const Path& path, std::string holders)
+        : OsError(code, action, path), holders_(std::move(holders)) {}
+    const std::string& holders() const noexcept { return holders_; }
+
+private:
+    std::string holders_;
+};
+
 // The last error of the calling thread (errno, or GetLastError on Windows).
 std::error_code last_os_error();
 

@@ -1,5 +1,6 @@
 #include "env/folder_chain.h"
 
+#include "env/brief_locks.h"
 #include "env/environment.h"
 #include "env/errors.h"
 #include "env/listing_seam.h"
@@ -81,6 +82,26 @@ EntryKind kind_of(const std::wstring& path, const WIN32_FIND_DATAW& data) {
         return EntryKind::link_to_other;
     }
     return kind_without_opening(data);
+}
+
+// Whether another program holds the file at path open without letting it be deleted or
+// renamed: the system refuses to replace such a file as access denied.
+bool is_held(const std::wstring& path) {
+    const Handle probe(CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
+                                   nullptr));
+    return !probe.valid() && GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+// Raises the error of a call on path; a file still held after the tries names who holds it
+// where the system can tell (Windows refuses to replace a held file as access denied).
+[[noreturn]] void throw_held(DWORD error, std::string_view action, const Path& shown, const std::wstring& path) {
+    const std::error_code code = windows_error(error);
+    if (is_in_use(code) || is_access_denied(code)) {
+        std::string holders = programs_holding(path);
+        if (!holders.empty()) throw HeldFileError(code, action, shown, std::move(holders));
+    }
+    throw_os_error(code, action, shown);
 }
 
 template <typename Folder>
@@ -261,10 +282,16 @@ namespace {
 HANDLE open_source(const FolderChain& folder, const Path& name) {
     const Path src = folder.path() / name;
     check_plain(name, folder.path());
-    const HANDLE handle =
-        CreateFileW(folder.handles().child(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) throw_last_os_error("Could not open file", src);
+    const std::wstring path = folder.handles().child(name);
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    for (unsigned attempt = 0; handle == INVALID_HANDLE_VALUE; ++attempt) {
+        handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        const DWORD error = GetLastError();
+        if (handle == INVALID_HANDLE_VALUE && !wait_out_brief_lock(attempt, error, false)) {
+            throw_held(error, "Could not open file", src, path);
+        }
+    }
     try {
         const FILE_ATTRIBUTE_TAG_INFO info = tag_info(handle, src);
         if (is_link_tag(info.FileAttributes, info.ReparseTag)) {
@@ -433,9 +460,15 @@ void check_replaceable(const FolderChain& folder, const Path& name) {
 }
 
 void replace_file(const FolderChain& folder, const Path& from, const Path& to) {
-    if (!MoveFileExW(folder.handles().child(from).c_str(), folder.handles().child(to).c_str(),
-                     MOVEFILE_REPLACE_EXISTING)) {
-        throw_last_os_error("Could not replace file", folder.path() / to);
+    const std::wstring target = folder.handles().child(to);
+    for (unsigned attempt = 0;; ++attempt) {
+        if (MoveFileExW(folder.handles().child(from).c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return;
+        // from is this program's own new file: access denied on it is a scanner's brief hold too.
+        const DWORD error = GetLastError();
+        if (!wait_out_brief_lock(attempt, error, true)) {
+            throw_held(error == ERROR_ACCESS_DENIED && is_held(target) ? ERROR_SHARING_VIOLATION : error,
+                       "Could not replace file", folder.path() / to, target);
+        }
     }
 }
 
