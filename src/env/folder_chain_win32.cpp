@@ -52,11 +52,10 @@ FILE_ATTRIBUTE_TAG_INFO tag_info(HANDLE handle, const Path& shown) {
     return info;
 }
 
-FileId id_of_handle(HANDLE handle, const Path& shown) {
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(handle, &info)) throw_last_os_error("Could not read", shown);
-    return FileId{info.dwVolumeSerialNumber,
-                  (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+FileId identity_of(HANDLE handle, const Path& shown) {
+    const std::optional<FileId> id = platform::id_of_handle(handle);
+    if (!id) throw_last_os_error("Could not read", shown);
+    return *id;
 }
 
 std::wstring joined(const std::wstring& folder, const Path& name) {
@@ -144,7 +143,7 @@ FolderChain::FolderChain(const Path& top, bool create) : handles_(std::make_uniq
     if (handle == INVALID_HANDLE_VALUE) throw_last_os_error("Could not open folder", top);
     handles_->levels.push_back({handle, FileId{}, path.size()});
     handles_->path = std::move(path);
-    handles_->levels.back().id = id_of_handle(handle, top);
+    handles_->levels.back().id = identity_of(handle, top);
 }
 
 FolderChain::FolderChain(std::unique_ptr<Handles> handles, const Path& path)
@@ -184,7 +183,7 @@ bool FolderChain::enter(const Path& name, bool create) {
         if ((info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
             throw_os_error(windows_error(ERROR_DIRECTORY), "Could not open folder", shown);
         }
-        id = id_of_handle(handle, shown);
+        id = identity_of(handle, shown);
     } catch (...) {
         CloseHandle(handle);
         throw;
@@ -252,7 +251,7 @@ Entry FolderChain::entry(const Path& name) const {
                              : (info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryState::folder
                              : (info.FileAttributes & FILE_ATTRIBUTE_DEVICE) != 0    ? EntryState::other
                                                                                      : EntryState::file;
-    return {state, id_of_handle(handle.get(), shown)};
+    return {state, identity_of(handle.get(), shown)};
 }
 
 std::optional<std::uint64_t> FolderChain::size_of(const Path& name) const {
@@ -269,9 +268,8 @@ FolderChain::StoredFile FolderChain::stored_file(const Path& name) const {
     BY_HANDLE_FILE_INFORMATION info{};
     if (!handle.valid() || !GetFileInformationByHandle(handle.get(), &info))
         throw_last_os_error("Could not read", shown);
-    return {
-        FileId{info.dwVolumeSerialNumber, (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow},
-        (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow, info.nNumberOfLinks};
+    return {identity_of(handle.get(), shown),
+            (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow, info.nNumberOfLinks};
 }
 
 namespace {
