@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -120,12 +121,29 @@ struct FolderChain::Handles {
     };
     std::vector<Level> levels;
     std::wstring path;  // long form of the current folder
+    // Of the volume the chain is on (it never crosses into another: a mounted drive is a
+    // link), learnt when a copy first writes there.
+    mutable std::once_flag facts_once;
+    mutable std::optional<VolumeFacts> facts;
 
     ~Handles() {
         for (const Level& level : levels) CloseHandle(level.handle);
     }
     std::wstring child(const Path& name) const { return joined(path, name); }
 };
+
+namespace {
+
+const VolumeFacts& facts_of(const FolderChain& folder) {
+    const FolderChain::Handles& handles = folder.handles();
+    std::call_once(handles.facts_once, [&] {
+        if (const VolumeFactsSource* given = volume_facts_source()) handles.facts = given->facts_of(folder.path());
+        if (!handles.facts) handles.facts = volume_facts_of_handle(handles.levels.back().handle, folder.path());
+    });
+    return *handles.facts;
+}
+
+}  // namespace
 
 std::error_code link_error() { return std::make_error_code(std::errc::too_many_symbolic_link_levels); }
 
@@ -329,6 +347,15 @@ struct FileState {
     friend bool operator==(const FileState&, const FileState&) = default;
 };
 
+// The attributes of the open file name, with what the listing's test seam adds to its name.
+DWORD source_attributes(HANDLE file, const Path& name, const Path& shown) {
+    return tag_info(file, shown).FileAttributes | listing_addition(name).attributes;
+}
+
+std::int64_t file_time(const FILETIME& time) {
+    return static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
+}
+
 FileState file_state(HANDLE file, const Path& shown) {
     FILE_BASIC_INFO basic{};
     FILE_STANDARD_INFO standard{};
@@ -384,7 +411,9 @@ bool keep_if_identical(const FolderChain& from, const Path& name, const FolderCh
     }
 
     const DWORD attributes = source.dwFileAttributes & COPIED_ATTRIBUTES;
-    const bool new_time = CompareFileTime(&source.ftLastWriteTime, &current.ftLastWriteTime) != 0;
+    // A FAT drive keeps times to 2 seconds: a time it rounded is the same time.
+    const bool new_time =
+        !facts_of(to).same_time(file_time(source.ftLastWriteTime), file_time(current.ftLastWriteTime));
     const bool new_attributes = (current.dwFileAttributes & COPIED_ATTRIBUTES) != attributes;
     const std::uint64_t size = (static_cast<std::uint64_t>(source.nFileSizeHigh) << 32) | source.nFileSizeLow;
     if (!new_time && !new_attributes) {
@@ -412,6 +441,13 @@ bool copy_to_new_file(const FolderChain& from, const Path& name, const FolderCha
     const std::wstring source = from.handles().child(name);
     const Handle held(open_source(from, name));
     const FileState before = file_state(held.get(), src);
+    // Too large for FAT32: Windows would say the drive is full, which ends the whole copy,
+    // where this file alone fails. Encrypted: the system's copy would write it decrypted.
+    const bool encrypted = (source_attributes(held.get(), name, src) & FILE_ATTRIBUTE_ENCRYPTED) != 0;
+    if (const std::error_code refused =
+            why_it_cannot_go(static_cast<std::uint64_t>(before.size), encrypted, facts_of(to))) {
+        throw_os_error(refused, "Could not copy file", src);
+    }
     const std::wstring target = to.handles().child(temp);
     if (!copy_whole_file(source, target, src, to.path() / temp, control)) return false;
     // Written meanwhile (its change time moves with any write, even one that puts the

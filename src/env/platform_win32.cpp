@@ -328,7 +328,9 @@ std::wstring long_path(const Path& path) {
 
 bool copy_whole_file(const std::wstring& src, const std::wstring& temp, const Path& shown_src, const Path& shown_temp,
                      const CopyControl& control) {
-    const DWORD flags = COPY_FILE_FAIL_IF_EXISTS | COPY_FILE_ALLOW_DECRYPTED_DESTINATION;
+    // An encrypted file that the destination cannot keep encrypted fails here rather than
+    // being written decrypted unasked (copy_to_new_file refuses it first).
+    const DWORD flags = COPY_FILE_FAIL_IF_EXISTS;
     CopyProgress progress{.control = control, .called = false, .total = 0, .reported = 0, .failure = nullptr};
     if (CopyFileExW(src.c_str(), temp.c_str(), copy_progress_routine, &progress, nullptr, flags)) {
         report_rest(progress, temp);

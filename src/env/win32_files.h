@@ -5,6 +5,7 @@
 #include "env/copy_control.h"
 #include "env/file_id.h"
 #include "env/path.h"
+#include "env/volume_facts.h"
 
 #include <windows.h>
 
@@ -34,6 +35,10 @@ inline std::error_code windows_error(DWORD code) { return {static_cast<int>(code
 // The identity of the open file or folder: its 128-bit file id where the file system gives
 // one, else its 64-bit index. nullopt when neither can be read.
 std::optional<FileId> id_of_handle(HANDLE handle);
+
+// The facts of the volume that holds the open folder, as the system gives them. Raises OsError
+// naming shown.
+VolumeFacts volume_facts_of_handle(HANDLE folder, const Path& shown);
 
 // The absolute, extended-length form of path (\\?\C:\..., \\?\UNC\server\share\...), which
 // the system takes past 260 characters without any system-wide setting.
