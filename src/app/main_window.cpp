@@ -5,6 +5,7 @@
 #include "app/window_texts.h"
 #include "env/environment.h"
 #include "env/errors.h"
+#include "jobs/location_warning.h"
 #include "program_identity.h"
 
 #include <QApplication>
@@ -27,7 +28,10 @@ namespace vellmorn {
 EnvironmentSources EnvironmentSources::system() {
     return {.current_user_profile = get_current_user_profile,
             .default_backup_location = get_default_backup_location,
-            .is_admin = vellmorn::is_admin};
+            .is_admin = vellmorn::is_admin,
+            .location_warning = [](const Path& location, const std::vector<Path>& profiles) {
+                return vellmorn::location_warning(location, profiles, system_temp_folder());
+            }};
 }
 
 MainWindow::MainWindow(QWidget& root, Dialogs& dialogs, EnvironmentSources environment)

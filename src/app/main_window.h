@@ -41,6 +41,9 @@ struct EnvironmentSources {
     std::function<bool()> is_admin;
     // The folder of every profile for the jobs; empty for the system's (machine_profiles.h).
     Path users_root = {};
+    // The backup question's warning about a location that is no safe place for the
+    // profiles' backup (jobs/location_warning.h). None asked where it is not given.
+    std::function<std::string(const Path& location, const std::vector<Path>& profiles)> location_warning;
 
     static EnvironmentSources system();
 };
