@@ -2,7 +2,9 @@
 
 #include "env/errors.h"
 #include "env/platform.h"
+#include "env/profile_list_win32.h"
 #include "env/profile_variables.h"
+#include "env/registry_win32.h"
 #include "env/text.h"
 #include "env/win32_files.h"
 
@@ -33,66 +35,6 @@ const std::array<std::vector<const wchar_t*>, PROFILE_FOLDERS.size()> SHELL_FOLD
 constexpr std::wstring_view SHELL_FOLDERS_KEY =
     L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
 constexpr std::wstring_view ONEDRIVE_ACCOUNTS_KEY = L"Software\\Microsoft\\OneDrive\\Accounts";
-constexpr std::wstring_view PROFILE_LIST_KEY = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList";
-
-constexpr std::string_view READ_SETTINGS = "Could not read the folder settings";
-
-class RegistryKey {
-public:
-    RegistryKey() = default;
-    explicit RegistryKey(HKEY key) : key_(key) {}
-    ~RegistryKey() {
-        if (key_ != nullptr) RegCloseKey(key_);
-    }
-    RegistryKey(RegistryKey&& other) noexcept : key_(std::exchange(other.key_, nullptr)) {}
-    RegistryKey& operator=(RegistryKey&&) = delete;
-    HKEY get() const { return key_; }
-    HKEY* receive() { return &key_; }
-
-private:
-    HKEY key_ = nullptr;
-};
-
-// The subkey, read only; an empty key when it does not exist. shown names it in errors.
-RegistryKey open_key(HKEY parent, std::wstring_view subkey, const Path& shown) {
-    RegistryKey key;
-    const LSTATUS status = RegOpenKeyExW(parent, std::wstring(subkey).c_str(), 0, KEY_READ, key.receive());
-    if (status == ERROR_FILE_NOT_FOUND) return {};
-    if (status != ERROR_SUCCESS) throw_os_error(windows_error(status), READ_SETTINGS, shown);
-    return key;
-}
-
-// A text value as stored, variables unexpanded; nullopt when there is none.
-std::optional<std::wstring> text_value(HKEY key, const wchar_t* name, const Path& shown) {
-    constexpr DWORD TEXT_TYPES = RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND;
-    for (;;) {
-        DWORD size = 0;
-        LSTATUS status = RegGetValueW(key, nullptr, name, TEXT_TYPES, nullptr, nullptr, &size);
-        if (status == ERROR_FILE_NOT_FOUND) return std::nullopt;
-        if (status != ERROR_SUCCESS) throw_os_error(windows_error(status), READ_SETTINGS, shown);
-        std::wstring value(size / sizeof(wchar_t) + 1, L'\0');
-        size = static_cast<DWORD>(value.size() * sizeof(wchar_t));
-        status = RegGetValueW(key, nullptr, name, TEXT_TYPES, nullptr, value.data(), &size);
-        if (status == ERROR_MORE_DATA) continue;  // it grew in between
-        if (status == ERROR_FILE_NOT_FOUND) return std::nullopt;
-        if (status != ERROR_SUCCESS) throw_os_error(windows_error(status), READ_SETTINGS, shown);
-        value.resize(wcsnlen(value.c_str(), value.size()));
-        return value;
-    }
-}
-
-// The names of a key's subkeys.
-std::vector<std::wstring> subkey_names(HKEY key, const Path& shown) {
-    std::vector<std::wstring> names;
-    for (DWORD index = 0;; ++index) {
-        wchar_t name[256];  // the longest key name the registry allows, with its end
-        DWORD length = 256;
-        const LSTATUS status = RegEnumKeyExW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr);
-        if (status == ERROR_NO_MORE_ITEMS) return names;
-        if (status != ERROR_SUCCESS) throw_os_error(windows_error(status), READ_SETTINGS, shown);
-        names.emplace_back(name, length);
-    }
-}
 
 RecordedFolder recorded_folder(const std::optional<std::wstring>& value, const Path& profile) {
     if (!value) return {};
@@ -141,19 +83,8 @@ FolderRecord record_under(HKEY user_root, const Path& profile, const Path& shown
 // The security identifier under which the machine lists the profile; nullopt when it lists
 // it under none.
 std::optional<std::wstring> profile_sid(const Path& profile) {
-    const Path shown(L"HKEY_LOCAL_MACHINE\\" + std::wstring(PROFILE_LIST_KEY));
-    const RegistryKey list = open_key(HKEY_LOCAL_MACHINE, PROFILE_LIST_KEY, shown);
-    if (list.get() == nullptr) return std::nullopt;
-    for (const std::wstring& sid : subkey_names(list.get(), shown)) {
-        const RegistryKey entry = open_key(list.get(), sid, shown);
-        if (entry.get() == nullptr) continue;
-        const auto image = text_value(entry.get(), L"ProfileImagePath", shown);
-        if (!image) continue;
-        // The machine's own variables (%SystemDrive%) only.
-        const auto path = expand_profile_variables(utf16_to_text(*image), Path());
-        if (path && same_place(path_from_text(*path), profile)) {
-            return sid;
-        }
+    for (const ListedProfile& listed : listed_profiles()) {
+        if (same_place(listed.path, profile)) return listed.sid;
     }
     return std::nullopt;
 }
