@@ -43,7 +43,7 @@ struct EnvironmentSources {
     Path users_root = {};
     // The backup question's warning about a location that is no safe place for the
     // profiles' backup (jobs/location_warning.h). None asked where it is not given.
-    std::function<std::string(const Path& location, const std::vector<Path>& profiles)> location_warning;
+    std::function<std::string(const Path& location, const std::vector<Path>& profiles)> location_warning = {};
 
     static EnvironmentSources system();
 };
