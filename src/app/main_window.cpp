@@ -5,7 +5,9 @@
 #include "app/window_texts.h"
 #include "env/environment.h"
 #include "env/errors.h"
+#include "env/running_programs.h"
 #include "env/session_account.h"
+#include "jobs/chrome_restore_checks.h"
 #include "jobs/location_warning.h"
 #include "program_identity.h"
 
@@ -34,7 +36,8 @@ EnvironmentSources EnvironmentSources::system() {
                 [](const Path& location, const std::vector<Path>& profiles) {
                     return vellmorn::location_warning(location, profiles, system_temp_folder());
                 },
-            .other_account = running_as_another_account};
+            .other_account = running_as_another_account,
+            .chrome_running = [] { return program_running(CHROME_PROGRAM); }};
 }
 
 MainWindow::MainWindow(QWidget& root, Dialogs& dialogs, EnvironmentSources environment)

@@ -47,6 +47,8 @@ struct EnvironmentSources {
     std::function<std::string(const Path& location, const std::vector<Path>& profiles)> location_warning = {};
     // The account the program runs as when it is not the signed-in one (env/session_account.h).
     std::function<std::optional<OtherAccount>()> other_account = {};
+    // Whether Chrome runs now: Restore Chrome Only is refused then.
+    std::function<bool()> chrome_running = {};
 
     static EnvironmentSources system();
 };

@@ -11,6 +11,7 @@
 #include "env/file_id.h"
 #include "env/fs_queries.h"
 #include "env/known_folders.h"
+#include "jobs/chrome_restore_checks.h"
 #include "jobs/location_warning.h"
 #include "env/machine_profiles.h"
 #include "env/profile_folders.h"
@@ -255,16 +256,18 @@ void MainWindow::start_restore_chrome_only() {
     if (is_busy_) return;
     const RestoreCheck check = checked_restore_source(current_restore_path_, CHROME_BACKUP_TYPE, dialogs_);
     if (!check.passed()) return;
-    const std::string lines = restore_lines(*current_restore_path_, check.created,
-                                            {path_text(current_user_profile_ / path_from_text(CHROME_RELATIVE_PATH))});
-    if (!dialogs_.ask_yes_no("Start Chrome Restore",
-                             with_lines("This will restore Chrome data only for the currently logged-in user.\n\n"
-                                        "Existing Chrome files may be overwritten.\nClose Chrome first.\n\n"
-                                        "Continue?",
-                                        lines),
-                             DefaultAnswer::no)) {
+    if (environment_.chrome_running && environment_.chrome_running()) {
+        dialogs_.show_error("Chrome Is Running", CHROME_RUNNING_TEXT, "");
         return;
     }
+    const std::string lines = restore_lines(*current_restore_path_, check.created,
+                                            {path_text(current_user_profile_ / path_from_text(CHROME_RELATIVE_PATH))});
+    const std::string question = with_paragraph_before_last(
+        "This will restore Chrome data only for the currently logged-in user.\n\n"
+        "Existing Chrome files may be overwritten.\nClose Chrome first.\n\n"
+        "Continue?",
+        chrome_moved_note(check.chrome_profile, current_user_profile_));
+    if (!dialogs_.ask_yes_no("Start Chrome Restore", with_lines(question, lines), DefaultAnswer::no)) return;
     launch(JobKind::restore,
            [request = ChromeRestoreRequest{*current_restore_path_, current_user_profile_}](
                JobEvents& events, const CancelFlag* cancel) { run_restore_chrome_only(request, events, cancel); });
