@@ -138,7 +138,7 @@ const VolumeFacts& facts_of(const FolderChain& folder) {
     const FolderChain::Handles& handles = folder.handles();
     std::call_once(handles.facts_once, [&] {
         if (const VolumeFactsSource* given = volume_facts_source()) handles.facts = given->facts_of(folder.path());
-        if (!handles.facts) handles.facts = volume_facts_of_handle(handles.levels.back().handle, folder.path());
+        if (!handles.facts) handles.facts = volume_facts_of_handle(handles.levels.back().handle, handles.path);
     });
     return *handles.facts;
 }

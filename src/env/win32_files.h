@@ -36,9 +36,10 @@ inline std::error_code windows_error(DWORD code) { return {static_cast<int>(code
 // one, else its 64-bit index. nullopt when neither can be read.
 std::optional<FileId> id_of_handle(HANDLE handle);
 
-// The facts of the volume that holds the open folder, as the system gives them. Raises OsError
-// naming shown.
-VolumeFacts volume_facts_of_handle(HANDLE folder, const Path& shown);
+// The facts of the volume that holds the open folder at path (long form), as the system
+// gives them; where it tells nothing, a file system of no name, without limits, that keeps
+// nothing encrypted.
+VolumeFacts volume_facts_of_handle(HANDLE folder, const std::wstring& path);
 
 // The absolute, extended-length form of path (\\?\C:\..., \\?\UNC\server\share\...), which
 // the system takes past 260 characters without any system-wide setting.
