@@ -11,9 +11,11 @@
 #include <windows.h>
 #include <knownfolders.h>
 #include <shlobj.h>
+#include <sddl.h>
 
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace vellmorn::platform {
 
@@ -35,6 +37,7 @@ const std::array<std::vector<const wchar_t*>, PROFILE_FOLDERS.size()> SHELL_FOLD
 constexpr std::wstring_view SHELL_FOLDERS_KEY =
     L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
 constexpr std::wstring_view ONEDRIVE_ACCOUNTS_KEY = L"Software\\Microsoft\\OneDrive\\Accounts";
+constexpr std::wstring_view SYNC_ROOTS_KEY = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\SyncRootManager";
 
 RecordedFolder recorded_folder(const std::optional<std::wstring>& value, const Path& profile) {
     if (!value) return {};
@@ -61,6 +64,41 @@ std::vector<Path> onedrive_roots(HKEY user_root, const Path& shown) {
         }
     }
     return roots;
+}
+
+// The folders that cloud providers (OneDrive, Dropbox, iCloud, Box, ...) registered with the
+// system as the user's sync roots: each is treated as OneDrive is.
+std::vector<Path> sync_roots(const std::wstring& sid) {
+    const Path shown(L"HKEY_LOCAL_MACHINE\\" + std::wstring(SYNC_ROOTS_KEY));
+    std::vector<Path> roots;
+    const RegistryKey providers = open_key(HKEY_LOCAL_MACHINE, SYNC_ROOTS_KEY, shown);
+    if (providers.get() == nullptr) return roots;
+    for (const std::wstring& provider : subkey_names(providers.get(), shown)) {
+        const RegistryKey users = open_key(providers.get(), provider + L"\\UserSyncRoots", shown);
+        if (users.get() == nullptr) continue;
+        if (const auto folder = text_value(users.get(), sid.c_str(), shown); folder && !folder->empty()) {
+            roots.push_back(Path(*folder));
+        }
+    }
+    return roots;
+}
+
+// The security identifier of the account the program runs as; nullopt when it cannot be read.
+std::optional<std::wstring> own_sid() {
+    HANDLE raw = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &raw)) return std::nullopt;
+    const Handle token(raw);
+    DWORD size = 0;
+    GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
+    std::vector<unsigned char> buffer(size);
+    if (size == 0 || !GetTokenInformation(token.get(), TokenUser, buffer.data(), size, &size)) return std::nullopt;
+    LPWSTR text = nullptr;
+    if (!ConvertSidToStringSidW(reinterpret_cast<const TOKEN_USER*>(buffer.data())->User.Sid, &text)) {
+        return std::nullopt;
+    }
+    std::wstring sid = text;
+    LocalFree(text);
+    return sid;
 }
 
 // A user's settings under the root of their keys (HKEY_USERS\<SID>, or a loaded NTUSER.DAT).
@@ -120,12 +158,19 @@ FolderRecord own_folder_record(const Path& /*profile*/) {
     }
     const std::vector<Path> accounts = onedrive_roots(HKEY_CURRENT_USER, Path(L"HKEY_CURRENT_USER"));
     record.onedrive_roots.insert(record.onedrive_roots.end(), accounts.begin(), accounts.end());
+    if (const auto sid = own_sid()) {
+        const std::vector<Path> synced = sync_roots(*sid);
+        record.onedrive_roots.insert(record.onedrive_roots.end(), synced.begin(), synced.end());
+    }
     return record;
 }
 
-std::optional<FolderRecord> profile_folder_record(const Path& profile) {
-    // A user who is logged in has their keys under HKEY_USERS, and their NTUSER.DAT is locked.
-    if (const auto sid = profile_sid(profile)) {
+namespace {
+
+// The settings of a profile from its keys: HKEY_USERS while its user is logged in (their
+// NTUSER.DAT is locked then), else its NTUSER.DAT.
+std::optional<FolderRecord> record_of_keys(const Path& profile, const std::optional<std::wstring>& sid) {
+    if (sid) {
         const Path shown(L"HKEY_USERS\\" + *sid);
         const RegistryKey user_root = open_key(HKEY_USERS, *sid, shown);
         if (user_root.get() != nullptr) return record_under(user_root.get(), profile, shown);
@@ -143,6 +188,18 @@ std::optional<FolderRecord> profile_folder_record(const Path& profile) {
     // Some systems answer success without loading anything.
     if (user_root.get() == nullptr) throw_os_error(windows_error(ERROR_CALL_NOT_IMPLEMENTED), READ_SETTINGS, hive);
     return record_under(user_root.get(), profile, hive);
+}
+
+}  // namespace
+
+std::optional<FolderRecord> profile_folder_record(const Path& profile) {
+    const std::optional<std::wstring> sid = profile_sid(profile);
+    std::optional<FolderRecord> record = record_of_keys(profile, sid);
+    if (record && sid) {
+        const std::vector<Path> synced = sync_roots(*sid);
+        record->onedrive_roots.insert(record->onedrive_roots.end(), synced.begin(), synced.end());
+    }
+    return record;
 }
 
 }  // namespace vellmorn::platform
