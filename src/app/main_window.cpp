@@ -37,7 +37,8 @@ EnvironmentSources EnvironmentSources::system() {
                     return vellmorn::location_warning(location, profiles, system_temp_folder());
                 },
             .other_account = running_as_another_account,
-            .chrome_running = [] { return program_running(CHROME_PROGRAM); }};
+            .chrome_running = [] { return program_running(CHROME_PROGRAM); },
+            .encryption_lost = encryption_lost_at};
 }
 
 MainWindow::MainWindow(QWidget& root, Dialogs& dialogs, EnvironmentSources environment)

@@ -49,6 +49,9 @@ struct EnvironmentSources {
     std::function<std::optional<OtherAccount>()> other_account = {};
     // Whether Chrome runs now: Restore Chrome Only is refused then.
     std::function<bool()> chrome_running = {};
+    // Whether encrypted files lose their encryption in a backup at a location: the backup
+    // question asks what becomes of them then.
+    std::function<bool(const Path& location)> encryption_lost = {};
 
     static EnvironmentSources system();
 };

@@ -192,9 +192,19 @@ void MainWindow::start_backup_profile() {
         if (!notes.empty()) notes.append("\n\n");
         notes.append(warning);
     }
-    if (!dialogs_.ask_yes_no("Start Profile Backup", with_paragraph_before_last(question, notes))) return;
+    const std::string text = with_paragraph_before_last(question, notes);
+    bool decrypt = false;
+    // Where encrypted files cannot stay encrypted, the user says what becomes of them.
+    if (environment_.encryption_lost && environment_.encryption_lost(backup_root)) {
+        const auto chosen =
+            dialogs_.ask_yes_no_choosing("Start Profile Backup", text, ENCRYPTED_FILE_CHOICES, 0, DefaultAnswer::yes);
+        if (!chosen) return;
+        decrypt = *chosen == 1;
+    } else if (!dialogs_.ask_yes_no("Start Profile Backup", text)) {
+        return;
+    }
     launch(JobKind::backup,
-           [request = ProfileBackupRequest{absolute_backup_root(), scope, current_user_profile_, users_root}](
+           [request = ProfileBackupRequest{absolute_backup_root(), scope, current_user_profile_, users_root, decrypt}](
                JobEvents& events, const CancelFlag* cancel) { run_backup_profile(request, events, cancel); });
 }
 

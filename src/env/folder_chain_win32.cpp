@@ -445,7 +445,7 @@ bool copy_to_new_file(const FolderChain& from, const Path& name, const FolderCha
     // where this file alone fails. Encrypted: the system's copy would write it decrypted.
     const bool encrypted = (source_attributes(held.get(), name, src) & FILE_ATTRIBUTE_ENCRYPTED) != 0;
     if (const std::error_code refused =
-            why_it_cannot_go(static_cast<std::uint64_t>(before.size), encrypted, facts_of(to))) {
+            why_it_cannot_go(static_cast<std::uint64_t>(before.size), encrypted && !control.decrypt, facts_of(to))) {
         throw_os_error(refused, "Could not copy file", src);
     }
     const std::wstring target = to.handles().child(temp);

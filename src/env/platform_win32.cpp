@@ -328,9 +328,9 @@ std::wstring long_path(const Path& path) {
 
 bool copy_whole_file(const std::wstring& src, const std::wstring& temp, const Path& shown_src, const Path& shown_temp,
                      const CopyControl& control) {
-    // An encrypted file that the destination cannot keep encrypted fails here rather than
-    // being written decrypted unasked (copy_to_new_file refuses it first).
-    const DWORD flags = COPY_FILE_FAIL_IF_EXISTS;
+    // An encrypted file that the destination cannot keep encrypted is written decrypted only
+    // when the user agreed (copy_to_new_file refuses it otherwise); unasked the system fails it.
+    const DWORD flags = COPY_FILE_FAIL_IF_EXISTS | (control.decrypt ? COPY_FILE_ALLOW_DECRYPTED_DESTINATION : 0);
     CopyProgress progress{.control = control, .called = false, .total = 0, .reported = 0, .failure = nullptr};
     if (CopyFileExW(src.c_str(), temp.c_str(), copy_progress_routine, &progress, nullptr, flags)) {
         report_rest(progress, temp);

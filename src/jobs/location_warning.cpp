@@ -47,6 +47,15 @@ std::string location_warning(const Path& location, const std::vector<Path>& prof
     return warning;
 }
 
+bool encryption_lost_at(const Path& location) {
+    if constexpr (NATIVE_PATH_STYLE != PathStyle::windows) return false;
+    try {
+        return !volume_facts(location).keeps_encryption;
+    } catch (const OsError&) {
+        return false;  // the backup itself says what is wrong with the location
+    }
+}
+
 std::optional<Path> system_temp_folder() {
     std::error_code ec;
     Path temp = std::filesystem::temp_directory_path(ec);

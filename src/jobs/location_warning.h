@@ -17,6 +17,16 @@ namespace vellmorn {
 std::string location_warning(const Path& location, const std::vector<Path>& profiles,
                              const std::optional<Path>& temp_folder);
 
+// Whether encrypted (EFS) files lose their encryption in a backup at location: on Windows
+// where its file system keeps none (FAT32, exFAT, a share); elsewhere there are none.
+bool encryption_lost_at(const Path& location);
+
+// The backup question's choices then, in this order: encrypted files listed and left out,
+// or written decrypted.
+inline const std::vector<std::string> ENCRYPTED_FILE_CHOICES{
+    "Encrypted files: leave them out and list them (the backup drive cannot keep them encrypted)",
+    "Encrypted files: copy them decrypted (anyone with the backup drive can read them)"};
+
 // The system's temporary folder (%TEMP% on Windows, TMPDIR or /tmp elsewhere); nullopt
 // when it cannot be told.
 std::optional<Path> system_temp_folder();

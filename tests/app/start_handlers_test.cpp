@@ -260,6 +260,28 @@ private slots:
                  std::vector<ShownDialog>{question("Start Profile Backup", expected, DefaultAnswer::yes)});
     }
 
+    // A backup drive that cannot keep encrypted files encrypted: the question asks what becomes
+    // of them, and a backup starts only on Yes.
+    void the_backup_question_asks_about_encrypted_files_where_they_would_lose_encryption() {
+        TempDir dir;
+        EnvironmentSources environment = fixed_environment(dir / "backups", dir / "home/tester", false);
+        Path asked_about;
+        environment.encryption_lost = [&](const Path& location) {
+            asked_about = location;
+            return true;
+        };
+        TestWindow window(std::move(environment));
+        window.dialogs().choice_answers = {std::nullopt};
+        window.click("Backup Profile");
+        ShownDialog expected = question("Start Profile Backup", BACKUP_CURRENT, DefaultAnswer::yes);
+        expected.choices = {
+            "Encrypted files: leave them out and list them (the backup drive cannot keep them encrypted)",
+            "Encrypted files: copy them decrypted (anyone with the backup drive can read them)"};
+        QCOMPARE(window.dialogs().shown, std::vector<ShownDialog>{expected});
+        QCOMPARE(path_text(asked_about), path_text(dir / "backups"));
+        QVERIFY(!window.main_window().is_busy());
+    }
+
     // The program kept in Desktop with its backups beside it: the question says what stays out.
     void the_backup_question_says_when_backups_lie_in_what_it_takes() {
         TempDir dir;

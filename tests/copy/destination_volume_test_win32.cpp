@@ -79,14 +79,17 @@ TEST(DestinationVolume, AFileTheDriveCannotTakeFailsAloneAndTheRestIsCopied) {
     struct Case {
         const char* label;
         VolumeFacts volume;
+        bool decrypt;  // the user agreed to encrypted files written decrypted
         std::map<std::string, std::string> failures;
     };
     const Case cases[] = {
         {"FAT32",
          facts_of_file_system("FAT32"),
+         false,
          {{"disk image.vhd", "too large for FAT32"},
           {"secret.txt", "encrypted; the backup drive cannot keep it encrypted"}}},
-        {"NTFS", ntfs(), {}},
+        {"FAT32, decrypting agreed", facts_of_file_system("FAT32"), true, {{"disk image.vhd", "too large for FAT32"}}},
+        {"NTFS", ntfs(), false, {}},
     };
     for (const Case& c : cases) {
         const ListingAdditions additions;
@@ -98,8 +101,10 @@ TEST(DestinationVolume, AFileTheDriveCannotTakeFailsAloneAndTheRestIsCopied) {
         std::set<std::string> copied = {"notes.txt", "secret.txt"};
         if (!c.failures.empty()) write_sparse(dir / "src/disk image.vhd", 4 * GIB + 1);
         const FactsBelow facts(dir / "dst", c.volume);
+        CopyOptions options;
+        options.decrypt = c.decrypt;
 
-        const CopyRecord record = copy_recorded(dir / "src", dir / "dst");
+        const CopyRecord record = copy_recorded(dir / "src", dir / "dst", options);
 
         EXPECT_EQ(c.failures, failed_below(record, dir / "src")) << c.label;
         for (const auto& [name, reason] : c.failures) copied.erase(name);
