@@ -71,6 +71,8 @@ struct CopyOptions {
     const CancelFlag* cancel = nullptr;  // the job's stop request, when it has one
     // Who owns what the copy writes, and its permissions; without one, as the source.
     const Ownership* ownership = nullptr;
+    // Encrypted files go decrypted where they cannot stay encrypted, as the user agreed.
+    bool decrypt = false;
 };
 
 // A file the copy could not copy, or a folder whose files it could not reach.

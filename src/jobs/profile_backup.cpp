@@ -80,8 +80,11 @@ JobOutcome backup_profiles(const ProfileBackupRequest& request, JobEvents& event
         ensure_folder(set / folders_dir);
         ensure_folder(set / loose_dir);
 
-        const ProfileItemsCopy copy{
-            .label = label, .verb = "Backing up", .excluded = excluded, .ownership = &ownership};
+        const ProfileItemsCopy copy{.label = label,
+                                    .verb = "Backing up",
+                                    .excluded = excluded,
+                                    .ownership = &ownership,
+                                    .decrypt = request.decrypt};
         ProfileRecord record{.profile_name = label,
                              .profile_path = path_text(profile),
                              .included_profile_folders = {},
