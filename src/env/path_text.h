@@ -34,8 +34,9 @@ public:
     void pop() {
         if (depth_ == 0) return;
         --depth_;
-        // Back to the top itself, whether it ended in a separator or not.
-        text_.resize(std::max(name_start() - 1, top_size_));
+        // Back to the top itself, whether it ended in a separator or not, or was empty.
+        const std::size_t separator = text_.find_last_of(Path::preferred_separator);
+        text_.resize(std::max(separator == Path::string_type::npos ? 0 : separator, top_size_));
     }
 
 private:

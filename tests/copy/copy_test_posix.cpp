@@ -4,6 +4,7 @@
 
 #include "copy/copy_engine.h"
 #include "env/errors.h"
+#include "env/folder_chain.h"
 #include "copy/count.h"
 #include "support/case_insensitive_mount.h"
 #include "support/temp_dir.h"
@@ -305,6 +306,29 @@ TEST(PosixCopy, AnIdenticalFileWithAnotherNameIsReplacedNotChanged) {
     EXPECT_EQ(1u, fs::hard_link_count(dir / "elsewhere/other.txt"));
     EXPECT_EQ(fs::status(dir / "set/doc.txt").permissions(), fs::status(dir / "profile/doc.txt").permissions());
     EXPECT_EQ("same bytes", read_file(dir / "profile/doc.txt"));
+}
+
+// A finished copy takes the name of the file it replaces in one step; a folder put at that
+// name meanwhile stays as it is, and so does the copy, for the caller to remove.
+TEST(PosixCopy, ReplacingAFileLeavesAFolderAtItsNameAsItIs) {
+    TempDir dir;
+    write_file(dir / "f/old.txt", "old");
+    write_file(dir / "f/new.part", "new");
+    write_file(dir / "f/taken/inside.txt", "kept");
+    platform::FolderChain folder(dir / "f", false);
+
+    platform::replace_file(folder, Path("new.part"), Path("old.txt"));
+    EXPECT_EQ("new", read_file(dir / "f/old.txt"));
+    EXPECT_FALSE(fs::exists(dir / "f/new.part"));
+
+    write_file(dir / "f/new.part", "newer");
+    EXPECT_THROW(platform::replace_file(folder, Path("new.part"), Path("taken")), OsError);
+    EXPECT_EQ("kept", read_file(dir / "f/taken/inside.txt"));
+    EXPECT_EQ("newer", read_file(dir / "f/new.part"));
+
+    // Nothing at the name: the copy simply takes it.
+    platform::replace_file(folder, Path("new.part"), Path("fresh.txt"));
+    EXPECT_EQ("newer", read_file(dir / "f/fresh.txt"));
 }
 
 TEST(PosixCopy, PermissionBitsAndTimesAreKeptExactly) {

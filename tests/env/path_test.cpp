@@ -40,9 +40,9 @@ TEST(PathText, NormalisesBothStyles) {
 // whether the top ends in a separator or not, and never above it.
 TEST(WalkPathText, GoesDownAndBackToTheTop) {
 #ifdef _WIN32
-    const char* tops[] = {"C:\\", "C:\\Users", "C:\\Users\\", "\\\\server\\share"};
+    const char* tops[] = {"C:\\", "C:\\Users", "C:\\Users\\", "\\\\server\\share", ""};
 #else
-    const char* tops[] = {"/", "/home", "/home/", "home"};
+    const char* tops[] = {"/", "/home", "/home/", "home", ""};
 #endif
     for (const char* top_text : tops) {
         const Path top(top_text);
