@@ -64,6 +64,8 @@ public:
     // Something the final dialog says beside the items: a folder left out, or found or
     // written elsewhere than the person may think. Said once, however often it is heard.
     void note(const std::string& text);
+    // The time of the set a backup links unchanged files from, as its numbers say it.
+    void linking_from(std::string time) { numbers_.linked_since = std::move(time); }
 
     // Whether a stop was met: the copy under way ended and no copy began after it.
     bool stopped() const { return cancelled_; }

@@ -21,6 +21,9 @@ struct ProfileBackupRequest {
     // The folder whose folders are every profile, and from which an elevated job follows
     // the way to a profile in it; empty for the system's (machine_profiles.h).
     Path users_root = {};
+    // Files unchanged since the previous set of the same profiles are linked to its copies;
+    // false copies every file.
+    bool link_unchanged = true;
 };
 
 // Where a profile set goes back to: the profile paths it records, or, for a set of one
@@ -42,6 +45,7 @@ struct ProfileRestoreRequest {
 struct ChromeBackupRequest {
     Path backup_root;
     Path current_user_profile;
+    bool link_unchanged = true;  // as a profile backup's
 };
 
 struct ChromeRestoreRequest {

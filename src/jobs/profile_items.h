@@ -18,9 +18,14 @@ struct ProfileItemsCopy {
     Exclusions excluded = {};
     LinkRule links = LinkRule::pass_over;
     const Ownership* ownership = nullptr;
+    SetLinking* linking = nullptr;  // a backup's
 
     CopyOptions options() const {
-        return {.mode = CopyMode::general, .excluded = excluded, .links = links, .ownership = ownership};
+        return {.mode = CopyMode::general,
+                .excluded = excluded,
+                .links = links,
+                .ownership = ownership,
+                .linking = linking};
     }
 };
 
