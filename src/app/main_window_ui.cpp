@@ -36,7 +36,7 @@ constexpr int INCLUDED_WRAP_WIDTH = 620;
 constexpr int ROW_SPACING = 6;
 // What the window needs at least to show its rows without scrolling, on a screen with room
 // for it.
-constexpr QSize MINIMUM_SIZE(670, 535);
+constexpr QSize MINIMUM_SIZE(670, 560);
 
 constexpr const char* INCLUDED_TEXT =
     "Profile Backup:\n"
@@ -211,7 +211,7 @@ void MainWindow::add_scope_box(QVBoxLayout& rows) {
     }
     scope_row->addStretch(1);
     // For Chrome backups as well; the choice lasts while the window is open.
-    link_unchanged_box_ = new QCheckBox(QStringLiteral("Store unchanged files once (link to the previous backup)"));
+    link_unchanged_box_ = new QCheckBox(QStringLiteral("Store unchanged files once (&link to the previous backup)"));
     link_unchanged_box_->setChecked(true);
     scope_rows->addWidget(link_unchanged_box_);
     rows.addWidget(scope_frame);

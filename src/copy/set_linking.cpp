@@ -19,6 +19,7 @@ namespace {
 constexpr std::string_view RECORD_HEADER = "vellmorn file record 1\n";
 constexpr std::string_view WRITE_FAILED = "Could not write the record of the backup's files";
 constexpr std::size_t FLUSH_SIZE = 1 << 20;
+constexpr std::string_view LINK_PROBE_NAME = "file_record.vellmorn.link";
 
 [[noreturn]] void throw_stream_error(const Path& path, int error) {
     throw_os_error(std::error_code(error, std::generic_category()), WRITE_FAILED, path);
@@ -65,6 +66,18 @@ std::string read_record(const Path& path) {
     return text;
 }
 
+// Whether a file of the previous set can have a name in the new one: a drive without links
+// (FAT, exFAT, some shares) or a set on another volume tells at once, before a file is
+// vouched for. The previous record takes a second name that goes again at once.
+bool takes_links(const Path& previous, const Path& new_set) {
+    const platform::FolderChain from(previous, false);
+    const platform::FolderChain to(new_set, false);
+    const Path probe = path_from_text(LINK_PROBE_NAME);
+    const std::error_code error = platform::link_file(from, path_from_text(FILE_RECORD_NAME), to, probe);
+    if (!error) platform::remove_entry(to, probe);
+    return !platform::links_unsupported(error);
+}
+
 }  // namespace
 
 SetLinking::SetLinking(const Path& new_set, const std::optional<Path>& previous)
@@ -90,7 +103,9 @@ SetLinking::SetLinking(const Path& new_set, const std::optional<Path>& previous)
         previous_files_[key_hash(std::string_view(text).substr(at, end - at))] = entry;
         at = end + 1;
     }
-    if (!previous_files_.empty()) previous_ = *previous;
+    if (previous_files_.empty()) return;
+    previous_ = *previous;
+    refused_ = !takes_links(*previous, new_set);
 }
 
 SetLinking::~SetLinking() = default;

@@ -50,6 +50,8 @@ public:
 
     // The drive took no link: the rest is copied.
     void refuse() { refused_ = true; }
+    // Whether links from the previous set were refused, by the drive at the start or by a
+    // link later: unchanged files were copied then.
     bool refused() const { return refused_; }
     bool linking() const { return !refused_ && !previous_.empty(); }
 
