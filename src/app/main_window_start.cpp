@@ -183,9 +183,10 @@ void MainWindow::start_backup_profile() {
     const std::string left_out = left_out_of_backup(backup_root, scope, current_user_profile_, users_root);
     if (!dialogs_.ask_yes_no("Start Profile Backup", with_paragraph_before_last(question, left_out))) return;
     launch(JobKind::backup,
-           [request =
-                ProfileBackupRequest{absolute_backup_root(), scope, current_user_profile_, users_root, link_unchanged()}](
-               JobEvents& events, const CancelFlag* cancel) { run_backup_profile(request, events, cancel); });
+           [request = ProfileBackupRequest{absolute_backup_root(), scope, current_user_profile_, users_root,
+                                           link_unchanged()}](JobEvents& events, const CancelFlag* cancel) {
+               run_backup_profile(request, events, cancel);
+           });
 }
 
 void MainWindow::start_restore_profile() {

@@ -570,7 +570,9 @@ void copy_item(const CopyPlace& src, const CopyPlace& dst, const CopyOptions& op
     const CopyControl control{.cancel = options.cancel, .observer = &serial, .ownership = options.ownership};
     switch (state_of_place(src)) {
         case EntryState::file:
-            if (!should_skip_file_name(path_name(src.path()), options.mode)) copy_one_file(src, dst, control, serial, options.linking);
+            if (!should_skip_file_name(path_name(src.path()), options.mode)) {
+                copy_one_file(src, dst, control, serial, options.linking);
+            }
             return;
         case EntryState::folder:
             copy_tree(src, dst, options, control, serial);

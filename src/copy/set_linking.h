@@ -67,7 +67,7 @@ private:
     void append(std::ios::openmode mode);
 
     Path record_path_;
-    Path previous_;  // empty: nothing to link from
+    Path previous_;                                            // empty: nothing to link from
     std::unordered_map<std::uint64_t, Entry> previous_files_;  // by the hash of their path in the set
     std::atomic<bool> refused_ = false;
     std::mutex mutex_;

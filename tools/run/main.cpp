@@ -228,11 +228,9 @@ int run(const std::vector<std::string>& args) {
     } else if (command == "delete") {
         status = run_delete_sets({{path("--set")}}, events) && !path_exists(path("--set")) ? 0 : 1;
     } else if (command == "backup-profile") {
-        status =
-            run_backup_profile({path("--root"), scope_from_text(scope), path("--profile"), users_root, link_unchanged},
-                               events)
-                ? 0
-                : 1;
+        const ProfileBackupRequest request{path("--root"), scope_from_text(scope), path("--profile"), users_root,
+                                           link_unchanged};
+        status = run_backup_profile(request, events) ? 0 : 1;
     } else if (command == "restore-profile") {
         const RestoreTarget onto = target == "current" ? RestoreTarget::current : RestoreTarget::recorded;
         status = run_restore_profile({path("--set"), path("--profile"), onto, users_root}, events) ? 0 : 1;
