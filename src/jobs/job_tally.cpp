@@ -123,7 +123,7 @@ std::vector<std::string> JobTally::failed_sources() const {
 
 std::string JobTally::summary() const {
     const std::string text = format_summary(completed_items_, skipped_missing_, failed_sources(), left_out_);
-    const std::string linked = linked_line(numbers_);
+    const std::string linked = linked_line(numbers_, linked_since_);
     return linked.empty() ? text : text + " | " + linked;
 }
 
