@@ -130,7 +130,7 @@ private slots:
         backup();
         const Path third = *main_window.current_restore_path();
         QVERIFY(third != second);
-        QCOMPARE(fs::hard_link_count(report_in(third)), std::uintmax_t{1});
+        QVERIFY(!fs::equivalent(report_in(second), report_in(third)));
         QVERIFY2(dialogs.shown.back().text.find("Copied 2 files (18 bytes)") != std::string::npos,
                  dialogs.shown.back().text.c_str());
         // The choice stays until changed again.

@@ -1,6 +1,7 @@
 #include "backupset/set_listing.h"
 #include "copy/set_linking.h"
 #include "copy/tree_comparison.h"
+#include "env/folder_chain.h"
 #include "env/fs_queries.h"
 #include "jobs/jobs.h"
 #include "jobs/set_deletion.h"
@@ -34,6 +35,12 @@ std::vector<Path> sets_of(const Path& root) {
     return sets;
 }
 
+// How many names the file has on its volume (std::filesystem says 1 for any file on
+// Windows).
+std::uint64_t names_of(const Path& file) {
+    return platform::FolderChain(file.parent_path(), false).stored_file(file.filename()).names;
+}
+
 // The files of a tree with their contents, relative path first: two trees that give the same
 // hold the same.
 std::vector<std::string> tree_contents(const Path& root) {
@@ -57,7 +64,7 @@ protected:
     static bool linked(const Path& first, const Path& second, const std::string& relative) {
         const Path a = data(first) / path_from_text(relative);
         const Path b = data(second) / path_from_text(relative);
-        return fs::equivalent(a, b) && fs::hard_link_count(b) == 2;
+        return fs::equivalent(a, b) && names_of(b) == 2;
     }
     // The final dialog's text, whichever kind it was.
     std::string final_text() const {
@@ -110,7 +117,7 @@ TEST_F(LinkedSets, ASecondBackupLinksWhatIsUnchangedAndCopiesEveryChange) {
           Case{"ProfileFolders/Documents/sneaky.bin", false}, Case{"ProfileFolders/Desktop/mode.txt", false}}) {
         EXPECT_EQ(file.linked, linked(first, second, file.file)) << file.file;
     }
-    EXPECT_EQ(1u, fs::hard_link_count(data(second) / "ProfileFolders/Documents/new.txt"));
+    EXPECT_EQ(1u, names_of(data(second) / "ProfileFolders/Documents/new.txt"));
     EXPECT_EQ("4321", read_file(data(second) / "ProfileFolders/Documents/sneaky.bin"));
     EXPECT_EQ("1234", read_file(data(first) / "ProfileFolders/Documents/sneaky.bin"));
 
@@ -130,11 +137,11 @@ TEST_F(LinkedSets, DeletingTheFirstSetLeavesTheSecondWhole) {
     const Path second = backup();
     EXPECT_TRUE(linked(first, second, "ProfileFolders/Documents/sub/b.txt"));
     const Path full = backup(false);
-    EXPECT_EQ(1u, fs::hard_link_count(data(full) / "ProfileFolders/Documents/sub/b.txt"));
+    EXPECT_EQ(1u, names_of(data(full) / "ProfileFolders/Documents/sub/b.txt"));
 
     ASSERT_TRUE(run_delete_sets({{first}}, events));
     ASSERT_FALSE(path_exists(first));
-    EXPECT_EQ(1u, fs::hard_link_count(data(second) / "ProfileFolders/Documents/sub/b.txt"));
+    EXPECT_EQ(1u, names_of(data(second) / "ProfileFolders/Documents/sub/b.txt"));
     Comparison found;
     ASSERT_TRUE(run_verify_backup({second, profile}, events, found));
     EXPECT_TRUE(covers_profile(found));
@@ -173,7 +180,7 @@ TEST_F(LinkedSets, OnlyACompleteSetOfTheSameProfileWithItsRecordIsLinkedFrom) {
             earlier.spoil(backup());
         }
         const Path second = backup();
-        EXPECT_EQ(1u, fs::hard_link_count(data(second) / "ProfileFolders/Documents/a.txt")) << earlier.name;
+        EXPECT_EQ(1u, names_of(data(second) / "ProfileFolders/Documents/a.txt")) << earlier.name;
         EXPECT_EQ(std::string::npos, final_text().find("(linked)")) << earlier.name << ": " << final_text();
     }
 }
@@ -193,7 +200,7 @@ TEST_F(LinkedSets, AChromeBackupLinksWhatIsUnchanged) {
         fs::equivalent(first / "ChromeUserData/Default/Bookmarks", second / "ChromeUserData/Default/Bookmarks"));
     EXPECT_NE(std::string::npos, final_text().find("2 files unchanged since")) << final_text();
     const Path full = chrome_backup(false);
-    EXPECT_EQ(1u, fs::hard_link_count(full / "ChromeUserData/Default/Bookmarks"));
+    EXPECT_EQ(1u, names_of(full / "ChromeUserData/Default/Bookmarks"));
 }
 
 #ifndef _WIN32
