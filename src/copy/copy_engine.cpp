@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -111,24 +112,32 @@ private:
     std::uint64_t total_ = 0;
 };
 
+// Runs copy (given the control to copy under) and gives what it gives and the bytes it
+// wrote. A file written while it was copied may hold part old, part new: it is copied once
+// more, and if it changes again, it fails.
+template <typename Copy>
+auto copy_once_more_if_changed(const CopyControl& control, const Copy& copy) {
+    for (bool again = false;; again = true) {
+        FileBytes copied(control);
+        try {
+            auto result = copy(copied.control());
+            return std::make_pair(std::move(result), copied.total());
+        } catch (const OsError& error) {
+            if (error.code() != changed_while_copied_error() || again) throw;
+        }
+    }
+}
+
 // Copies the file straight to its own name in a folder the copy made (TargetFolder::apart);
 // nullopt when the name was taken or the drive cannot: then the usual way.
 std::optional<FileInPlace> copy_to_own_name(const FolderChain& from, const Path& name, TargetFolder& to,
                                             const Path& to_name, const CopyControl& control) {
-    for (bool again = false;; again = true) {
-        FileBytes copied(control);
-        std::optional<bool> named;
-        try {
-            named = platform::copy_to_own_name(from, name, *to.folder, to_name, copied.control());
-        } catch (const OsError& error) {
-            // Written while it was copied: once more, and if again, it fails.
-            if (error.code() != changed_while_copied_error() || again) throw;
-            continue;
-        }
-        if (!named) to.apart = false;
-        if (named.value_or(false)) return FileInPlace{.written = true, .bytes = copied.total()};
-        return std::nullopt;
-    }
+    const auto [named, bytes] = copy_once_more_if_changed(control, [&](const CopyControl& file_control) {
+        return platform::copy_to_own_name(from, name, *to.folder, to_name, file_control);
+    });
+    if (!named) to.apart = false;
+    if (named.value_or(false)) return FileInPlace{.written = true, .bytes = bytes};
+    return std::nullopt;
 }
 
 // Copies the file name of from into to under to_name, replacing what is there atomically
@@ -150,25 +159,19 @@ FileInPlace copy_file_into_place(const FolderChain& from, const Path& name, Targ
             return {.written = false, .bytes = compared.total()};
         }
     }
-    bool copied_again = false;
     for (int attempt = 0; attempt < MAX_PARTIAL_NAME_ATTEMPTS; ++attempt) {
         const Path partial = partial_file_name(to_name);
-        FileBytes copied(control);
-        try {
-            if (!platform::copy_to_new_file(from, name, *to.folder, partial, copied.control())) continue;
-        } catch (const OsError& error) {
-            // Written while it was copied: once more, and if again, it fails.
-            if (error.code() != changed_while_copied_error() || copied_again) throw;
-            copied_again = true;
-            continue;
-        }
+        const auto [created, bytes] = copy_once_more_if_changed(control, [&](const CopyControl& file_control) {
+            return platform::copy_to_new_file(from, name, *to.folder, partial, file_control);
+        });
+        if (!created) continue;
         try {
             put_in_place(to, partial, to_name, was_free);
         } catch (...) {
             platform::remove_file_quietly(*to.folder, partial);
             throw;
         }
-        return {.written = true, .bytes = copied.total()};
+        return {.written = true, .bytes = bytes};
     }
     throw_os_error(std::make_error_code(std::errc::file_exists), "Could not create a temporary file for",
                    to.folder->path() / to_name);
@@ -243,10 +246,10 @@ public:
         const std::lock_guard lock(mutex_);
         target_.bytes_copied(bytes);
     }
-    void file_ended(const Path& src, const Path& dst, const FileEnd& end) {
+    void file_ended(const PathOnDemand& src, const PathOnDemand& dst, const FileEnd& end) {
         const std::lock_guard lock(mutex_);
         if (end.failure) {
-            target_.file_failed({.source = src, .destination = dst, .reason = *end.failure});
+            target_.file_failed({.source = src.path(), .destination = dst.path(), .reason = *end.failure});
         } else {
             target_.file_copied(src, end.placed);
         }
@@ -342,20 +345,19 @@ public:
         if (entered_top_) {
             ++depth_;
             destination_path_.push(folder.name());
-            in_set_.push(folder.name());
+            if (linking_ != nullptr) in_set_.push(folder.name());
         }
         entered_top_ = true;
         // A second folder name that the destination takes for the first fails the files
         // for it; nothing merges into the first.
-        if (depth_ > 0 && !blocked_ && !claims_.back().claim(folder.name())) {
+        if (depth_ > 0 && !blocked_ && !on_path_.back().claims.claim(folder.name())) {
             blocked_ =
                 Blocked{depth_, OsError(folder_name_collision_error(),
                                         "Another folder of this copy already has the name", destination_path_.path())};
         }
-        claims_.emplace_back(fold_case_);
         bool made = depth_ == 0 && top_made_;
         if (depth_ > 0 && !blocked_) made = enter_destination(folder);
-        made_.push_back(made);
+        on_path_.push_back({NameClaims(fold_case_), made});
         // A folder just made holds nothing a killed copy left.
         if (blocked_ || made) return;
         remove_partial_files(*destination_);
@@ -364,8 +366,7 @@ public:
     void leave_folder() override {
         hand_over();
         here_.reset();
-        claims_.pop_back();
-        made_.pop_back();
+        on_path_.pop_back();
         if (blocked_ && blocked_->depth == depth_) {
             blocked_.reset();
         } else if (!blocked_) {
@@ -373,7 +374,7 @@ public:
         }
         --depth_;
         destination_path_.pop();
-        in_set_.pop();
+        if (linking_ != nullptr) in_set_.pop();
     }
 
     // Its files are not copied: the folder fails, so the loss is said. It is the top
@@ -431,19 +432,19 @@ private:
 
     void copy(const FolderChain& folder, const Path& name) {
         if (blocked_) {
-            report_.file_ended(folder.path() / name, destination_path_ / name,
+            report_.file_ended({folder.path_text(), name}, {destination_path_, name},
                                attempt_copy(control_, [&]() -> FileInPlace { throw blocked_->error; }));
             return;
         }
-        if (!claims_.back().claim(name)) {
+        if (!on_path_.back().claims.claim(name)) {
             report_.file_ended(
-                folder.path() / name, destination_path_ / name,
+                {folder.path_text(), name}, {destination_path_, name},
                 attempt_copy(control_, [&]() -> FileInPlace { throw_collision(destination_path_ / name); }));
             return;
         }
         if (!here_) {
             here_ = Here{folder.open_here(),
-                         std::make_shared<TargetFolder>(destination_->open_here(), made_.back() && !fold_case_),
+                         std::make_shared<TargetFolder>(destination_->open_here(), on_path_.back().made && !fold_case_),
                          {}};
             if (linking_ != nullptr) {
                 here_->in_set = in_set_.path();
@@ -474,7 +475,7 @@ private:
                     }
                     return copy_file_into_place(*source, name, *target, name, control_);
                 });
-                report_.file_ended(source->path() / name, target->folder->path() / name, end);
+                report_.file_ended({source->path_text(), name}, {target->folder->path_text(), name}, end);
             }
         });
     }
@@ -484,8 +485,14 @@ private:
     PathText in_set_;            // the same as a way from the set's folder, for a linked set
     SetLinking* linking_;
     bool fold_case_;         // whether the destination takes "Dir" and "dir" for one name
-    std::vector<NameClaims> claims_;  // of each destination folder on the current path
-    std::vector<bool> made_;          // whether the copy made each of them
+    // Each destination folder on the current path: the names given in it, and whether the
+    // copy made it. A deque grows by blocks, with no copy at twice the size as the walk goes
+    // deep.
+    struct OnPath {
+        NameClaims claims;
+        bool made;
+    };
+    std::deque<OnPath> on_path_;
     bool top_made_;
     LinkRule links_;
     const CopyControl& control_;

@@ -6,6 +6,7 @@
 #include "env/copy_control.h"
 #include "env/file_id.h"
 #include "env/path.h"
+#include "env/path_on_demand.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -101,7 +102,7 @@ public:
     // Bytes of the file being copied now written (or passed over as a hole).
     virtual void bytes_copied(std::uint64_t bytes) = 0;
     // A file taken by the copy's rules is in place: copied, or found already identical.
-    virtual void file_copied(const Path& source, const FileInPlace& placed) = 0;
+    virtual void file_copied(const PathOnDemand& source, const FileInPlace& placed) = 0;
     virtual void file_failed(const FailedFile& failure) = 0;
 
 protected:

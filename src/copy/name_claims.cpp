@@ -6,7 +6,8 @@ namespace vellmorn {
 
 bool NameClaims::claim(const Path& name) {
     if (!fold_case_) return true;
-    const auto [claimed, fresh] = claimed_.emplace(lower_text(native_name_text(name)), name);
+    if (!claimed_) claimed_ = std::make_unique<std::unordered_map<std::string, Path>>();
+    const auto [claimed, fresh] = claimed_->emplace(lower_text(native_name_text(name)), name);
     return fresh || claimed->second == name;
 }
 

@@ -6,6 +6,7 @@
 
 #include "env/path.h"
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -20,7 +21,9 @@ public:
 
 private:
     bool fold_case_;
-    std::unordered_map<std::string, Path> claimed_;  // by the name in lower case
+    // By the name in lower case; made at the first claim, as most folders of a deep tree
+    // hold nothing but the next folder down.
+    std::unique_ptr<std::unordered_map<std::string, Path>> claimed_;
 };
 
 }  // namespace vellmorn

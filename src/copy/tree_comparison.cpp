@@ -5,6 +5,7 @@
 #include "env/fs_queries.h"
 #include "env/path_text.h"
 
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -17,7 +18,7 @@ namespace {
 
 // The other side of a comparison at a file of the walked side.
 struct Counterpart {
-    Path path;                             // where it is or would be
+    PathOnDemand path;                     // where it is or would be
     const platform::FolderChain* folder;   // open at its folder when the file is there
     const OsError* unreachable = nullptr;  // why its folder could not be entered
 };
@@ -76,7 +77,7 @@ public:
         if (!taken) return;
         const Level& level = levels_.back();
         const bool there = level.entered && other_->entry(name).state == platform::EntryState::file;
-        handler_(folder, name, {*other_path_ / name, there ? other_.get() : nullptr, level.unreachable.get()});
+        handler_(folder, name, {{*other_path_, name}, there ? other_.get() : nullptr, level.unreachable.get()});
     }
 
     // Links are not taken, as a copy passes over them.
@@ -98,7 +99,7 @@ private:
     FileHandler handler_;
     std::unique_ptr<platform::FolderChain> other_;
     std::optional<PathText> other_path_;  // the other side's folder at the walk's
-    std::vector<Level> levels_;
+    std::deque<Level> levels_;            // grows by blocks, with no copy at twice the size
 };
 
 }  // namespace
@@ -180,7 +181,7 @@ void ComparisonRun::compare_trees(const Path& original, const Path& copy, CopyMo
                 if (counterpart.folder != nullptr || counterpart.unreachable) {
                     copy_met();
                 } else {
-                    copy_only(counterpart.path, folder, name);
+                    copy_only(counterpart.path.path(), folder, name);
                 }
             });
         walk(copy, mode, {}, copies);

@@ -3,16 +3,17 @@
 #include "env/errors.h"
 
 #include <algorithm>
+#include <deque>
 
 namespace vellmorn {
 
 namespace {
 
-// A visited folder on the current path and the subfolders it still has to visit.
+// A visited folder on the current path and the subfolders it still has to visit, the
+// next one last.
 struct Level {
     FileId id;
     std::vector<Path> subfolders;
-    std::size_t next = 0;
 };
 
 class Walk {
@@ -24,7 +25,7 @@ public:
         if (may_enter(chain_.id())) visit();
         while (!levels_.empty()) {
             Level& level = levels_.back();
-            if (level.next == level.subfolders.size()) {
+            if (level.subfolders.empty()) {
                 levels_.pop_back();
                 if (!levels_.empty()) {
                     visitor_.leave_folder();
@@ -32,13 +33,11 @@ public:
                 }
                 continue;
             }
-            const Path name = std::move(level.subfolders[level.next++]);
+            const Path name = std::move(level.subfolders.back());
+            level.subfolders.pop_back();
             // The last subfolder taken, the list goes: a chain of folders deep holds no
             // list for each of them.
-            if (level.next == level.subfolders.size()) {
-                level.subfolders = {};
-                level.next = 0;
-            }
+            if (level.subfolders.empty()) level.subfolders = {};
             try {
                 chain_.enter(name, false);
             } catch (const OsError&) {
@@ -89,6 +88,8 @@ private:
                 break;
             }
         }
+        // Visited in the order listed.
+        std::reverse(level.subfolders.begin(), level.subfolders.end());
         levels_.push_back(std::move(level));
     }
 
@@ -96,7 +97,8 @@ private:
     CopyMode mode_;
     const Exclusions& excluded_;
     TreeVisitor& visitor_;
-    std::vector<Level> levels_;
+    // A deque grows by blocks, with no copy at twice the size as the walk goes deep.
+    std::deque<Level> levels_;
 };
 
 }  // namespace

@@ -45,4 +45,13 @@ void throw_os_error(std::error_code code, std::string_view action, const Path& p
 
 void throw_last_os_error(std::string_view action, const Path& path) { throw OsError(last_os_error(), action, path); }
 
+void throw_os_error(std::error_code code, std::string_view action, const PathOnDemand& path) {
+    throw OsError(code, action, path.path());
+}
+
+void throw_last_os_error(std::string_view action, const PathOnDemand& path) {
+    const std::error_code code = last_os_error();
+    throw OsError(code, action, path.path());
+}
+
 }  // namespace vellmorn

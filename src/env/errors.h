@@ -5,6 +5,7 @@
 // What differs between systems is in errors_posix.cpp and errors_win32.cpp.
 
 #include "env/path.h"
+#include "env/path_on_demand.h"
 
 #include <optional>
 #include <stdexcept>
@@ -72,5 +73,8 @@ std::optional<int> os_error_number(std::error_code code);
 
 [[noreturn]] void throw_os_error(std::error_code code, std::string_view action, const Path& path);
 [[noreturn]] void throw_last_os_error(std::string_view action, const Path& path);
+// The same with a path made only now, after the system's error was read.
+[[noreturn]] void throw_os_error(std::error_code code, std::string_view action, const PathOnDemand& path);
+[[noreturn]] void throw_last_os_error(std::string_view action, const PathOnDemand& path);
 
 }  // namespace vellmorn

@@ -29,7 +29,7 @@ bool needs_plain_copy(int error) {
            error == EBADF || error == EPERM || error == ETXTBSY;
 }
 
-void write_all(int out, const char* data, std::size_t size, const Path& dst) {
+void write_all(int out, const char* data, std::size_t size, const PathOnDemand& dst) {
     while (size > 0) {
         const ssize_t written = write(out, data, size);
         if (written < 0) {
@@ -41,7 +41,7 @@ void write_all(int out, const char* data, std::size_t size, const Path& dst) {
     }
 }
 
-void copy_by_reading(int in, int out, const Path& src, const Path& dst, const CopyControl& control) {
+void copy_by_reading(int in, int out, const PathOnDemand& src, const PathOnDemand& dst, const CopyControl& control) {
     std::vector<char> buffer(std::size_t{1} << 17);
     for (;;) {
         const ssize_t got = read(in, buffer.data(), buffer.size());
@@ -56,7 +56,7 @@ void copy_by_reading(int in, int out, const Path& src, const Path& dst, const Co
 }
 
 // Copies from the current offsets of both files, in the kernel where it can.
-void copy_content(int in, int out, const struct stat& info, const Path& src, const Path& dst,
+void copy_content(int in, int out, const struct stat& info, const PathOnDemand& src, const PathOnDemand& dst,
                   const CopyControl& control) {
     off_t copied = 0;
     for (;;) {
@@ -83,7 +83,7 @@ void copy_content(int in, int out, const struct stat& info, const Path& src, con
 
 // Copies the bytes from offset up to end from in to the same place in out, in the kernel
 // where it can; stops early when in ends sooner.
-void copy_range(int in, int out, off_t offset, off_t end, const Path& src, const Path& dst,
+void copy_range(int in, int out, off_t offset, off_t end, const PathOnDemand& src, const PathOnDemand& dst,
                 const CopyControl& control) {
     off_t in_offset = offset;
     off_t out_offset = offset;
@@ -118,7 +118,7 @@ void copy_range(int in, int out, off_t offset, off_t end, const Path& src, const
 // Copies only the data ranges of a file with holes and gives the copy the same length, so
 // that the holes stay holes. False, having written nothing, when the file system cannot
 // tell data from holes.
-bool copy_data_ranges(int in, int out, const Path& src, const Path& dst, const CopyControl& control) {
+bool copy_data_ranges(int in, int out, const PathOnDemand& src, const PathOnDemand& dst, const CopyControl& control) {
     off_t offset = 0;
     for (;;) {
         const off_t data = lseek(in, offset, SEEK_DATA);
@@ -145,14 +145,14 @@ bool copy_data_ranges(int in, int out, const Path& src, const Path& dst, const C
 // the range copy handles as well).
 bool may_have_holes(const struct stat& info) { return info.st_blocks * 512 < info.st_size; }
 
-void copy_metadata(int out, const struct stat& info, const Path& dst, const CopyControl& control) {
+void copy_metadata(int out, const struct stat& info, const PathOnDemand& dst, const CopyControl& control) {
     give_ownership(out, info, nullptr, control, dst);
     const timespec times[2] = {info.st_atim, info.st_mtim};
     if (futimens(out, times) != 0) throw_last_os_error("Could not set times of file", dst);
 }
 
 // Reads from offset until buffer is full or the file ends; gives the bytes read.
-std::size_t read_at(int fd, char* buffer, std::size_t size, off_t offset, const Path& path) {
+std::size_t read_at(int fd, char* buffer, std::size_t size, off_t offset, const PathOnDemand& path) {
     std::size_t filled = 0;
     while (filled < size) {
         const ssize_t got = pread(fd, buffer + filled, size - filled, offset + static_cast<off_t>(filled));
@@ -169,7 +169,8 @@ std::size_t read_at(int fd, char* buffer, std::size_t size, off_t offset, const 
 // Whether both files, each of size bytes, hold the same bytes, read side by side up to the
 // first difference; no read more to hear where they end. A destination that cannot be read
 // counts as different: replacing it says what is wrong.
-bool same_bytes(int a, int b, off_t size, const Path& a_path, const Path& b_path, const CopyControl& control) {
+bool same_bytes(int a, int b, off_t size, const PathOnDemand& a_path, const PathOnDemand& b_path,
+                const CopyControl& control) {
     constexpr std::size_t CHUNK = std::size_t{1} << 17;
     std::vector<char> a_buffer(CHUNK);
     std::vector<char> b_buffer(CHUNK);
@@ -200,7 +201,7 @@ bool unchanged(const struct stat& before, const struct stat& after) {
 
 // Gives the file open as fd the owner and permission bits the rule gives a copy of source,
 // and source's times, where they differ from current's.
-void update_metadata(int fd, const struct stat& source, const struct stat& current, const Path& dst,
+void update_metadata(int fd, const struct stat& source, const struct stat& current, const PathOnDemand& dst,
                      const CopyControl& control) {
     give_ownership(fd, source, &current, control, dst);
     if (!same_time(source.st_atim, current.st_atim) || !same_time(source.st_mtim, current.st_mtim)) {
@@ -212,7 +213,7 @@ void update_metadata(int fd, const struct stat& source, const struct stat& curre
 }  // namespace
 
 void give_ownership(int fd, const struct stat& source, const struct stat* current, const CopyControl& control,
-                    const Path& dst) {
+                    const PathOnDemand& dst) {
     static const Ownership kept = Ownership::kept();
     const Ownership& rule = control.ownership != nullptr ? *control.ownership : kept;
     const bool folder = S_ISDIR(source.st_mode);
@@ -234,8 +235,8 @@ void give_ownership(int fd, const struct stat& source, const struct stat* curren
     }
 }
 
-bool keep_identical_open_file(const FileDescriptor& in, const FileDescriptor& existing, const Path& src,
-                              const Path& dst, const CopyControl& control) {
+bool keep_identical_open_file(const FileDescriptor& in, const FileDescriptor& existing, const PathOnDemand& src,
+                              const PathOnDemand& dst, const CopyControl& control) {
     struct stat source {};
     struct stat current {};
     if (fstat(in.get(), &source) != 0) throw_last_os_error("Could not read file", src);
@@ -262,7 +263,7 @@ bool keep_identical_open_file(const FileDescriptor& in, const FileDescriptor& ex
     return true;
 }
 
-void copy_open_file(const FileDescriptor& in, FileDescriptor& out, const Path& src, const Path& dst,
+void copy_open_file(const FileDescriptor& in, FileDescriptor& out, const PathOnDemand& src, const PathOnDemand& dst,
                     const CopyControl& control) {
     struct stat info {};
     if (fstat(in.get(), &info) != 0) throw_last_os_error("Could not read file", src);

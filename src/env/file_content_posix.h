@@ -4,6 +4,7 @@
 
 #include "env/copy_control.h"
 #include "env/path.h"
+#include "env/path_on_demand.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,14 +43,14 @@ private:
 // the source's own). A destination that refuses owners is
 // written without them, and the rule hears of it. Raises OsError on any other failure.
 void give_ownership(int fd, const struct stat& source, const struct stat* current, const CopyControl& control,
-                    const Path& dst);
+                    const PathOnDemand& dst);
 
 // Copies the regular file open as in (src names it in errors) into the new, empty file out
 // (dst): the content, keeping holes, then owner and permission bits (give_ownership) and times. The
 // caller closes out. Raises OsError when in is not a regular file, changed during the copy,
 // or any step fails, and CopyCancelled when control asks to stop; tells control the bytes
 // as they are written.
-void copy_open_file(const FileDescriptor& in, FileDescriptor& out, const Path& src, const Path& dst,
+void copy_open_file(const FileDescriptor& in, FileDescriptor& out, const PathOnDemand& src, const PathOnDemand& dst,
                     const CopyControl& control);
 
 // Whether the regular file open as existing (dst) already holds the bytes of the one open
@@ -57,7 +58,7 @@ void copy_open_file(const FileDescriptor& in, FileDescriptor& out, const Path& s
 // the owner and permission bits a copy would get and the times of src where they differ and tells
 // control its size; nothing else is written. False as well when those cannot be set. Raises OsError when src cannot be
 // read, and CopyCancelled when control asks to stop.
-bool keep_identical_open_file(const FileDescriptor& in, const FileDescriptor& existing, const Path& src,
-                              const Path& dst, const CopyControl& control);
+bool keep_identical_open_file(const FileDescriptor& in, const FileDescriptor& existing, const PathOnDemand& src,
+                              const PathOnDemand& dst, const CopyControl& control);
 
 }  // namespace vellmorn::platform

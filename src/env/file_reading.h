@@ -4,6 +4,7 @@
 
 #include "env/folder_chain.h"
 #include "env/path.h"
+#include "env/path_text.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -29,7 +30,9 @@ private:
     // Takes the open handle, checked to be a regular file.
     void adopt(std::intptr_t handle);
 
-    Path path_;
+    // Its path, for messages only.
+    PathText folder_;
+    Path name_;
     std::intptr_t handle_ = -1;  // a file descriptor, or on Windows a HANDLE
 };
 

@@ -9,7 +9,8 @@
 
 namespace vellmorn {
 
-ReadOnlyFile::ReadOnlyFile(const platform::FolderChain& folder, const Path& name) : path_(folder.path() / name) {
+ReadOnlyFile::ReadOnlyFile(const platform::FolderChain& folder, const Path& name)
+    : folder_(folder.path_text().as_top()), name_(name) {
     adopt(platform::open_for_reading(folder, name));
 }
 
@@ -20,7 +21,7 @@ void ReadOnlyFile::adopt(std::intptr_t handle) {
     if (!read || !S_ISREG(info.st_mode)) {
         const std::error_code error = read ? not_an_ordinary_file_error() : last_os_error();
         ::close(descriptor);
-        throw_os_error(error, "Could not read file", path_);
+        throw_os_error(error, "Could not read file", PathOnDemand(folder_, name_));
     }
     handle_ = descriptor;
     // Read once from start to end: the kernel may read ahead further.
@@ -33,7 +34,7 @@ std::size_t ReadOnlyFile::read(std::span<std::byte> buffer) {
     for (;;) {
         const ssize_t count = ::read(static_cast<int>(handle_), buffer.data(), buffer.size());
         if (count >= 0) return static_cast<std::size_t>(count);
-        if (errno != EINTR) throw_last_os_error("Could not read file", path_);
+        if (errno != EINTR) throw_last_os_error("Could not read file", PathOnDemand(folder_, name_));
     }
 }
 

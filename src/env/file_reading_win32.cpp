@@ -9,7 +9,8 @@
 
 namespace vellmorn {
 
-ReadOnlyFile::ReadOnlyFile(const platform::FolderChain& folder, const Path& name) : path_(folder.path() / name) {
+ReadOnlyFile::ReadOnlyFile(const platform::FolderChain& folder, const Path& name)
+    : folder_(folder.path_text().as_top()), name_(name) {
     adopt(platform::open_for_reading(folder, name));
 }
 
@@ -21,7 +22,7 @@ void ReadOnlyFile::adopt(std::intptr_t handle) {
         ((info.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && IsReparseTagNameSurrogate(info.ReparseTag))) {
         const std::error_code error = read ? platform::windows_error(ERROR_ACCESS_DENIED) : last_os_error();
         CloseHandle(file);
-        throw_os_error(error, "Could not read file", path_);
+        throw_os_error(error, "Could not read file", PathOnDemand(folder_, name_));
     }
     handle_ = handle;
 }
@@ -32,7 +33,7 @@ std::size_t ReadOnlyFile::read(std::span<std::byte> buffer) {
     DWORD count = 0;
     const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), 1u << 30));
     if (!ReadFile(reinterpret_cast<HANDLE>(handle_), buffer.data(), wanted, &count, nullptr)) {
-        throw_last_os_error("Could not read file", path_);
+        throw_last_os_error("Could not read file", PathOnDemand(folder_, name_));
     }
     return count;
 }

@@ -76,6 +76,8 @@ public:
     Path path() const { return path_.path(); }
     // Its last name.
     Path name() const { return path_.name(); }
+    // The same as text, for paths made only when a message needs one.
+    const PathText& path_text() const { return path_; }
 
     // The current folder's entries in the order the system lists them, without "." and
     // "..". nullopt when they cannot be listed completely.
@@ -100,7 +102,7 @@ public:
     const Handles& handles() const { return *handles_; }
 
 private:
-    FolderChain(std::unique_ptr<Handles> handles, const Path& path);
+    FolderChain(std::unique_ptr<Handles> handles, PathText path);
 
     std::unique_ptr<Handles> handles_;
     PathText path_;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <deque>
 #include <filesystem>
 #include <string>
 
@@ -23,7 +24,7 @@ namespace {
 // Raises the error of a failed creation of path in a folder that is open, so there: a name
 // the file system refuses (exFAT answers ENOENT for "what?.txt", others EINVAL or EILSEQ)
 // is said as such.
-[[noreturn]] void throw_creation_error(std::string_view action, const Path& path) {
+[[noreturn]] void throw_creation_error(std::string_view action, const PathOnDemand& path) {
     const int error = errno;
     if (error == ENOENT || error == EINVAL || error == EILSEQ) throw_os_error(name_not_allowed_error(), action, path);
     throw_os_error({error, std::generic_category()}, action, path);
@@ -83,7 +84,7 @@ struct FolderChain::Handles {
         int fd;  // -1 while closed to save handles
         FileId id;
     };
-    std::vector<Level> levels;
+    std::deque<Level> levels;  // grows by blocks, with no copy at twice the size
 
     ~Handles() {
         for (const Level& level : levels) {
@@ -109,8 +110,8 @@ FolderChain::FolderChain(const Path& top, bool create) : handles_(std::make_uniq
     handles_->levels.back().id = id_of_fd(fd, top);
 }
 
-FolderChain::FolderChain(std::unique_ptr<Handles> handles, const Path& path)
-    : handles_(std::move(handles)), path_(path) {}
+FolderChain::FolderChain(std::unique_ptr<Handles> handles, PathText path)
+    : handles_(std::move(handles)), path_(std::move(path)) {}
 
 FolderChain::~FolderChain() = default;
 
@@ -119,7 +120,7 @@ std::unique_ptr<FolderChain> FolderChain::open_here() const {
     if (fd < 0) throw_last_os_error("Could not open folder", path_.path());
     auto handles = std::make_unique<Handles>();
     handles->levels.push_back({fd, id()});
-    return std::unique_ptr<FolderChain>(new FolderChain(std::move(handles), path_.path()));
+    return std::unique_ptr<FolderChain>(new FolderChain(std::move(handles), path_.as_top()));
 }
 
 bool FolderChain::enter(const Path& name, bool create) {
@@ -165,13 +166,26 @@ void FolderChain::leave() {
     if (levels.size() < 2) return;
     Handles::Level& above = levels[levels.size() - 2];
     if (above.fd < 0) {
-        const Path above_path = path_.path().parent_path();
+        // Made for a message only: a path thousands of folders deep is costly as a Path.
+        const auto above_path = [this] {
+            PathText above_text = path_;
+            above_text.pop();
+            return above_text.path();
+        };
         const int fd = openat(handles_->current(), "..", FOLDER_FLAGS | O_NOFOLLOW);
-        if (fd < 0) throw_last_os_error("Could not open folder", above_path);
-        above.fd = fd;
-        if (id_of_fd(fd, above_path) != above.id) {
+        if (fd < 0) {
+            const int error = errno;
+            throw_os_error({error, std::generic_category()}, "Could not open folder", above_path());
+        }
+        above.fd = fd;  // the chain closes it from here on
+        struct stat info {};
+        if (fstat(fd, &info) != 0) {
+            const int error = errno;
+            throw_os_error({error, std::generic_category()}, "Could not read folder", above_path());
+        }
+        if (id_of_stat(info) != above.id) {
             throw_os_error(std::make_error_code(std::errc::no_such_file_or_directory),
-                           "The folder was moved while it was being copied", above_path);
+                           "The folder was moved while it was being copied", above_path());
         }
     }
     ::close(levels.back().fd);
@@ -237,8 +251,8 @@ namespace {
 // Opens the file name of folder for reading, never through a link. Non-blocking, so that
 // opening a named pipe does not wait for a writer.
 FileDescriptor open_source(const FolderChain& folder, const Path& name) {
-    const Path src = folder.path() / name;
-    check_plain(name, folder.path());
+    const PathOnDemand src(folder.path_text(), name);
+    check_plain(name, folder.path_text());
     const int fd = openat(folder.handles().current(), name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0) {
         if (errno == ELOOP) throw_os_error(link_error(), "Will not copy through the link", src);
@@ -260,7 +274,7 @@ bool keep_if_identical(const FolderChain& from, const Path& name, const FolderCh
     // What cannot be read here is replaced as usual, which says what is wrong.
     if (fd < 0) return false;
     const FileDescriptor existing(fd);
-    return keep_identical_open_file(in, existing, from.path() / name, to.path() / to_name, control);
+    return keep_identical_open_file(in, existing, {from.path_text(), name}, {to.path_text(), to_name}, control);
 }
 
 namespace {
@@ -273,7 +287,7 @@ bool can_name_unnamed_files() {
 }
 
 // Gives the unnamed file open as out the name temp in folder; false when temp is taken.
-bool name_unnamed_file(const FileDescriptor& out, int folder, const Path& temp, const Path& dst) {
+bool name_unnamed_file(const FileDescriptor& out, int folder, const Path& temp, const PathOnDemand& dst) {
     const std::string self = "/proc/self/fd/" + std::to_string(out.get());
     if (linkat(AT_FDCWD, self.c_str(), folder, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
     if (errno == EEXIST) return false;
@@ -287,8 +301,8 @@ namespace {
 // Copies in into a new file of folder that has no name until it is complete, then names
 // it as: a copy killed meanwhile leaves nothing behind. nullopt, having written nothing,
 // where the file system (or a missing /proc) allows no unnamed file; false when as is taken.
-std::optional<bool> copy_unnamed(const FileDescriptor& in, int folder, const Path& as, const Path& src, const Path& dst,
-                                 const CopyControl& control) {
+std::optional<bool> copy_unnamed(const FileDescriptor& in, int folder, const Path& as, const PathOnDemand& src,
+                                 const PathOnDemand& dst, const CopyControl& control) {
     if (!can_name_unnamed_files()) return std::nullopt;
     FileDescriptor out(openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR));
     if (!out.valid()) return std::nullopt;
@@ -307,9 +321,9 @@ std::optional<bool> copy_unnamed(const FileDescriptor& in, int folder, const Pat
 
 bool copy_to_new_file(const FolderChain& from, const Path& name, const FolderChain& to, const Path& temp,
                       const CopyControl& control) {
-    const Path src = from.path() / name;
+    const PathOnDemand src(from.path_text(), name);
     const FileDescriptor in = open_source(from, name);
-    const Path dst = to.path() / temp;
+    const PathOnDemand dst(to.path_text(), temp);
     const int folder = to.handles().current();
     if (const std::optional<bool> copied = copy_unnamed(in, folder, temp, src, dst, control)) return *copied;
     FileDescriptor out(
@@ -333,13 +347,14 @@ std::optional<bool> copy_to_own_name(const FolderChain& from, const Path& name, 
                                      const Path& to_name, const CopyControl& control) {
     if (!can_name_unnamed_files()) return std::nullopt;
     const FileDescriptor in = open_source(from, name);
-    return copy_unnamed(in, to.handles().current(), to_name, from.path() / name, to.path() / to_name, control);
+    return copy_unnamed(in, to.handles().current(), to_name, {from.path_text(), name}, {to.path_text(), to_name},
+                        control);
 }
 
 void give_folder_metadata(const FolderChain& from, const FolderChain& made, const CopyControl& control) {
     struct stat source {};
     if (fstat(from.handles().current(), &source) != 0) throw_last_os_error("Could not read folder", from.path());
-    give_ownership(made.handles().current(), source, nullptr, control, made.path());
+    give_ownership(made.handles().current(), source, nullptr, control, PathOnDemand(made.path_text()));
 }
 
 void check_replaceable(const FolderChain& folder, const Path& name) {

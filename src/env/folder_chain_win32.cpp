@@ -120,8 +120,8 @@ FolderChain::FolderChain(const Path& top, bool create) : handles_(std::make_uniq
     handles_->levels.back().id = id_of_handle(handle, top);
 }
 
-FolderChain::FolderChain(std::unique_ptr<Handles> handles, const Path& path)
-    : handles_(std::move(handles)), path_(path) {}
+FolderChain::FolderChain(std::unique_ptr<Handles> handles, PathText path)
+    : handles_(std::move(handles)), path_(std::move(path)) {}
 
 FolderChain::~FolderChain() = default;
 
@@ -134,7 +134,7 @@ std::unique_ptr<FolderChain> FolderChain::open_here() const {
     auto handles = std::make_unique<Handles>();
     handles->levels.push_back({copy, id(), handles_->path.size()});
     handles->path = handles_->path;
-    return std::unique_ptr<FolderChain>(new FolderChain(std::move(handles), path_.path()));
+    return std::unique_ptr<FolderChain>(new FolderChain(std::move(handles), path_.as_top()));
 }
 
 bool FolderChain::enter(const Path& name, bool create) {

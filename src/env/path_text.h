@@ -2,41 +2,50 @@
 // A folder's path kept as text, for people and messages, while a walk goes down and up a
 // tree one name at a time: a name is added and dropped in place, so a path thousands of
 // folders deep costs its characters and no more (a Path keeps each of its names apart).
+// A name holds no separator, so the last one is where the last name begins.
 
 #include "env/path.h"
 
+#include <algorithm>
 #include <cstddef>
-#include <vector>
+#include <utility>
 
 namespace vellmorn {
 
 class PathText {
 public:
-    explicit PathText(const Path& top) : text_(top.native()) {}
+    explicit PathText(const Path& top) : PathText(top.native()) {}
+
+    // The same text as a top with no names below it: for a walk that starts there.
+    PathText as_top() const { return PathText(text_); }
 
     Path path() const { return Path(text_); }
     // The last name, or the top's.
-    Path name() const { return ends_.empty() ? Path(text_).filename() : Path(text_.substr(name_start())); }
+    Path name() const { return depth_ == 0 ? Path(text_).filename() : Path(text_.substr(name_start())); }
     Path operator/(const Path& name) const { return path() / name; }
 
     // One name deeper: a plain name.
     void push(const Path& name) {
-        ends_.push_back(text_.size());
+        ++depth_;
         if (!text_.empty() && text_.back() != Path::preferred_separator) text_ += Path::preferred_separator;
         text_ += name.native();
     }
     // One name up, never above the top.
     void pop() {
-        if (ends_.empty()) return;
-        text_.resize(ends_.back());
-        ends_.pop_back();
+        if (depth_ == 0) return;
+        --depth_;
+        // Back to the top itself, whether it ended in a separator or not.
+        text_.resize(std::max(name_start() - 1, top_size_));
     }
 
 private:
+    explicit PathText(Path::string_type text) : text_(std::move(text)), top_size_(text_.size()) {}
+
     std::size_t name_start() const { return text_.find_last_of(Path::preferred_separator) + 1; }
 
     Path::string_type text_;
-    std::vector<std::size_t> ends_;  // the text's length before each name added
+    std::size_t top_size_;
+    std::size_t depth_ = 0;  // names added below the top
 };
 
 }  // namespace vellmorn

@@ -11,7 +11,7 @@ namespace vellmorn {
 JobTally::JobTally(JobEvents& events, JobStep& step, const CancelFlag* cancel)
     : step_(step), events_(events), cancel_(cancel), progress_(events) {}
 
-void JobTally::file_copied(const Path& source, const FileInPlace& placed) {
+void JobTally::file_copied(const PathOnDemand& source, const FileInPlace& placed) {
     progress_.file_ended(true, source);
     if (placed.linked) {
         ++numbers_.files_linked;

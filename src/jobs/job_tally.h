@@ -99,7 +99,7 @@ public:
 
 private:
     void bytes_copied(std::uint64_t bytes) override { progress_.bytes_copied(bytes); }
-    void file_copied(const Path& source, const FileInPlace& placed) override;
+    void file_copied(const PathOnDemand& source, const FileInPlace& placed) override;
     void file_failed(const FailedFile& failure) override;
     // Names the step and posts the status line of one copy; false after a stop.
     bool begin(std::string_view status_text);

@@ -7,8 +7,8 @@ void ProgressPoster::bytes_copied(std::uint64_t bytes) {
     post(false);
 }
 
-void ProgressPoster::file_ended(bool copied, const Path& source) {
-    progress_.end_file(copied, [&] { return counted_size(source); });
+void ProgressPoster::file_ended(bool copied, const PathOnDemand& source) {
+    progress_.end_file(copied, [&] { return counted_size(source.path()); });
     post(false);
 }
 

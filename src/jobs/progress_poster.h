@@ -5,6 +5,7 @@
 #include "copy/count.h"
 #include "jobs/job_events.h"
 #include "jobs/work_progress.h"
+#include "env/path_on_demand.h"
 
 #include <cstdint>
 #include <string>
@@ -20,7 +21,7 @@ public:
 
     void bytes_copied(std::uint64_t bytes);
     // A file attempted has ended; a failed one counts for the size it had (source).
-    void file_ended(bool copied, const Path& source);
+    void file_ended(bool copied, const PathOnDemand& source);
     // A file dealt with outside a copy (a verification reads it), counted as one file of
     // no size: such a job counts its files alone.
     void file_checked();

@@ -132,7 +132,7 @@ TEST(CopyFile, NothingThereIsNothingToCopy) {
 class FaultyReport final : public CopyReport {
 public:
     void bytes_copied(std::uint64_t) override {}
-    void file_copied(const Path&, const FileInPlace&) override { throw std::invalid_argument("report fault"); }
+    void file_copied(const PathOnDemand&, const FileInPlace&) override { throw std::invalid_argument("report fault"); }
     void file_failed(const FailedFile&) override { ADD_FAILURE() << "a fault of the caller is no failed file"; }
 };
 
@@ -154,7 +154,7 @@ public:
         --writes_;
         std::filesystem::resize_file(source_, std::filesystem::file_size(source_) - 1);
     }
-    void file_copied(const Path&, const FileInPlace&) override { ++copied; }
+    void file_copied(const PathOnDemand&, const FileInPlace&) override { ++copied; }
     void file_failed(const FailedFile& failure) override { failures.push_back(failure); }
 
     int copied = 0;

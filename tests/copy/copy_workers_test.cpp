@@ -149,7 +149,7 @@ TEST(CopyWorkers, EndingWaitsForTheWorkRunning) {
 class ReportGuard final : public CopyReport {
 public:
     void bytes_copied(std::uint64_t) override { enter(); }
-    void file_copied(const Path&, const FileInPlace&) override {
+    void file_copied(const PathOnDemand&, const FileInPlace&) override {
         enter();
         ++ended;
     }
@@ -204,7 +204,7 @@ class StopAfter final : public CopyReport {
 public:
     StopAfter(CancelFlag& cancel, int files) : cancel_(cancel), files_(files) {}
     void bytes_copied(std::uint64_t) override {}
-    void file_copied(const Path&, const FileInPlace&) override {
+    void file_copied(const PathOnDemand&, const FileInPlace&) override {
         if (--files_ == 0) cancel_.request();
     }
     void file_failed(const FailedFile&) override { ADD_FAILURE() << "no file may fail here"; }

@@ -1,4 +1,5 @@
 #include "env/path.h"
+#include "env/path_text.h"
 #include "env/text.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,31 @@ TEST(PathText, NormalisesBothStyles) {
     for (const auto& c : cases) {
         EXPECT_EQ(c.posix, normalize_path_text(c.text, PathStyle::posix)) << c.text;
         EXPECT_EQ(c.windows, normalize_path_text(c.text, PathStyle::windows)) << c.text;
+    }
+}
+
+// A walk's path goes down name by name and back up to exactly the top it began at,
+// whether the top ends in a separator or not, and never above it.
+TEST(WalkPathText, GoesDownAndBackToTheTop) {
+#ifdef _WIN32
+    const char* tops[] = {"C:\\", "C:\\Users", "C:\\Users\\", "\\\\server\\share"};
+#else
+    const char* tops[] = {"/", "/home", "/home/", "home"};
+#endif
+    for (const char* top_text : tops) {
+        const Path top(top_text);
+        PathText text(top);
+        text.push(Path("a"));
+        text.push(Path("b"));
+        EXPECT_EQ((top / "a" / "b").native(), text.path().native()) << top_text;
+        EXPECT_EQ(Path("b"), text.name()) << top_text;
+        text.pop();
+        EXPECT_EQ((top / "a").native(), text.path().native()) << top_text;
+        EXPECT_EQ(Path("a"), text.name()) << top_text;
+        text.pop();
+        text.pop();
+        EXPECT_EQ(top.native(), text.path().native()) << top_text;
+        EXPECT_EQ(top.native(), text.as_top().path().native()) << top_text;
     }
 }
 

@@ -14,8 +14,8 @@ namespace vellmorn::testing {
 class CopyRecord final : public CopyReport {
 public:
     void bytes_copied(std::uint64_t count) override { bytes += count; }
-    void file_copied(const Path& source, const FileInPlace& in_place) override {
-        copied.push_back(path_text(source));
+    void file_copied(const PathOnDemand& source, const FileInPlace& in_place) override {
+        copied.push_back(path_text(source.path()));
         placed.push_back(in_place);
     }
     void file_failed(const FailedFile& failure) override { failures.push_back(failure); }
