@@ -5,6 +5,10 @@
 #include "app/window_texts.h"
 #include "env/environment.h"
 #include "env/errors.h"
+#include "env/running_programs.h"
+#include "env/session_account.h"
+#include "jobs/chrome_restore_checks.h"
+#include "jobs/location_warning.h"
 #include "program_identity.h"
 
 #include <QApplication>
@@ -28,7 +32,14 @@ namespace vellmorn {
 EnvironmentSources EnvironmentSources::system() {
     return {.current_user_profile = get_current_user_profile,
             .default_backup_location = get_default_backup_location,
-            .is_admin = vellmorn::is_admin};
+            .is_admin = vellmorn::is_admin,
+            .location_warning =
+                [](const Path& location, const std::vector<Path>& profiles) {
+                    return vellmorn::location_warning(location, profiles, system_temp_folder());
+                },
+            .other_account = running_as_another_account,
+            .chrome_running = [] { return program_running(CHROME_PROGRAM); },
+            .encryption_lost = encryption_lost_at};
 }
 
 MainWindow::MainWindow(QWidget& root, Dialogs& dialogs, EnvironmentSources environment)
@@ -40,6 +51,7 @@ MainWindow::MainWindow(QWidget& root, Dialogs& dialogs, EnvironmentSources envir
     root_.setAutoFillBackground(true);
 
     current_user_profile_ = environment_.current_user_profile();
+    if (environment_.other_account) other_account_ = environment_.other_account();
     default_backup_location_ = environment_.default_backup_location();
     job_status_ = "Ready.";
     status_text_ = job_status_;
@@ -251,7 +263,20 @@ void MainWindow::update_admin_status_label() {
     } else {
         text = elevated ? "Admin status: Running as Administrator." : "Admin status: Running normally.";
     }
-    admin_status_label_->setText(QString::fromUtf8(text));
+    std::string shown = text;
+    // Started with another user's administrator credentials, "current" means that account.
+    if (other_account_) {
+        shown.append(" The program runs as ")
+            .append(other_account_->running_as)
+            .append(", not as the signed-in user ")
+            .append(other_account_->signed_in)
+            .append(": the current profile is ")
+            .append(other_account_->running_as)
+            .append("'s (")
+            .append(path_text(current_user_profile_))
+            .append(").");
+    }
+    admin_status_label_->setText(QString::fromStdString(shown));
 }
 
 }  // namespace vellmorn

@@ -6,6 +6,7 @@
 #include "backupset/profile_scope.h"
 #include "env/copy_control.h"
 #include "env/path.h"
+#include "env/session_account.h"
 #include "jobs/job_events.h"
 
 #include <QObject>
@@ -42,6 +43,16 @@ struct EnvironmentSources {
     std::function<bool()> is_admin;
     // The folder of every profile for the jobs; empty for the system's (machine_profiles.h).
     Path users_root = {};
+    // The backup question's warning about a location that is no safe place for the
+    // profiles' backup (jobs/location_warning.h). None asked where it is not given.
+    std::function<std::string(const Path& location, const std::vector<Path>& profiles)> location_warning = {};
+    // The account the program runs as when it is not the signed-in one (env/session_account.h).
+    std::function<std::optional<OtherAccount>()> other_account = {};
+    // Whether Chrome runs now: Restore Chrome Only is refused then.
+    std::function<bool()> chrome_running = {};
+    // Whether encrypted files lose their encryption in a backup at a location: the backup
+    // question asks what becomes of them then.
+    std::function<bool(const Path& location)> encryption_lost = {};
 
     static EnvironmentSources system();
 };
@@ -184,6 +195,7 @@ private:
     EnvironmentSources environment_;
 
     Path current_user_profile_;
+    std::optional<OtherAccount> other_account_;  // when the program runs as another account
     Path default_backup_location_;
     std::string status_text_;
     std::string job_status_;  // the job's last status line, shown again once a stop has ended

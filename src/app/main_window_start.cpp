@@ -11,6 +11,8 @@
 #include "env/file_id.h"
 #include "env/fs_queries.h"
 #include "env/known_folders.h"
+#include "jobs/chrome_restore_checks.h"
+#include "jobs/location_warning.h"
 #include "env/machine_profiles.h"
 #include "env/profile_folders.h"
 #include "env/writable_folder.h"
@@ -115,21 +117,23 @@ std::string with_paragraph_before_last(std::string_view question, const std::str
     return std::string(question.substr(0, last)) + "\n\n" + paragraph + std::string(question.substr(last));
 }
 
-// What a backup of the scope would leave out because it lies inside what the backup takes: the
-// backups in the location, the program itself.
-std::string left_out_of_backup(const Path& backup_root, ProfileScope scope, const Path& current_user_profile,
-                               const Path& users_root) {
-    std::vector<Path> profiles{current_user_profile};
-    if (scope == ProfileScope::all) {
-        try {
-            profiles = get_all_user_profiles(users_root);
-        } catch (const OsError&) {
-            // The backup itself reports a users root it cannot list, or that it cannot find.
-            return "";
-        } catch (const UnknownUsersRootError&) {
-            return "";
-        }
+// The profiles a backup of scope takes; none when they cannot be listed (the backup itself
+// reports a users root it cannot list, or that it cannot find).
+std::vector<Path> profiles_backed_up(ProfileScope scope, const Path& current_user_profile, const Path& users_root) {
+    if (scope != ProfileScope::all) return {current_user_profile};
+    try {
+        return get_all_user_profiles(users_root);
+    } catch (const OsError&) {
+        return {};
+    } catch (const UnknownUsersRootError&) {
+        return {};
     }
+}
+
+// What a backup of the profiles would leave out because it lies inside what the backup
+// takes: the backups in the location, the program itself.
+std::string left_out_of_backup(const Path& backup_root, const std::vector<Path>& profiles) {
+    if (profiles.empty()) return "";
     std::vector<KnownFolders> folders;
     for (const Path& profile : profiles) folders.push_back(find_known_folders(profile));
     return left_out_note(backup_exclusions(backup_root, std::nullopt), folders);
@@ -180,10 +184,27 @@ void MainWindow::start_backup_profile() {
                                  "and loose files.\n\nChrome is not included here.\nPause OneDrive sync first.\n\n"
                                  "Continue?";
     const Path& users_root = environment_.users_root;
-    const std::string left_out = left_out_of_backup(backup_root, scope, current_user_profile_, users_root);
-    if (!dialogs_.ask_yes_no("Start Profile Backup", with_paragraph_before_last(question, left_out))) return;
+    const std::vector<Path> profiles = profiles_backed_up(scope, current_user_profile_, users_root);
+    std::string notes = left_out_of_backup(backup_root, profiles);
+    const std::string warning =
+        environment_.location_warning ? environment_.location_warning(backup_root, profiles) : std::string();
+    if (!warning.empty()) {
+        if (!notes.empty()) notes.append("\n\n");
+        notes.append(warning);
+    }
+    const std::string text = with_paragraph_before_last(question, notes);
+    bool decrypt = false;
+    // Where encrypted files cannot stay encrypted, the user says what becomes of them.
+    if (environment_.encryption_lost && environment_.encryption_lost(backup_root)) {
+        const auto chosen =
+            dialogs_.ask_yes_no_choosing("Start Profile Backup", text, ENCRYPTED_FILE_CHOICES, 0, DefaultAnswer::yes);
+        if (!chosen) return;
+        decrypt = *chosen == 1;
+    } else if (!dialogs_.ask_yes_no("Start Profile Backup", text)) {
+        return;
+    }
     launch(JobKind::backup,
-           [request = ProfileBackupRequest{absolute_backup_root(), scope, current_user_profile_, users_root,
+           [request = ProfileBackupRequest{absolute_backup_root(), scope, current_user_profile_, users_root, decrypt,
                                            link_unchanged()}](JobEvents& events, const CancelFlag* cancel) {
                run_backup_profile(request, events, cancel);
            });
@@ -247,16 +268,18 @@ void MainWindow::start_restore_chrome_only() {
     if (is_busy_) return;
     const RestoreCheck check = checked_restore_source(current_restore_path_, CHROME_BACKUP_TYPE, dialogs_);
     if (!check.passed()) return;
-    const std::string lines = restore_lines(*current_restore_path_, check.created,
-                                            {path_text(current_user_profile_ / path_from_text(CHROME_RELATIVE_PATH))});
-    if (!dialogs_.ask_yes_no("Start Chrome Restore",
-                             with_lines("This will restore Chrome data only for the currently logged-in user.\n\n"
-                                        "Existing Chrome files may be overwritten.\nClose Chrome first.\n\n"
-                                        "Continue?",
-                                        lines),
-                             DefaultAnswer::no)) {
+    if (environment_.chrome_running && environment_.chrome_running()) {
+        dialogs_.show_error("Chrome Is Running", CHROME_RUNNING_TEXT, "");
         return;
     }
+    const std::string lines = restore_lines(*current_restore_path_, check.created,
+                                            {path_text(current_user_profile_ / path_from_text(CHROME_RELATIVE_PATH))});
+    const std::string question = with_paragraph_before_last(
+        "This will restore Chrome data only for the currently logged-in user.\n\n"
+        "Existing Chrome files may be overwritten.\nClose Chrome first.\n\n"
+        "Continue?",
+        chrome_moved_note(check.chrome_profile, current_user_profile_));
+    if (!dialogs_.ask_yes_no("Start Chrome Restore", with_lines(question, lines), DefaultAnswer::no)) return;
     launch(JobKind::restore,
            [request = ChromeRestoreRequest{*current_restore_path_, current_user_profile_}](
                JobEvents& events, const CancelFlag* cancel) { run_restore_chrome_only(request, events, cancel); });

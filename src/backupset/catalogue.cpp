@@ -68,7 +68,10 @@ RestoreCheck check_restore_source(const std::optional<Path>& source, std::string
     }
     // The time and the paths only inform the question: what is not a text is left out.
     RestoreCheck check{.error_text = "", .scope = ProfileScope::current, .created = manifest.created.value};
-    if (expected_type != PROFILE_BACKUP_TYPE) return check;
+    if (expected_type != PROFILE_BACKUP_TYPE) {
+        check.chrome_profile = manifest.user_profile.value;
+        return check;
+    }
     check.scope = manifest.profile_scope.checked();
     // What is not a profile record is left for the restore itself to report; the question says
     // it stops there.

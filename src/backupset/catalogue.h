@@ -46,6 +46,7 @@ struct RestoreCheck {
     ProfileScope scope = ProfileScope::current;
     std::string created = {};                    // empty when the manifest records none
     std::vector<RecordedProfile> profiles = {};  // in the manifest's order
+    std::string chrome_profile = {};             // a Chrome-only set's recorded profile; "" when none
 
     bool passed() const { return error_text.empty(); }
 };

@@ -44,7 +44,8 @@ private:
 
     void file(const platform::FolderChain::StoredFile& stored) {
         ++space_.files;
-        if (stored.names <= 1) {
+        // A file whose identity is unknown cannot be matched with its other names: it counts whole.
+        if (stored.names <= 1 || !stored.id.known()) {
             space_.bytes += stored.size;
             space_.bytes_only_here += stored.size;
             return;

@@ -97,7 +97,7 @@ void put_in_place(TargetFolder& to, const Path& partial, const Path& to_name, bo
 class FileBytes final : public CopyObserver {
 public:
     explicit FileBytes(const CopyControl& control)
-        : next_(control.observer), control_{control.cancel, this, control.ownership} {}
+        : next_(control.observer), control_{control.cancel, this, control.ownership, control.decrypt} {}
 
     void bytes_copied(std::uint64_t bytes) override {
         total_ += bytes;
@@ -391,6 +391,13 @@ public:
         if (links_ == LinkRule::fail) copy(folder, name);  // reading it without following fails it
     }
 
+    // Copying it would download it: it is listed instead, and its pin state stays.
+    void online_only(const FolderChain& folder, const Path& name) override {
+        report_.file_ended(folder.path() / name, destination_path_ / name, attempt_copy(control_, [&]() -> FileInPlace {
+                               throw_os_error(online_only_error(), "Not downloaded", folder.path() / name);
+                           }));
+    }
+
 private:
     struct Blocked {
         std::size_t depth;
@@ -574,7 +581,8 @@ void copy_tree(const CopyPlace& src, const CopyPlace& dst, const CopyOptions& op
 
 void copy_item(const CopyPlace& src, const CopyPlace& dst, const CopyOptions& options, CopyReport& report) {
     SerialReport serial(report);
-    const CopyControl control{.cancel = options.cancel, .observer = &serial, .ownership = options.ownership};
+    const CopyControl control{
+        .cancel = options.cancel, .observer = &serial, .ownership = options.ownership, .decrypt = options.decrypt};
     switch (state_of_place(src)) {
         case EntryState::file:
             if (!should_skip_file_name(path_name(src.path()), options.mode)) {

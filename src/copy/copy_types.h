@@ -73,6 +73,8 @@ struct CopyOptions {
     const CancelFlag* cancel = nullptr;  // the job's stop request, when it has one
     // Who owns what the copy writes, and its permissions; without one, as the source.
     const Ownership* ownership = nullptr;
+    // Encrypted files go decrypted where they cannot stay encrypted, as the user agreed.
+    bool decrypt = false;
     // A backup set's: links what it vouches for from the previous set, records every file
     // (set_linking.h). The destination is then a place inside the set, its below part the
     // way from the set's folder.

@@ -19,6 +19,8 @@ public:
         if (const auto size = folder.size_of(name)) count.bytes += *size;
     }
     void link(const platform::FolderChain&, const Path&, bool) override {}
+    // Not copied, so not counted.
+    void online_only(const platform::FolderChain&, const Path&) override {}
     void unlistable_folder(const Path&) override {}
 
     FileCount count;

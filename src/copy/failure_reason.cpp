@@ -45,7 +45,14 @@ std::string failure_reason(const std::exception& error) {
     if (code == platform::link_error()) return "a link; not followed";
     if (code == not_an_ordinary_file_error()) return "not an ordinary file (a pipe, device, socket or folder)";
     if (code == changed_while_copied_error()) return CHANGED_WHILE_COPIED_REASON;
+    if (code == online_only_error()) return ONLINE_ONLY_REASON;
+    if (code == too_large_for_volume_error()) return TOO_LARGE_FOR_FAT32_REASON;
+    if (code == cannot_stay_encrypted_error()) return CANNOT_STAY_ENCRYPTED_REASON;
     if (is_name_not_allowed(code)) return NAME_NOT_ALLOWED_REASON;
+    if (const auto* held = dynamic_cast<const HeldFileError*>(&error); held != nullptr && !held->holders().empty()) {
+        std::string reason = "in use by ";
+        return reason.append(held->holders());
+    }
     if (is_in_use(code)) return "in use by another program";
     if (is_access_denied(code)) return "access denied";
     if (code == std::errc::not_a_directory) return "a file stands where a folder must be";

@@ -29,6 +29,12 @@ inline constexpr const char* UNREADABLE_FOLDER_REASON = "folder could not be rea
 inline constexpr const char* NAME_NOT_ALLOWED_REASON = "a name the destination cannot hold";
 // Said of a file that another program wrote while it was copied, twice.
 inline constexpr const char* CHANGED_WHILE_COPIED_REASON = "changed while it was copied";
+// Said of a file or folder whose data lies only in the cloud.
+inline constexpr const char* ONLINE_ONLY_REASON = "online-only; not downloaded";
+// Said of a file over 4 GiB going to a FAT32 drive.
+inline constexpr const char* TOO_LARGE_FOR_FAT32_REASON = "too large for FAT32";
+// Said of an encrypted file going to a drive that would hold it decrypted.
+inline constexpr const char* CANNOT_STAY_ENCRYPTED_REASON = "encrypted; the backup drive cannot keep it encrypted";
 // Said of a file whose name another file of the copy already holds.
 inline constexpr const char* NAME_COLLISION_REASON = "a second name for a file already copied";
 // Said of a file in a folder whose name another folder of the copy already holds.

@@ -83,6 +83,9 @@ public:
     // Links are not taken, as a copy passes over them.
     void link(const platform::FolderChain&, const Path&, bool) override {}
 
+    // Comparing would download it; a copy lists it instead.
+    void online_only(const platform::FolderChain&, const Path&) override {}
+
     void unlistable_folder(const Path& folder) override {
         result_.unreadable.push_back("Could not list folder: " + path_text(folder));
     }

@@ -69,6 +69,15 @@ private:
         visitor_.enter_folder(chain_);
         Level level{chain_.id(), {}};
         for (auto& entry : *listing) {
+            if (entry.online_only()) {
+                const std::string name = native_name_text(entry.name);
+                const bool skipped =
+                    entry.kind == platform::EntryKind::folder
+                        ? should_skip_dir_name(name, mode_)
+                        : should_skip_file_name(name, mode_) || excluded_.holds_file(level.id, entry.name);
+                if (!skipped) visitor_.online_only(chain_, entry.name);
+                continue;
+            }
             switch (entry.kind) {
             case platform::EntryKind::folder:
                 if (!should_skip_dir_name(native_name_text(entry.name), mode_)) {

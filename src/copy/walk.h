@@ -26,6 +26,10 @@ public:
     // folder.
     virtual void link(const platform::FolderChain& folder, const Path& name, bool to_folder) = 0;
 
+    // A file or folder of the folder entered last whose data lies only in the cloud: never
+    // opened, entered or read. Only one the mode's rules would take.
+    virtual void online_only(const platform::FolderChain& folder, const Path& name) = 0;
+
     // A folder that the walk meets but cannot list (denied, vanished, a name that is not a
     // plain name): what it holds is left out.
     virtual void unlistable_folder(const Path& folder) = 0;

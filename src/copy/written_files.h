@@ -13,9 +13,10 @@ namespace vellmorn {
 class WrittenFiles {
 public:
     // Whether id is that of a file this copy has already written, under any name.
-    bool holds(const std::optional<FileId>& id) const { return id && ids_.contains(*id); }
+    // An unknown identity is never held.
+    bool holds(const std::optional<FileId>& id) const { return id && id->known() && ids_.contains(*id); }
     void add(const std::optional<FileId>& id) {
-        if (id) ids_.insert(*id);
+        if (id && id->known()) ids_.insert(*id);
     }
 
 private:

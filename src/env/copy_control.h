@@ -44,6 +44,8 @@ struct CopyControl {
     const CancelFlag* cancel = nullptr;
     CopyObserver* observer = nullptr;
     const Ownership* ownership = nullptr;
+    // The user agreed that encrypted files go decrypted where they cannot stay encrypted.
+    bool decrypt = false;
 
     // Raises CopyCancelled when a stop was asked for.
     void check_cancel() const {

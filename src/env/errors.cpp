@@ -22,7 +22,37 @@ public:
     std::string message(int) const override { return "The file changed while it was copied"; }
 };
 
+// What this program will not copy although the system would.
+class RefusalCategory final : public std::error_category {
+public:
+    static constexpr int ONLINE_ONLY = 1;
+    static constexpr int TOO_LARGE = 2;
+    static constexpr int ENCRYPTED = 3;
+    const char* name() const noexcept override { return "refusal"; }
+    std::string message(int code) const override {
+        switch (code) {
+            case ONLINE_ONLY:
+                return "The file's data is only in the cloud; reading it would download it";
+            case TOO_LARGE:
+                return "The file is larger than the destination's file system holds";
+            default:
+                return "The file is encrypted and the destination cannot keep it encrypted";
+        }
+    }
+};
+
+const RefusalCategory& refusals() {
+    static const RefusalCategory category;
+    return category;
+}
+
 }  // namespace
+
+std::error_code online_only_error() { return {RefusalCategory::ONLINE_ONLY, refusals()}; }
+
+std::error_code too_large_for_volume_error() { return {RefusalCategory::TOO_LARGE, refusals()}; }
+
+std::error_code cannot_stay_encrypted_error() { return {RefusalCategory::ENCRYPTED, refusals()}; }
 
 std::error_code not_an_ordinary_file_error() {
     static const EntryKindCategory category;

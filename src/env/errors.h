@@ -26,6 +26,18 @@ private:
     Path path_;
 };
 
+// A file that another program holds, naming that program ("Microsoft Word") when the
+// system can tell.
+class HeldFileError : public OsError {
+public:
+    HeldFileError(std::error_code code, std::string_view action, const Path& path, std::string holders)
+        : OsError(code, action, path), holders_(std::move(holders)) {}
+    const std::string& holders() const noexcept { return holders_; }
+
+private:
+    std::string holders_;
+};
+
 // The last error of the calling thread (errno, or GetLastError on Windows).
 std::error_code last_os_error();
 
@@ -60,6 +72,17 @@ bool is_name_not_allowed(std::error_code code);
 // The error of a file whose size or times differ after its copy from before: another
 // program wrote it meanwhile, and the copy may hold some of both.
 std::error_code changed_while_copied_error();
+
+// The error of an entry whose data lies only in the cloud: reading it would download it.
+std::error_code online_only_error();
+
+// The error of a file larger than the destination's file system holds in one file (4 GiB
+// less one byte on FAT32). Windows says "disk full" for it, which would end the whole copy.
+std::error_code too_large_for_volume_error();
+
+// The error of an encrypted file going where it would be written decrypted, which the
+// user has not agreed to.
+std::error_code cannot_stay_encrypted_error();
 
 // The system's description of code on one line, without a final full stop. On Windows the
 // system's message (FormatMessageW) for the Win32 code; an errno value, as the C runtime

@@ -23,9 +23,26 @@ namespace vellmorn::platform {
 // a folder from a link to anything else (or to nothing). Windows junctions are links.
 enum class EntryKind { file, folder, link_to_folder, link_to_other };
 
+// Windows attributes of an entry whose data is not on this computer: a cloud placeholder
+// (OneDrive, Dropbox, iCloud, Box) or a file moved to remote storage. Opening or reading it
+// would download it, so the program does neither. Defined here as mingw-w64's headers lack
+// some of them.
+inline constexpr std::uint32_t ATTRIBUTE_OFFLINE = 0x1000;
+inline constexpr std::uint32_t ATTRIBUTE_RECALL_ON_OPEN = 0x40000;
+inline constexpr std::uint32_t ATTRIBUTE_RECALL_ON_DATA_ACCESS = 0x400000;
+
 struct FolderEntry {
     Path name;
     EntryKind kind;
+    // As the listing gives them on Windows; 0 elsewhere.
+    std::uint32_t attributes = 0;
+    std::uint32_t reparse_tag = 0;
+
+    // Its data lies only in the cloud (or remote storage): it is not opened, counted or
+    // compared, and its pin state is left as the user set it.
+    bool online_only() const {
+        return (attributes & (ATTRIBUTE_OFFLINE | ATTRIBUTE_RECALL_ON_OPEN | ATTRIBUTE_RECALL_ON_DATA_ACCESS)) != 0;
+    }
 };
 
 // What stands at a name, the name itself not followed.

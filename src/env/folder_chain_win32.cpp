@@ -1,12 +1,15 @@
 #include "env/folder_chain.h"
 
+#include "env/brief_locks.h"
 #include "env/environment.h"
 #include "env/errors.h"
+#include "env/listing_seam.h"
 #include "env/win32_files.h"
 
 #include <windows.h>
 
 #include <cstring>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -50,17 +53,21 @@ FILE_ATTRIBUTE_TAG_INFO tag_info(HANDLE handle, const Path& shown) {
     return info;
 }
 
-FileId id_of_handle(HANDLE handle, const Path& shown) {
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(handle, &info)) throw_last_os_error("Could not read", shown);
-    return FileId{info.dwVolumeSerialNumber,
-                  (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+FileId identity_of(HANDLE handle, const Path& shown) {
+    const std::optional<FileId> id = platform::id_of_handle(handle);
+    if (!id) throw_last_os_error("Could not read", shown);
+    return *id;
 }
 
 std::wstring joined(const std::wstring& folder, const Path& name) {
     std::wstring path = folder;
     if (path.empty() || path.back() != L'\\') path.push_back(L'\\');
     return path + name.native();
+}
+
+// What the listing alone tells of an entry that must not be opened.
+EntryKind kind_without_opening(const WIN32_FIND_DATAW& data) {
+    return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::folder : EntryKind::file;
 }
 
 EntryKind kind_of(const std::wstring& path, const WIN32_FIND_DATAW& data) {
@@ -74,7 +81,27 @@ EntryKind kind_of(const std::wstring& path, const WIN32_FIND_DATAW& data) {
         }
         return EntryKind::link_to_other;
     }
-    return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::folder : EntryKind::file;
+    return kind_without_opening(data);
+}
+
+// Whether another program holds the file at path open without letting it be deleted or
+// renamed: the system refuses to replace such a file as access denied.
+bool is_held(const std::wstring& path) {
+    const Handle probe(CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
+                                   nullptr));
+    return !probe.valid() && GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+// Raises the error of a call on path; a file still held after the tries names who holds it
+// where the system can tell (Windows refuses to replace a held file as access denied).
+[[noreturn]] void throw_held(DWORD error, std::string_view action, const Path& shown, const std::wstring& path) {
+    const std::error_code code = windows_error(error);
+    if (is_in_use(code) || is_access_denied(code)) {
+        std::string holders = programs_holding(path);
+        if (!holders.empty()) throw HeldFileError(code, action, shown, std::move(holders));
+    }
+    throw_os_error(code, action, shown);
 }
 
 template <typename Folder>
@@ -94,12 +121,29 @@ struct FolderChain::Handles {
     };
     std::vector<Level> levels;
     std::wstring path;  // long form of the current folder
+    // Of the volume the chain is on (it never crosses into another: a mounted drive is a
+    // link), learnt when a copy first writes there.
+    mutable std::once_flag facts_once;
+    mutable std::optional<VolumeFacts> facts;
 
     ~Handles() {
         for (const Level& level : levels) CloseHandle(level.handle);
     }
     std::wstring child(const Path& name) const { return joined(path, name); }
 };
+
+namespace {
+
+const VolumeFacts& facts_of(const FolderChain& folder) {
+    const FolderChain::Handles& handles = folder.handles();
+    std::call_once(handles.facts_once, [&] {
+        if (const VolumeFactsSource* given = volume_facts_source()) handles.facts = given->facts_of(folder.path());
+        if (!handles.facts) handles.facts = volume_facts_of_handle(handles.levels.back().handle, handles.path);
+    });
+    return *handles.facts;
+}
+
+}  // namespace
 
 std::error_code link_error() { return std::make_error_code(std::errc::too_many_symbolic_link_levels); }
 
@@ -117,7 +161,7 @@ FolderChain::FolderChain(const Path& top, bool create) : handles_(std::make_uniq
     if (handle == INVALID_HANDLE_VALUE) throw_last_os_error("Could not open folder", top);
     handles_->levels.push_back({handle, FileId{}, path.size()});
     handles_->path = std::move(path);
-    handles_->levels.back().id = id_of_handle(handle, top);
+    handles_->levels.back().id = identity_of(handle, top);
 }
 
 FolderChain::FolderChain(std::unique_ptr<Handles> handles, PathText path)
@@ -157,7 +201,7 @@ bool FolderChain::enter(const Path& name, bool create) {
         if ((info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
             throw_os_error(windows_error(ERROR_DIRECTORY), "Could not open folder", shown);
         }
-        id = id_of_handle(handle, shown);
+        id = identity_of(handle, shown);
     } catch (...) {
         CloseHandle(handle);
         throw;
@@ -194,8 +238,15 @@ std::optional<std::vector<FolderEntry>> FolderChain::list() const {
         const std::wstring_view name = data.cFileName;
         if (name == L"." || name == L"..") continue;
         Path entry_name(name);
-        const EntryKind kind = kind_of(handles_->child(entry_name), data);
-        entries.push_back({std::move(entry_name), kind});
+        const ListedAddition added = listing_addition(entry_name);
+        data.dwFileAttributes |= added.attributes;
+        if (added.reparse_tag != 0) data.dwReserved0 = added.reparse_tag;
+        const DWORD tag = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? data.dwReserved0 : 0;
+        // A placeholder is not followed even when its tag names another place: opening it
+        // could download it.
+        FolderEntry entry{std::move(entry_name), EntryKind::file, data.dwFileAttributes, tag};
+        entry.kind = entry.online_only() ? kind_without_opening(data) : kind_of(handles_->child(entry.name), data);
+        entries.push_back(std::move(entry));
     } while (FindNextFileW(find.get(), &data));
     if (GetLastError() != ERROR_NO_MORE_FILES) return std::nullopt;
     return entries;
@@ -218,7 +269,7 @@ Entry FolderChain::entry(const Path& name) const {
                              : (info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryState::folder
                              : (info.FileAttributes & FILE_ATTRIBUTE_DEVICE) != 0    ? EntryState::other
                                                                                      : EntryState::file;
-    return {state, id_of_handle(handle.get(), shown)};
+    return {state, identity_of(handle.get(), shown)};
 }
 
 std::optional<std::uint64_t> FolderChain::size_of(const Path& name) const {
@@ -235,9 +286,8 @@ FolderChain::StoredFile FolderChain::stored_file(const Path& name) const {
     BY_HANDLE_FILE_INFORMATION info{};
     if (!handle.valid() || !GetFileInformationByHandle(handle.get(), &info))
         throw_last_os_error("Could not read", shown);
-    return {
-        FileId{info.dwVolumeSerialNumber, (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow},
-        (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow, info.nNumberOfLinks};
+    return {identity_of(handle.get(), shown),
+            (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow, info.nNumberOfLinks};
 }
 
 namespace {
@@ -248,10 +298,16 @@ namespace {
 HANDLE open_source(const FolderChain& folder, const Path& name) {
     const Path src = folder.path() / name;
     check_plain(name, folder.path());
-    const HANDLE handle =
-        CreateFileW(folder.handles().child(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) throw_last_os_error("Could not open file", src);
+    const std::wstring path = folder.handles().child(name);
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    for (unsigned attempt = 0; handle == INVALID_HANDLE_VALUE; ++attempt) {
+        handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        const DWORD error = GetLastError();
+        if (handle == INVALID_HANDLE_VALUE && !wait_out_brief_lock(attempt, error, false)) {
+            throw_held(error, "Could not open file", src, path);
+        }
+    }
     try {
         const FILE_ATTRIBUTE_TAG_INFO info = tag_info(handle, src);
         if (is_link_tag(info.FileAttributes, info.ReparseTag)) {
@@ -290,6 +346,15 @@ struct FileState {
     LONGLONG changed;
     friend bool operator==(const FileState&, const FileState&) = default;
 };
+
+// The attributes of the open file name, with what the listing's test seam adds to its name.
+DWORD source_attributes(HANDLE file, const Path& name, const Path& shown) {
+    return tag_info(file, shown).FileAttributes | listing_addition(name).attributes;
+}
+
+std::int64_t file_time(const FILETIME& time) {
+    return static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
+}
 
 FileState file_state(HANDLE file, const Path& shown) {
     FILE_BASIC_INFO basic{};
@@ -346,7 +411,9 @@ bool keep_if_identical(const FolderChain& from, const Path& name, const FolderCh
     }
 
     const DWORD attributes = source.dwFileAttributes & COPIED_ATTRIBUTES;
-    const bool new_time = CompareFileTime(&source.ftLastWriteTime, &current.ftLastWriteTime) != 0;
+    // A FAT drive keeps times to 2 seconds: a time it rounded is the same time.
+    const bool new_time =
+        !facts_of(to).same_time(file_time(source.ftLastWriteTime), file_time(current.ftLastWriteTime));
     const bool new_attributes = (current.dwFileAttributes & COPIED_ATTRIBUTES) != attributes;
     const std::uint64_t size = (static_cast<std::uint64_t>(source.nFileSizeHigh) << 32) | source.nFileSizeLow;
     if (!new_time && !new_attributes) {
@@ -374,6 +441,13 @@ bool copy_to_new_file(const FolderChain& from, const Path& name, const FolderCha
     const std::wstring source = from.handles().child(name);
     const Handle held(open_source(from, name));
     const FileState before = file_state(held.get(), src);
+    // Too large for FAT32: Windows would say the drive is full, which ends the whole copy,
+    // where this file alone fails. Encrypted: the system's copy would write it decrypted.
+    const bool encrypted = (source_attributes(held.get(), name, src) & FILE_ATTRIBUTE_ENCRYPTED) != 0;
+    if (const std::error_code refused =
+            why_it_cannot_go(static_cast<std::uint64_t>(before.size), encrypted && !control.decrypt, facts_of(to))) {
+        throw_os_error(refused, "Could not copy file", src);
+    }
     const std::wstring target = to.handles().child(temp);
     if (!copy_whole_file(source, target, src, to.path() / temp, control)) return false;
     // Written meanwhile (its change time moves with any write, even one that puts the
@@ -420,9 +494,15 @@ void check_replaceable(const FolderChain& folder, const Path& name) {
 }
 
 void replace_file(const FolderChain& folder, const Path& from, const Path& to) {
-    if (!MoveFileExW(folder.handles().child(from).c_str(), folder.handles().child(to).c_str(),
-                     MOVEFILE_REPLACE_EXISTING)) {
-        throw_last_os_error("Could not replace file", folder.path() / to);
+    const std::wstring target = folder.handles().child(to);
+    for (unsigned attempt = 0;; ++attempt) {
+        if (MoveFileExW(folder.handles().child(from).c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return;
+        // from is this program's own new file: access denied on it is a scanner's brief hold too.
+        const DWORD error = GetLastError();
+        if (!wait_out_brief_lock(attempt, error, true)) {
+            throw_held(error == ERROR_ACCESS_DENIED && is_held(target) ? ERROR_SHARING_VIOLATION : error,
+                       "Could not replace file", folder.path() / to, target);
+        }
     }
 }
 

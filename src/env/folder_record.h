@@ -23,7 +23,9 @@ struct RecordedFolder {
 
 struct FolderRecord {
     std::array<RecordedFolder, PROFILE_FOLDERS.size()> folders;  // in PROFILE_FOLDERS order
-    std::vector<Path> onedrive_roots;                            // the user's OneDrive folders the settings name
+    // The user's OneDrive folders the settings name, and on Windows every folder a cloud
+    // provider registered as the user's sync root (Dropbox, iCloud, Box): treated alike.
+    std::vector<Path> onedrive_roots;
 };
 
 // The running user's, as the system answers for them; profile is their profile folder.

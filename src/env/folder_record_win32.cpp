@@ -2,16 +2,20 @@
 
 #include "env/errors.h"
 #include "env/platform.h"
+#include "env/profile_list_win32.h"
 #include "env/profile_variables.h"
+#include "env/registry_win32.h"
 #include "env/text.h"
 #include "env/win32_files.h"
 
 #include <windows.h>
 #include <knownfolders.h>
 #include <shlobj.h>
+#include <sddl.h>
 
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace vellmorn::platform {
 
@@ -33,66 +37,7 @@ const std::array<std::vector<const wchar_t*>, PROFILE_FOLDERS.size()> SHELL_FOLD
 constexpr std::wstring_view SHELL_FOLDERS_KEY =
     L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
 constexpr std::wstring_view ONEDRIVE_ACCOUNTS_KEY = L"Software\\Microsoft\\OneDrive\\Accounts";
-constexpr std::wstring_view PROFILE_LIST_KEY = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList";
-
-constexpr std::string_view READ_SETTINGS = "Could not read the folder settings";
-
-class RegistryKey {
-public:
-    RegistryKey() = default;
-    explicit RegistryKey(HKEY key) : key_(key) {}
-    ~RegistryKey() {
-        if (key_ != nullptr) RegCloseKey(key_);
-    }
-    RegistryKey(RegistryKey&& other) noexcept : key_(std::exchange(other.key_, nullptr)) {}
-    RegistryKey& operator=(RegistryKey&&) = delete;
-    HKEY get() const { return key_; }
-    HKEY* receive() { return &key_; }
-
-private:
-    HKEY key_ = nullptr;
-};
-
-// The subkey, read only; an empty key when it does not exist. shown names it in errors.
-RegistryKey open_key(HKEY parent, std::wstring_view subkey, const Path& shown) {
-    RegistryKey key;
-    const LSTATUS status = RegOpenKeyExW(parent, std::wstring(subkey).c_str(), 0, KEY_READ, key.receive());
-    if (status == ERROR_FILE_NOT_FOUND) return {};
-    if (status != ERROR_SUCCESS) throw_os_error(windows_error(status), READ_SETTINGS, shown);
-    return key;
-}
-
-// A text value as stored, variables unexpanded; nullopt when there is none.
-std::optional<std::wstring> text_value(HKEY key, const wchar_t* name, const Path& shown) {
-    constexpr DWORD TEXT_TYPES = RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND;
-    for (;;) {
-        DWORD size = 0;
-        LSTATUS status = RegGetValueW(key, nullptr, name, TEXT_TYPES, nullptr, nullptr, &size);
-        if (status == ERROR_FILE_NOT_FOUND) return std::nullopt;
-        if (status != ERROR_SUCCESS) throw_os_error(windows_error(status), READ_SETTINGS, shown);
-        std::wstring value(size / sizeof(wchar_t) + 1, L'\0');
-        size = static_cast<DWORD>(value.size() * sizeof(wchar_t));
-        status = RegGetValueW(key, nullptr, name, TEXT_TYPES, nullptr, value.data(), &size);
-        if (status == ERROR_MORE_DATA) continue;  // it grew in between
-        if (status == ERROR_FILE_NOT_FOUND) return std::nullopt;
-        if (status != ERROR_SUCCESS) throw_os_error(windows_error(status), READ_SETTINGS, shown);
-        value.resize(wcsnlen(value.c_str(), value.size()));
-        return value;
-    }
-}
-
-// The names of a key's subkeys.
-std::vector<std::wstring> subkey_names(HKEY key, const Path& shown) {
-    std::vector<std::wstring> names;
-    for (DWORD index = 0;; ++index) {
-        wchar_t name[256];  // the longest key name the registry allows, with its end
-        DWORD length = 256;
-        const LSTATUS status = RegEnumKeyExW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr);
-        if (status == ERROR_NO_MORE_ITEMS) return names;
-        if (status != ERROR_SUCCESS) throw_os_error(windows_error(status), READ_SETTINGS, shown);
-        names.emplace_back(name, length);
-    }
-}
+constexpr std::wstring_view SYNC_ROOTS_KEY = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\SyncRootManager";
 
 RecordedFolder recorded_folder(const std::optional<std::wstring>& value, const Path& profile) {
     if (!value) return {};
@@ -121,6 +66,41 @@ std::vector<Path> onedrive_roots(HKEY user_root, const Path& shown) {
     return roots;
 }
 
+// The folders that cloud providers (OneDrive, Dropbox, iCloud, Box, ...) registered with the
+// system as the user's sync roots: each is treated as OneDrive is.
+std::vector<Path> sync_roots(const std::wstring& sid) {
+    const Path shown(L"HKEY_LOCAL_MACHINE\\" + std::wstring(SYNC_ROOTS_KEY));
+    std::vector<Path> roots;
+    const RegistryKey providers = open_key(HKEY_LOCAL_MACHINE, SYNC_ROOTS_KEY, shown);
+    if (providers.get() == nullptr) return roots;
+    for (const std::wstring& provider : subkey_names(providers.get(), shown)) {
+        const RegistryKey users = open_key(providers.get(), provider + L"\\UserSyncRoots", shown);
+        if (users.get() == nullptr) continue;
+        if (const auto folder = text_value(users.get(), sid.c_str(), shown); folder && !folder->empty()) {
+            roots.push_back(Path(*folder));
+        }
+    }
+    return roots;
+}
+
+// The security identifier of the account the program runs as; nullopt when it cannot be read.
+std::optional<std::wstring> own_sid() {
+    HANDLE raw = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &raw)) return std::nullopt;
+    const Handle token(raw);
+    DWORD size = 0;
+    GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
+    std::vector<unsigned char> buffer(size);
+    if (size == 0 || !GetTokenInformation(token.get(), TokenUser, buffer.data(), size, &size)) return std::nullopt;
+    LPWSTR text = nullptr;
+    if (!ConvertSidToStringSidW(reinterpret_cast<const TOKEN_USER*>(buffer.data())->User.Sid, &text)) {
+        return std::nullopt;
+    }
+    std::wstring sid = text;
+    LocalFree(text);
+    return sid;
+}
+
 // A user's settings under the root of their keys (HKEY_USERS\<SID>, or a loaded NTUSER.DAT).
 FolderRecord record_under(HKEY user_root, const Path& profile, const Path& shown) {
     FolderRecord record;
@@ -141,19 +121,8 @@ FolderRecord record_under(HKEY user_root, const Path& profile, const Path& shown
 // The security identifier under which the machine lists the profile; nullopt when it lists
 // it under none.
 std::optional<std::wstring> profile_sid(const Path& profile) {
-    const Path shown(L"HKEY_LOCAL_MACHINE\\" + std::wstring(PROFILE_LIST_KEY));
-    const RegistryKey list = open_key(HKEY_LOCAL_MACHINE, PROFILE_LIST_KEY, shown);
-    if (list.get() == nullptr) return std::nullopt;
-    for (const std::wstring& sid : subkey_names(list.get(), shown)) {
-        const RegistryKey entry = open_key(list.get(), sid, shown);
-        if (entry.get() == nullptr) continue;
-        const auto image = text_value(entry.get(), L"ProfileImagePath", shown);
-        if (!image) continue;
-        // The machine's own variables (%SystemDrive%) only.
-        const auto path = expand_profile_variables(utf16_to_text(*image), Path());
-        if (path && same_place(path_from_text(*path), profile)) {
-            return sid;
-        }
+    for (const ListedProfile& listed : listed_profiles()) {
+        if (same_place(listed.path, profile)) return listed.sid;
     }
     return std::nullopt;
 }
@@ -189,12 +158,19 @@ FolderRecord own_folder_record(const Path& /*profile*/) {
     }
     const std::vector<Path> accounts = onedrive_roots(HKEY_CURRENT_USER, Path(L"HKEY_CURRENT_USER"));
     record.onedrive_roots.insert(record.onedrive_roots.end(), accounts.begin(), accounts.end());
+    if (const auto sid = own_sid()) {
+        const std::vector<Path> synced = sync_roots(*sid);
+        record.onedrive_roots.insert(record.onedrive_roots.end(), synced.begin(), synced.end());
+    }
     return record;
 }
 
-std::optional<FolderRecord> profile_folder_record(const Path& profile) {
-    // A user who is logged in has their keys under HKEY_USERS, and their NTUSER.DAT is locked.
-    if (const auto sid = profile_sid(profile)) {
+namespace {
+
+// The settings of a profile from its keys: HKEY_USERS while its user is logged in (their
+// NTUSER.DAT is locked then), else its NTUSER.DAT.
+std::optional<FolderRecord> record_of_keys(const Path& profile, const std::optional<std::wstring>& sid) {
+    if (sid) {
         const Path shown(L"HKEY_USERS\\" + *sid);
         const RegistryKey user_root = open_key(HKEY_USERS, *sid, shown);
         if (user_root.get() != nullptr) return record_under(user_root.get(), profile, shown);
@@ -212,6 +188,18 @@ std::optional<FolderRecord> profile_folder_record(const Path& profile) {
     // Some systems answer success without loading anything.
     if (user_root.get() == nullptr) throw_os_error(windows_error(ERROR_CALL_NOT_IMPLEMENTED), READ_SETTINGS, hive);
     return record_under(user_root.get(), profile, hive);
+}
+
+}  // namespace
+
+std::optional<FolderRecord> profile_folder_record(const Path& profile) {
+    const std::optional<std::wstring> sid = profile_sid(profile);
+    std::optional<FolderRecord> record = record_of_keys(profile, sid);
+    if (record && sid) {
+        const std::vector<Path> synced = sync_roots(*sid);
+        record->onedrive_roots.insert(record->onedrive_roots.end(), synced.begin(), synced.end());
+    }
+    return record;
 }
 
 }  // namespace vellmorn::platform

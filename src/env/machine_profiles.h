@@ -26,15 +26,22 @@ public:
 std::optional<Path> get_users_root();
 
 // The profiles of the machine, in no particular order: on Windows those in get_users_root()
-// (raising UnknownUsersRootError when there is none, OsError when it cannot be listed);
+// (raising UnknownUsersRootError when there is none, OsError when it cannot be listed) and
+// those of people's accounts that the system lists elsewhere (ProfileList);
 // elsewhere the homes of real users (is_real_user_home) as the password database writes
 // them, each once.
 std::vector<Path> machine_profiles();
 
 // The folder that holds profile where the system names it: on Windows get_users_root() when
-// profile lies in it; elsewhere the folder holding the home that the password database gives
-// the user named as profile's last component, when that home is profile. nullopt otherwise.
+// profile lies in it, else the folder of a listed profile it lies in; elsewhere the folder holding the home that the
+// password database gives the user named as profile's last component, when that home is profile. nullopt otherwise.
 std::optional<Path> system_users_root_of(const Path& profile);
+
+// Whether profile is the profile folder of an account of this machine, as Windows lists
+// them (ProfileList). Windows makes an account's profile at its first logon, under another
+// name (john.PC) when the folder is taken: a restore that made C:\Users\john for an account
+// with no profile would strand its files. Elsewhere always true: a home folder is any folder.
+bool has_account_profile(const Path& profile);
 
 // POSIX: whether a password database entry is a person's: a user id from 1000 on, but not
 // nobody's (65534), and a home that is a full path of an existing folder.

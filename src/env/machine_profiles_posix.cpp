@@ -55,4 +55,6 @@ std::optional<Path> system_users_root_of(const Path& profile) {
     return home.parent_path();
 }
 
+bool has_account_profile(const Path&) { return true; }
+
 }  // namespace vellmorn

@@ -11,6 +11,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cwchar>
 #include <exception>
 #include <optional>
@@ -303,6 +304,23 @@ void report_rest(const CopyProgress& progress, const std::wstring& temp) {
 
 }  // namespace
 
+std::optional<FileId> id_of_handle(HANDLE handle) {
+    FILE_ID_INFO id{};
+    if (GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id)) {
+        std::uint64_t low = 0;
+        std::uint64_t high = 0;
+        static_assert(sizeof id.FileId.Identifier == sizeof low + sizeof high);
+        std::memcpy(&low, id.FileId.Identifier, sizeof low);
+        std::memcpy(&high, id.FileId.Identifier + sizeof low, sizeof high);
+        return FileId{id.VolumeSerialNumber, low, high};
+    }
+    // File systems without 128-bit ids (FAT before Windows 8's drivers answer for it).
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(handle, &info)) return std::nullopt;
+    return FileId{info.dwVolumeSerialNumber,
+                  (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow, 0};
+}
+
 std::wstring long_path(const Path& path) {
     if (const auto full = full_path_name(path)) return extended_length_form(*full);
     return path.native();
@@ -310,7 +328,9 @@ std::wstring long_path(const Path& path) {
 
 bool copy_whole_file(const std::wstring& src, const std::wstring& temp, const Path& shown_src, const Path& shown_temp,
                      const CopyControl& control) {
-    const DWORD flags = COPY_FILE_FAIL_IF_EXISTS | COPY_FILE_ALLOW_DECRYPTED_DESTINATION;
+    // An encrypted file that the destination cannot keep encrypted is written decrypted only
+    // when the user agreed (copy_to_new_file refuses it otherwise); unasked the system fails it.
+    const DWORD flags = COPY_FILE_FAIL_IF_EXISTS | (control.decrypt ? COPY_FILE_ALLOW_DECRYPTED_DESTINATION : 0);
     CopyProgress progress{.control = control, .called = false, .total = 0, .reported = 0, .failure = nullptr};
     if (CopyFileExW(src.c_str(), temp.c_str(), copy_progress_routine, &progress, nullptr, flags)) {
         report_rest(progress, temp);
@@ -332,10 +352,7 @@ namespace vellmorn {
 std::optional<FileId> file_id(const Path& path) {
     const platform::Handle handle = platform::open_for_query(path);
     if (!handle.valid()) return std::nullopt;
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(handle.get(), &info)) return std::nullopt;
-    return FileId{info.dwVolumeSerialNumber,
-                  (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    return platform::id_of_handle(handle.get());
 }
 
 }  // namespace vellmorn

@@ -3,10 +3,13 @@
 // paths, and the whole-file copy.
 
 #include "env/copy_control.h"
+#include "env/file_id.h"
 #include "env/path.h"
+#include "env/volume_facts.h"
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -28,6 +31,15 @@ private:
 };
 
 inline std::error_code windows_error(DWORD code) { return {static_cast<int>(code), std::system_category()}; }
+
+// The identity of the open file or folder: its 128-bit file id where the file system gives
+// one, else its 64-bit index. nullopt when neither can be read.
+std::optional<FileId> id_of_handle(HANDLE handle);
+
+// The facts of the volume that holds the open folder at path (long form), as the system
+// gives them; where it tells nothing, a file system of no name, without limits, that keeps
+// nothing encrypted.
+VolumeFacts volume_facts_of_handle(HANDLE folder, const std::wstring& path);
 
 // The absolute, extended-length form of path (\\?\C:\..., \\?\UNC\server\share\...), which
 // the system takes past 260 characters without any system-wide setting.

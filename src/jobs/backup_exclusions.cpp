@@ -37,12 +37,13 @@ bool loose_in_profile(const Path& file, const std::vector<KnownFolders>& profile
 BackupExclusions backup_exclusions(const Path& backup_location, const std::optional<Path>& set_being_written) {
     BackupExclusions excluded{.exclusions = {}, .location = backup_location, .sets = {}, .program = std::nullopt};
     if (set_being_written) excluded.exclusions = Exclusions::folder(*set_being_written);
-    const auto written_id = set_being_written ? file_id(*set_being_written) : std::nullopt;
+    // Unknown (FileId{}) matches no set.
+    const FileId written_id = set_being_written ? file_id(*set_being_written).value_or(FileId{}) : FileId{};
     if (is_folder(backup_location)) {
         for (const Path& entry : list_folder(backup_location)) {
             if (!is_folder(entry) || !is_backup_set(entry)) continue;
             const auto id = file_id(entry);
-            if (!id || id == written_id) continue;
+            if (!id || *id == written_id) continue;
             excluded.exclusions.folders.push_back(*id);
             excluded.sets.push_back(entry);
         }

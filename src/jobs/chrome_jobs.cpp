@@ -1,4 +1,5 @@
 #include "backupset/manifest.h"
+#include "backupset/manifest_reader.h"
 #include "backupset/set_layout.h"
 #include "copy/set_linking.h"
 #include "env/environment.h"
@@ -6,6 +7,7 @@
 #include "jobs/backup_end.h"
 #include "jobs/backup_exclusions.h"
 #include "jobs/chrome_counts.h"
+#include "jobs/chrome_restore_checks.h"
 #include "jobs/chrome_user_data.h"
 #include "jobs/job_frame.h"
 #include "jobs/job_outcomes.h"
@@ -74,6 +76,10 @@ JobOutcome restore_chrome(const ChromeRestoreRequest& request, JobEvents& events
     step.set("counting the files to restore");
     JobTally tally(events, step, cancel);
     tally.count([&] { return count_total_chrome_restore_files(request.backup_set, cancel); });
+    // Said whatever the copy does: the passwords and cookies it restores are unreadable here.
+    const std::string moved =
+        chrome_moved_note(read_manifest(request.backup_set).user_profile.value, request.current_user_profile);
+    if (!moved.empty()) tally.note(moved);
 
     // The logged-in user's Chrome folder, whoever made the backup, reached as a backup reaches it.
     const CopyPlace destination =

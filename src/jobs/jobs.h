@@ -21,6 +21,9 @@ struct ProfileBackupRequest {
     // The folder whose folders are every profile, and from which an elevated job follows
     // the way to a profile in it; empty for the system's (machine_profiles.h).
     Path users_root = {};
+    // The user agreed in the backup question that encrypted (EFS) files are written
+    // decrypted where the backup drive cannot keep them encrypted; else they are listed.
+    bool decrypt = false;
     // Files unchanged since the previous set of the same profiles are linked to its copies;
     // false copies every file.
     bool link_unchanged = true;

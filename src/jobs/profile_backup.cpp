@@ -94,8 +94,12 @@ JobOutcome backup_profiles(const ProfileBackupRequest& request, JobEvents& event
         ensure_folder(set / folders_dir);
         ensure_folder(set / loose_dir);
 
-        const ProfileItemsCopy copy{
-            .label = label, .verb = "Backing up", .excluded = excluded, .ownership = &ownership, .linking = &linking};
+        const ProfileItemsCopy copy{.label = label,
+                                    .verb = "Backing up",
+                                    .excluded = excluded,
+                                    .ownership = &ownership,
+                                    .decrypt = request.decrypt,
+                                    .linking = &linking};
         ProfileRecord record{.profile_name = label,
                              .profile_path = path_text(profile),
                              .included_profile_folders = {},

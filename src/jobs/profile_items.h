@@ -18,6 +18,7 @@ struct ProfileItemsCopy {
     Exclusions excluded = {};
     LinkRule links = LinkRule::pass_over;
     const Ownership* ownership = nullptr;
+    bool decrypt = false;           // CopyOptions::decrypt
     SetLinking* linking = nullptr;  // a backup's
 
     CopyOptions options() const {
@@ -25,6 +26,7 @@ struct ProfileItemsCopy {
                 .excluded = excluded,
                 .links = links,
                 .ownership = ownership,
+                .decrypt = decrypt,
                 .linking = linking};
     }
 };

@@ -14,4 +14,14 @@ ProfileRecordPlace record_place(const Path& set, const ProfileRecord& record) {
             .data = set / path_from_text(PROFILES_DIR) / path_from_text(data_folder)};
 }
 
+std::string no_account_note(const std::string& name, const Path& data) {
+    std::string note = name;
+    return note.append(" has no account on this PC, so nothing was restored for it. To restore it onto the ")
+        .append("logged-in account, copy its folders from ")
+        .append(path_text(data))
+        .append(" into that profile; or sign in to ")
+        .append(name)
+        .append("'s account once, so that Windows makes its profile, and restore again.");
+}
+
 }  // namespace vellmorn

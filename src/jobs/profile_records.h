@@ -16,4 +16,12 @@ struct ProfileRecordPlace {
 };
 ProfileRecordPlace record_place(const Path& set, const ProfileRecord& record);
 
+// Said of a recorded profile that no account of this PC has (has_account_profile): nothing
+// is written for it.
+inline constexpr const char* NO_ACCOUNT_REASON = "no such account on this PC";
+
+// The final dialog's word on such a profile: how its files, kept in data, still reach the
+// logged-in account.
+std::string no_account_note(const std::string& name, const Path& data);
+
 }  // namespace vellmorn

@@ -3,6 +3,7 @@
 #include "env/folder_listing.h"
 #include "env/fs_queries.h"
 #include "env/known_folders.h"
+#include "env/machine_profiles.h"
 #include "env/ownership.h"
 #include "jobs/folder_copies.h"
 #include "jobs/job_frame.h"
@@ -47,6 +48,14 @@ JobOutcome restore_profiles(const ProfileRestoreRequest& request, JobEvents& eve
                            path_text(place.target) + "\"): its files were not restored.");
         }
         const Path& target = onto_current ? request.current_user_profile : place.target;
+        // Windows would give the account a profile of another name at its first logon and
+        // leave what a restore wrote here stranded. A users root given is its own machine.
+        if (!onto_current && request.users_root.empty() && !path_exists(target) && !has_account_profile(target)) {
+            tally.pass_over("Restoring " + place.name + "...",
+                            {.source = place.data, .destination = target, .reason = NO_ACCOUNT_REASON, .folder = true});
+            tally.note(no_account_note(place.name, place.data));
+            continue;
+        }
         // Elevated, nothing of a profile behind a link is written, nor are its settings read.
         if (const std::optional<Path> link = link_on_the_way(request.users_root, target)) {
             tally.pass_over(

@@ -4,6 +4,7 @@
 #include "app/qt_text.h"
 #include "app/window_events.h"
 #include "env/fs_queries.h"
+#include "jobs/location_warning.h"
 #include "test_registry.h"
 #include "test_window.h"
 
@@ -165,6 +166,19 @@ private slots:
                    "2025-03-07 14:05:09\nRestore to:\n{chrome}\n\nExisting Chrome files may be overwritten.\nClose "
                    "Chrome first.\n\nContinue?",
                    DefaultAnswer::no)};
+        // Chrome's passwords and cookies are encrypted for the account (and PC) that saved them.
+        QTest::newRow("chrome restore of another account's backup")
+            << "Restore Chrome Only" << false << false
+            << "{\"backup_type\": \"chrome_only\", \"user_profile\": \"{users}alice\"}" << std::deque<bool>{false}
+            << std::vector<ShownDialog>{question(
+                   "Start Chrome Restore",
+                   "This will restore Chrome data only for the currently logged-in user.\n\nBackup: set\nRestore "
+                   "to:\n{chrome}\n\nExisting Chrome files may be overwritten.\nClose Chrome first.\n\nThis Chrome "
+                   "backup was made for another Windows account or PC ({users}alice). Chrome encrypts saved "
+                   "passwords and cookies for the Windows user and PC that saved them, so after this restore Chrome "
+                   "cannot read them: sign in to websites again, or use Chrome sync to bring passwords along.\n\n"
+                   "Continue?",
+                   DefaultAnswer::no)};
     }
 
     void declining_starts_nothing() {
@@ -197,6 +211,75 @@ private slots:
         // The location exists even when the user declined a backup; nothing was added to it.
         QVERIFY(is_folder(location));
         QCOMPARE(entries_of(location), before);
+    }
+
+    // A running Chrome would write over what is restored: nothing is asked or started.
+    void restore_chrome_is_refused_while_chrome_runs() {
+        TempDir dir;
+        make_backup_set(dir / "backups/set", manifest_of_type("chrome_only"), 60);
+        EnvironmentSources environment = fixed_environment(dir / "backups", dir / "home/tester", false);
+        environment.chrome_running = [] { return true; };
+        TestWindow window(std::move(environment));
+        window.click("Restore Chrome Only");
+        QCOMPARE(window.dialogs().shown, (std::vector<ShownDialog>{{"error", "Chrome Is Running",
+                                                                    "Chrome is running. Close every Chrome window (and "
+                                                                    "Chrome in the notification area), then start "
+                                                                    "Restore Chrome Only again: a running Chrome "
+                                                                    "overwrites the restored files and holds some of "
+                                                                    "them open."}}));
+        QVERIFY(!window.main_window().is_busy());
+    }
+
+    // The backup location on the profile's drive, in the temporary folder: the question says
+    // so, and asks all the same.
+    void the_backup_question_warns_of_a_location_that_is_no_safe_place() {
+        TempDir dir;
+        const Path profile = dir / "home/tester";
+        const Path location = dir / "temp/backups";
+        std::filesystem::create_directories(profile);
+        EnvironmentSources environment = fixed_environment(location, profile, false);
+        environment.location_warning = [&](const Path& where, const std::vector<Path>& profiles) {
+            return location_warning(where, profiles, dir / "temp");
+        };
+        TestWindow window(std::move(environment));
+        window.dialogs().yes_no_answers = {false};
+        window.click("Backup Profile");
+        std::string expected =
+            "This will back up only the currently logged-in user's selected profile folders and loose files.\n\n"
+            "Chrome is not included here.\nPause OneDrive sync first.\n\n";
+        expected.append("Warning: the backup location ")
+            .append(path_text(location))
+            .append(" lies in the temporary folder ")
+            .append(path_text(dir / "temp"))
+            .append(", which Windows and clean-up tools empty.\nWarning: the backup location ")
+            .append(path_text(location))
+            .append(" is on the same drive as ")
+            .append(path_text(profile))
+            .append(". If that drive fails or is wiped, the backup is lost with it.\n\nContinue?");
+        QCOMPARE(window.dialogs().shown,
+                 std::vector<ShownDialog>{question("Start Profile Backup", expected, DefaultAnswer::yes)});
+    }
+
+    // A backup drive that cannot keep encrypted files encrypted: the question asks what becomes
+    // of them, and a backup starts only on Yes.
+    void the_backup_question_asks_about_encrypted_files_where_they_would_lose_encryption() {
+        TempDir dir;
+        EnvironmentSources environment = fixed_environment(dir / "backups", dir / "home/tester", false);
+        Path asked_about;
+        environment.encryption_lost = [&](const Path& location) {
+            asked_about = location;
+            return true;
+        };
+        TestWindow window(std::move(environment));
+        window.dialogs().choice_answers = {std::nullopt};
+        window.click("Backup Profile");
+        ShownDialog expected = question("Start Profile Backup", BACKUP_CURRENT, DefaultAnswer::yes);
+        expected.choices = {
+            "Encrypted files: leave them out and list them (the backup drive cannot keep them encrypted)",
+            "Encrypted files: copy them decrypted (anyone with the backup drive can read them)"};
+        QCOMPARE(window.dialogs().shown, std::vector<ShownDialog>{expected});
+        QCOMPARE(path_text(asked_about), path_text(dir / "backups"));
+        QVERIFY(!window.main_window().is_busy());
     }
 
     // The program kept in Desktop with its backups beside it: the question says what stays out.

@@ -25,15 +25,17 @@ QString shown_text(const QAbstractButton& button) {
     return text;
 }
 
-TestWindow::TestWindow(const Path& backup_location, const Path& user_profile, bool elevated, QScreen* screen) {
+TestWindow::TestWindow(const Path& backup_location, const Path& user_profile, bool elevated, QScreen* screen)
+    : TestWindow(fixed_environment(backup_location, user_profile, elevated), screen) {}
+
+TestWindow::TestWindow(EnvironmentSources environment, QScreen* screen) {
     // Placed there before the window takes its size from its screen, as the system places a
     // window it opens on a screen.
     if (screen) {
         root_.setScreen(screen);
         root_.setGeometry(screen->availableGeometry());
     }
-    main_window_ =
-        std::make_unique<MainWindow>(root_, dialogs_, fixed_environment(backup_location, user_profile, elevated));
+    main_window_ = std::make_unique<MainWindow>(root_, dialogs_, std::move(environment));
     root_.show();
 }
 

@@ -30,6 +30,8 @@ class TestWindow {
 public:
     // On screen when given, else on the primary screen.
     TestWindow(const Path& backup_location, const Path& user_profile, bool elevated = false, QScreen* screen = nullptr);
+    // With these answers of the machine's.
+    explicit TestWindow(EnvironmentSources environment, QScreen* screen = nullptr);
 
     MainWindow& main_window() { return *main_window_; }
     ScriptedDialogs& dialogs() { return dialogs_; }

@@ -261,6 +261,20 @@ private slots:
         QVERIFY(label_with_text(window.root(), current_text));
     }
 
+    // Started with another user's administrator credentials: the line names both accounts and
+    // whose profile "current" is.
+    void elevation_line_names_the_account_the_program_runs_as() {
+        TempDir dir;
+        EnvironmentSources environment = fixed_environment(dir / "backups", dir / "home/admin", true);
+        environment.other_account = [] { return OtherAccount{"PC\\admin", "PC\\john"}; };
+        TestWindow window(std::move(environment));
+        const QString text = to_qstring(
+            "Admin status: Running as Administrator. The program runs as PC\\admin, not as the signed-in user "
+            "PC\\john: the current profile is PC\\admin's (" +
+            path_text(dir / "home/admin") + ").");
+        QVERIFY(label_with_text(window.root(), text));
+    }
+
     void busy_disables_exactly_the_buttons_that_start_jobs_and_refresh() {
         TempDir dir;
         TestWindow window(dir / "backups", dir / "home/tester");

@@ -9,6 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <sddl.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace vellmorn {
 namespace {
@@ -65,6 +69,60 @@ TEST(KnownFoldersRegistry, ALoggedInUsersFoldersAreReadUnderHkeyUsers) {
     EXPECT_EQ(known.folders[0].place, Path(L"\\\\fileserver\\home$\\bob\\Desktop"));
     EXPECT_FALSE(known.folders[0].plain);
     EXPECT_EQ(known.folders[1].place, profile / "Dokumente");
+}
+
+// The running account's security identifier, as the registry names accounts.
+std::wstring own_sid() {
+    HANDLE token = nullptr;
+    EXPECT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::vector<unsigned char> buffer(size);
+    EXPECT_TRUE(GetTokenInformation(token, TokenUser, buffer.data(), size, &size));
+    CloseHandle(token);
+    LPWSTR text = nullptr;
+    EXPECT_TRUE(ConvertSidToStringSidW(reinterpret_cast<const TOKEN_USER*>(buffer.data())->User.Sid, &text));
+    std::wstring sid = text;
+    LocalFree(text);
+    return sid;
+}
+
+// A folder another cloud provider registered as the user's sync root, for the test's length.
+class SyncRoot {
+public:
+    SyncRoot(const std::wstring& sid, const Path& folder)
+        : key_(L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\SyncRootManager\\Dropbox!" + sid +
+               L"!Personal") {
+        const std::wstring& value = folder.native();
+        EXPECT_EQ(RegSetKeyValueW(HKEY_LOCAL_MACHINE, (key_ + L"\\UserSyncRoots").c_str(), sid.c_str(), REG_SZ,
+                                  value.c_str(), static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))),
+                  ERROR_SUCCESS);
+    }
+    ~SyncRoot() { RegDeleteTreeW(HKEY_LOCAL_MACHINE, key_.c_str()); }
+    SyncRoot(const SyncRoot&) = delete;
+    SyncRoot& operator=(const SyncRoot&) = delete;
+
+private:
+    std::wstring key_;
+};
+
+// Documents kept in a Dropbox folder is left to Dropbox as it would be to OneDrive: the
+// system's list of sync roots names it, whatever the folder is called.
+TEST(KnownFoldersRegistry, AnySyncRootIsTreatedAsOneDrive) {
+    TempDir dir;
+    const Path profile = get_current_user_profile();
+    const Path dropbox = dir / "Dropbox";
+    const SyncRoot root(own_sid(), dropbox);
+    const ShellFolderValue documents(L"Personal", (dropbox / "Documents").native(), L"%USERPROFILE%\\Documents");
+
+    const std::optional<platform::FolderRecord> record = platform::profile_folder_record(profile);
+    ASSERT_TRUE(record.has_value());
+    EXPECT_NE(std::find(record->onedrive_roots.begin(), record->onedrive_roots.end(), dropbox),
+              record->onedrive_roots.end());
+    const KnownFolders known = find_known_folders(profile);
+    EXPECT_EQ(known.folders[1].place, dropbox / "Documents");
+    EXPECT_TRUE(known.folders[1].in_onedrive);
+    EXPECT_FALSE(known.folders[2].in_onedrive);
 }
 
 TEST(KnownFoldersRegistry, AProfileWithoutSettingsKeepsTheUsualPlaces) {

@@ -95,11 +95,21 @@ TEST_F(ChromeJobs, RestoreGoesIntoTheLoggedInUsersChromeFolderAndMerges) {
     EXPECT_FALSE(path_exists(chrome(bob) / "Default/SingletonLock"));
     EXPECT_FALSE(path_exists(chrome(bob) / "Default/Local Storage/leveldb/LOCK"));
     // Bob's own Preferences differ from the set's: each of the six files of the set is written.
+    // Alice's passwords and cookies are encrypted for her account: the dialog warns of it.
+    const std::string moved = "This Chrome backup was made for another Windows account or PC (" + path_text(profile) +
+                              "). Chrome encrypts saved passwords and cookies for the Windows user and PC that saved "
+                              "them, so after this restore Chrome cannot read them: sign in to websites again, or "
+                              "use Chrome sync to bring passwords along.";
     EXPECT_EQ(
         "Restore Finished|Chrome-only restore completed.\n\nRestored 6 files (74 bytes) in {time}.\n\n"
         "Restored to:\n" +
-            path_text(chrome(bob)) + "\n\nDone: Chrome | Not present: None | Not copied: None",
-        events.last("info").text);
+            path_text(chrome(bob)) + "\n\nDone: Chrome | Not present: None | Not copied: None\n\n" + moved,
+        events.last("warning").text);
+
+    // Back into alice's own profile nothing is said of it.
+    ASSERT_TRUE(run_restore_chrome_only({set, profile}, events));
+    EXPECT_EQ(std::string::npos, events.last("info").text.find("another Windows account"));
+    EXPECT_NE(std::string::npos, events.last("info").text.find("Restore Finished"));
     EXPECT_EQ("Chrome-only restore completed successfully.", events.texts("status").back());
 }
 

@@ -56,7 +56,11 @@ protected:
     // Backs up the profile (linking unless full) and gives the new set.
     Path backup(bool link_unchanged = true) {
         events = {};
-        EXPECT_TRUE(run_backup_profile({root, ProfileScope::current, profile, {}, link_unchanged}, events));
+        EXPECT_TRUE(run_backup_profile({.backup_root = root,
+                                        .scope = ProfileScope::current,
+                                        .current_user_profile = profile,
+                                        .link_unchanged = link_unchanged},
+                                       events));
         return sets_of(root).back();
     }
     static Path data(const Path& set) { return set / "Profiles" / "alice"; }

@@ -58,7 +58,11 @@ protected:
         EXPECT_TRUE(run_backup_profile({root, ProfileScope::current, profile}, backup_events));
         return testing::only_set(root);
     }
-    bool restore(const Path& set) { return run_restore_profile({set, dir / "someone-else"}, events); }
+    // The test's machine keeps its profiles in dir: a profile restored there needs no account
+    // of the system's.
+    bool restore(const Path& set) {
+        return run_restore_profile({set, dir / "someone-else", RestoreTarget::recorded, dir.path()}, events);
+    }
     // A hand-made set whose manifest is the given JSON text.
     Path set_with_manifest(const std::string& json) {
         const Path set = dir / "handmade";

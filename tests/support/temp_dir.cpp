@@ -10,11 +10,12 @@ namespace vellmorn::testing {
 
 namespace fs = std::filesystem;
 
-TempDir::TempDir() {
+TempDir::TempDir() : TempDir(fs::temp_directory_path()) {}
+
+TempDir::TempDir(const Path& base) {
     static std::atomic<unsigned> counter{0};
     const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    path_ = fs::temp_directory_path() /
-            ("vellmorn-test-" + std::to_string(stamp) + "-" + std::to_string(counter++));
+    path_ = base / ("vellmorn-test-" + std::to_string(stamp) + "-" + std::to_string(counter++));
     fs::create_directories(path_);
     // Tests that drop privileges must be able to work here.
     fs::permissions(path_, fs::perms::all);

@@ -12,6 +12,8 @@ namespace vellmorn::testing {
 class TempDir {
 public:
     TempDir();
+    // A fresh folder in base instead of the system's temporary folder.
+    explicit TempDir(const Path& base);
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;

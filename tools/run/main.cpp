@@ -228,8 +228,11 @@ int run(const std::vector<std::string>& args) {
     } else if (command == "delete") {
         status = run_delete_sets({{path("--set")}}, events) && !path_exists(path("--set")) ? 0 : 1;
     } else if (command == "backup-profile") {
-        const ProfileBackupRequest request{path("--root"), scope_from_text(scope), path("--profile"), users_root,
-                                           link_unchanged};
+        const ProfileBackupRequest request{.backup_root = path("--root"),
+                                           .scope = scope_from_text(scope),
+                                           .current_user_profile = path("--profile"),
+                                           .users_root = users_root,
+                                           .link_unchanged = link_unchanged};
         status = run_backup_profile(request, events) ? 0 : 1;
     } else if (command == "restore-profile") {
         const RestoreTarget onto = target == "current" ? RestoreTarget::current : RestoreTarget::recorded;

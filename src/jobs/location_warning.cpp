@@ -1,0 +1,66 @@
+#include "jobs/location_warning.h"
+
+#include "env/environment.h"
+#include "env/errors.h"
+#include "env/fs_queries.h"
+#include "env/volume_facts.h"
+
+#include <filesystem>
+
+namespace vellmorn {
+
+namespace {
+
+std::optional<std::uint64_t> serial_of(const Path& folder) {
+    try {
+        return volume_facts(folder).serial;
+    } catch (const OsError&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+std::string location_warning(const Path& location, const std::vector<Path>& profiles,
+                             const std::optional<Path>& temp_folder) {
+    // Resolved both, as %TEMP% is often written with short names (C:\Users\JOHN~1\...).
+    const Path place = resolve_path(location);
+    std::string warning;
+    if (temp_folder && lies_inside(place, resolve_path(*temp_folder))) {
+        warning.append("Warning: the backup location ")
+            .append(path_text(location))
+            .append(" lies in the temporary folder ")
+            .append(path_text(*temp_folder))
+            .append(", which Windows and clean-up tools empty.");
+    }
+    const auto location_serial = serial_of(location);
+    for (const Path& profile : profiles) {
+        if (!location_serial || serial_of(profile) != location_serial) continue;
+        if (!warning.empty()) warning.append("\n");
+        warning.append("Warning: the backup location ")
+            .append(path_text(location))
+            .append(" is on the same drive as ")
+            .append(path_text(profile))
+            .append(". If that drive fails or is wiped, the backup is lost with it.");
+        break;
+    }
+    return warning;
+}
+
+bool encryption_lost_at(const Path& location) {
+    if constexpr (NATIVE_PATH_STYLE != PathStyle::windows) return false;
+    try {
+        return !volume_facts(location).keeps_encryption;
+    } catch (const OsError&) {
+        return false;  // the backup itself says what is wrong with the location
+    }
+}
+
+std::optional<Path> system_temp_folder() {
+    std::error_code ec;
+    Path temp = std::filesystem::temp_directory_path(ec);
+    if (ec) return std::nullopt;
+    return temp;
+}
+
+}  // namespace vellmorn

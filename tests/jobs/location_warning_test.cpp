@@ -1,0 +1,79 @@
+// The backup question's warning about a location that is no safe place: on a profile's
+// drive, or in the temporary folder. Which folders share a drive comes from the test's
+// volume facts: every test folder lies on one real drive.
+
+#include "env/volume_facts.h"
+#include "jobs/location_warning.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace vellmorn {
+namespace {
+
+using testing::TempDir;
+
+// Folders below usb are on a drive of their own.
+class UsbStick final : public VolumeFactsSource {
+public:
+    explicit UsbStick(Path usb) : usb_(std::move(usb)) { set_volume_facts_source(this); }
+    ~UsbStick() { set_volume_facts_source(nullptr); }
+    UsbStick(const UsbStick&) = delete;
+    UsbStick& operator=(const UsbStick&) = delete;
+
+    std::optional<VolumeFacts> facts_of(const Path& folder) const override {
+        if (!lies_inside(folder, usb_)) return std::nullopt;
+        VolumeFacts facts = facts_of_file_system("exFAT");
+        facts.serial = 0x5B1C;
+        return facts;
+    }
+
+private:
+    Path usb_;
+};
+
+TEST(LocationWarning, ASameDriveOrTemporaryLocationIsSaidAndAStickIsNot) {
+    TempDir dir;
+    const Path john = dir / "Users/john";
+    const Path mary = dir / "D/Users/mary";
+    for (const Path& folder : {john, mary, dir / "usb/backups", dir / "temp/backups", dir / "Users/john/backups"}) {
+        std::filesystem::create_directories(folder);
+    }
+    const UsbStick usb(dir / "usb");
+    const auto same_drive = [](const Path& location, const Path& profile) {
+        std::string text = "Warning: the backup location ";
+        return text.append(path_text(location))
+            .append(" is on the same drive as ")
+            .append(path_text(profile))
+            .append(". If that drive fails or is wiped, the backup is lost with it.");
+    };
+    const std::string in_temp = "Warning: the backup location " + path_text(dir / "temp/backups") +
+                                " lies in the temporary folder " + path_text(dir / "temp") +
+                                ", which Windows and clean-up tools empty.";
+    struct Case {
+        const char* label;
+        Path location;
+        std::vector<Path> profiles;
+        std::string warning;
+    };
+    const Case cases[] = {
+        {"a USB stick", dir / "usb/backups", {john}, ""},
+        {"a USB stick, every profile", dir / "usb/backups", {john, mary}, ""},
+        {"inside the profile", dir / "Users/john/backups", {john}, same_drive(dir / "Users/john/backups", john)},
+        {"in the temporary folder, on the profile's drive",
+         dir / "temp/backups",
+         {mary},
+         in_temp + "\n" + same_drive(dir / "temp/backups", mary)},
+        {"no profile to compare with", dir / "temp/backups", {}, in_temp},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.warning, location_warning(c.location, c.profiles, dir / "temp")) << c.label;
+    }
+    // Without a temporary folder to compare with, only the drive is said.
+    EXPECT_EQ(same_drive(dir / "temp/backups", john), location_warning(dir / "temp/backups", {john}, std::nullopt));
+}
+
+}  // namespace
+}  // namespace vellmorn
