@@ -12,6 +12,7 @@
 #include "program_identity.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -108,6 +109,8 @@ void MainWindow::set_progress_text(const std::string& text) {
 ProfileScope MainWindow::profile_scope() const {
     return all_profiles_button_->isChecked() ? ProfileScope::all : ProfileScope::current;
 }
+
+bool MainWindow::link_unchanged() const { return link_unchanged_box_->isChecked(); }
 
 std::string MainWindow::admin_status_text() const { return from_qstring(admin_status_label_->text()); }
 

@@ -24,6 +24,7 @@ class QLineEdit;
 class QProgressBar;
 class QEvent;
 class QPushButton;
+class QCheckBox;
 class QRadioButton;
 class QScrollArea;
 class QSize;
@@ -83,6 +84,8 @@ public:
     void set_backup_location_text(const std::string& text);
     // The scope whose button is checked.
     ProfileScope profile_scope() const;
+    // Whether a backup links files unchanged since the previous one (its check box).
+    bool link_unchanged() const;
     std::string admin_status_text() const;
 
     bool is_busy() const { return is_busy_; }
@@ -226,6 +229,7 @@ private:
     QLabel* summary_label_ = nullptr;
     QLabel* admin_status_label_ = nullptr;
     QRadioButton* all_profiles_button_ = nullptr;
+    QCheckBox* link_unchanged_box_ = nullptr;
     QScrollArea* included_area_ = nullptr;
     QPointer<BackupsDialog> backups_dialog_;
 };

@@ -204,8 +204,10 @@ void MainWindow::start_backup_profile() {
         return;
     }
     launch(JobKind::backup,
-           [request = ProfileBackupRequest{absolute_backup_root(), scope, current_user_profile_, users_root, decrypt}](
-               JobEvents& events, const CancelFlag* cancel) { run_backup_profile(request, events, cancel); });
+           [request = ProfileBackupRequest{absolute_backup_root(), scope, current_user_profile_, users_root, decrypt,
+                                           link_unchanged()}](JobEvents& events, const CancelFlag* cancel) {
+               run_backup_profile(request, events, cancel);
+           });
 }
 
 void MainWindow::start_restore_profile() {
@@ -258,7 +260,7 @@ void MainWindow::start_backup_chrome_only() {
         return;
     }
     launch(JobKind::backup,
-           [request = ChromeBackupRequest{absolute_backup_root(), current_user_profile_}](
+           [request = ChromeBackupRequest{absolute_backup_root(), current_user_profile_, link_unchanged()}](
                JobEvents& events, const CancelFlag* cancel) { run_backup_chrome_only(request, events, cancel); });
 }
 

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QCheckBox>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -35,7 +36,7 @@ constexpr int INCLUDED_WRAP_WIDTH = 620;
 constexpr int ROW_SPACING = 6;
 // What the window needs at least to show its rows without scrolling, on a screen with room
 // for it.
-constexpr QSize MINIMUM_SIZE(670, 535);
+constexpr QSize MINIMUM_SIZE(670, 560);
 
 constexpr const char* INCLUDED_TEXT =
     "Profile Backup:\n"
@@ -191,9 +192,12 @@ void MainWindow::add_information(QVBoxLayout& rows) {
 
 void MainWindow::add_scope_box(QVBoxLayout& rows) {
     auto* scope_frame = new QGroupBox(QStringLiteral("Profile Backup Scope"));
-    auto* scope_row = new QHBoxLayout(scope_frame);
-    scope_row->setContentsMargins(8, 8, 8, 8);
+    auto* scope_rows = new QVBoxLayout(scope_frame);
+    scope_rows->setContentsMargins(8, 8, 8, 8);
+    scope_rows->setSpacing(6);
+    auto* scope_row = new QHBoxLayout;
     scope_row->setSpacing(15);
+    scope_rows->addLayout(scope_row);
     auto* scope_group = new QButtonGroup(scope_frame);
     for (const auto& [label, scope] : {std::pair{"C&urrent Profile Only", ProfileScope::current},
                                        std::pair{"&Every Profile on This Machine", ProfileScope::all}}) {
@@ -206,6 +210,10 @@ void MainWindow::add_scope_box(QVBoxLayout& rows) {
         connect(radio, &QRadioButton::clicked, this, [this] { update_admin_status_label(); });
     }
     scope_row->addStretch(1);
+    // For Chrome backups as well; the choice lasts while the window is open.
+    link_unchanged_box_ = new QCheckBox(QStringLiteral("Store unchanged files once (&link to the previous backup)"));
+    link_unchanged_box_->setChecked(true);
+    scope_rows->addWidget(link_unchanged_box_);
     rows.addWidget(scope_frame);
 }
 

@@ -4,6 +4,7 @@
 #include "copy/failure_reason.h"
 #include "copy/name_claims.h"
 #include "copy/partial_file.h"
+#include "copy/set_linking.h"
 #include "copy/walk.h"
 #include "copy/written_files.h"
 #include "env/errors.h"
@@ -176,6 +177,46 @@ FileInPlace copy_file_into_place(const FolderChain& from, const Path& name, Targ
                    to.folder->path() / to_name);
 }
 
+// Gives the vouched copy name of previous the same name in to: false, having named nothing,
+// when it could not (the file is then copied); a drive that takes no link refuses the rest.
+bool link_into_place(const FolderChain& previous, const Path& name, TargetFolder& to, const FileId& copy,
+                     SetLinking& linking) {
+    const std::lock_guard lock(to.names);
+    if (const std::error_code error = platform::link_file(previous, name, *to.folder, name)) {
+        if (platform::links_unsupported(error)) linking.refuse();
+        return false;
+    }
+    const platform::Entry linked = to.folder->entry(name);
+    // Another file put in the copy's place since it was vouched for is not kept.
+    if (linked.id != copy) {
+        platform::remove_file_quietly(*to.folder, name);
+        return false;
+    }
+    to.written.add(linked.id);
+    return true;
+}
+
+// A file of a linked set: linked from its copy in the previous set when that is vouched
+// for, else copied; either way recorded, as it was before it was read, for the next set.
+FileInPlace place_in_set(const FolderChain& from, const Path& name, TargetFolder& to, const FolderChain* previous,
+                         const Path& relative, SetLinking& linking, const CopyControl& control) {
+    const std::string key = path_text(relative / name);
+    const std::optional<platform::FileFacts> source = platform::file_facts(from, name);
+    if (source && previous != nullptr && linking.linking()) {
+        if (const auto copy = linking.vouched_copy(*previous, name, key, *source);
+            copy && link_into_place(*previous, name, to, *copy, linking)) {
+            linking.record(key, *source, *copy);
+            control.report(source->size);
+            return {.written = false, .linked = true, .bytes = source->size};
+        }
+    }
+    const FileInPlace placed = copy_file_into_place(from, name, to, name, control);
+    if (const std::optional<FileId> copy = to.folder->entry(name).id; source && copy) {
+        linking.record(key, *source, *copy);
+    }
+    return placed;
+}
+
 // The end of one file's copy: how it came to be in place, or why it failed.
 struct FileEnd {
     FileInPlace placed;
@@ -268,9 +309,12 @@ OsError blocking_error(const OsError& error, EntryState in_the_way) {
 class TreeCopy final : public TreeVisitor {
 public:
     TreeCopy(std::unique_ptr<FolderChain> destination, const Path& destination_path, bool made,
-             const std::optional<OsError>& blocked, LinkRule links, const CopyControl& control, SerialReport& report)
+             const std::optional<OsError>& blocked, LinkRule links, const CopyControl& control, SerialReport& report,
+             SetLinking* linking = nullptr, const Path& in_set = {})
         : destination_(std::move(destination)),
           destination_path_(destination_path),
+          in_set_(in_set),
+          linking_(linking),
           fold_case_(destination_ && platform::names_fold_case(*destination_)),
           top_made_(made),
           links_(links),
@@ -301,6 +345,7 @@ public:
         if (entered_top_) {
             ++depth_;
             destination_path_.push(folder.name());
+            if (linking_ != nullptr) in_set_.push(folder.name());
         }
         entered_top_ = true;
         // A second folder name that the destination takes for the first fails the files
@@ -329,6 +374,7 @@ public:
         }
         --depth_;
         destination_path_.pop();
+        if (linking_ != nullptr) in_set_.pop();
     }
 
     // Its files are not copied: the folder fails, so the loss is said. It is the top
@@ -386,6 +432,9 @@ private:
         std::shared_ptr<TargetFolder> target;
         std::vector<Path> names;
         std::uint64_t bytes = 0;
+        // Of a linked set: the folder's way from the set, and its copy in the previous set.
+        Path in_set = {};
+        std::shared_ptr<const FolderChain> previous = {};
     };
 
     void copy(const FolderChain& folder, const Path& name) {
@@ -404,6 +453,10 @@ private:
             here_ = Here{folder.open_here(),
                          std::make_shared<TargetFolder>(destination_->open_here(), on_path_.back().made && !fold_case_),
                          {}};
+            if (linking_ != nullptr) {
+                here_->in_set = in_set_.path();
+                here_->previous = linking_->previous_folder(here_->in_set);
+            }
         }
         here_->names.push_back(name);
         here_->bytes += folder.size_of(name).value_or(0);
@@ -419,11 +472,16 @@ private:
         std::vector<Path> names = std::move(here_->names);
         here_->names.clear();
         here_->bytes = 0;
-        workers_.run([this, source = here_->source, target = here_->target, names = std::move(names)] {
+        workers_.run([this, source = here_->source, target = here_->target, names = std::move(names),
+                      in_set = here_->in_set, previous = here_->previous] {
             for (const Path& name : names) {
                 if (workers_.ending()) return;
-                const FileEnd end = attempt_copy(
-                    control_, [&] { return copy_file_into_place(*source, name, *target, name, control_); });
+                const FileEnd end = attempt_copy(control_, [&] {
+                    if (linking_ != nullptr) {
+                        return place_in_set(*source, name, *target, previous.get(), in_set, *linking_, control_);
+                    }
+                    return copy_file_into_place(*source, name, *target, name, control_);
+                });
                 report_.file_ended({source->path_text(), name}, {target->folder->path_text(), name}, end);
             }
         });
@@ -431,6 +489,8 @@ private:
 
     std::unique_ptr<FolderChain> destination_;
     PathText destination_path_;  // where the folder entered last is copied to, for reports
+    PathText in_set_;            // the same as a way from the set's folder, for a linked set
+    SetLinking* linking_;
     bool fold_case_;         // whether the destination takes "Dir" and "dir" for one name
     // Each destination folder on the current path: the names given in it, and whether the
     // copy made it. A deque grows by blocks, with no copy at twice the size as the walk goes
@@ -472,12 +532,19 @@ EntryState state_of_place(const CopyPlace& place) {
     }
 }
 
-void copy_one_file(const CopyPlace& src, const CopyPlace& dst, const CopyControl& control, SerialReport& report) {
+void copy_one_file(const CopyPlace& src, const CopyPlace& dst, const CopyControl& control, SerialReport& report,
+                   SetLinking* linking) {
     report.file_ended(src.path(), dst.path(), attempt_copy(control, [&] {
                           const FileAt from = open_file_place(src, true, false);
                           FileAt to = open_file_place(dst, false, true);
                           remove_partial_files(*to.folder);
                           TargetFolder target(std::move(to.folder));
+                          if (linking != nullptr && from.name == to.name) {
+                              const Path in_set = dst.below.parent_path();
+                              const auto previous = linking->previous_folder(in_set);
+                              return place_in_set(*from.folder, from.name, target, previous.get(), in_set, *linking,
+                                                  control);
+                          }
                           return copy_file_into_place(*from.folder, from.name, target, to.name, control);
                       }));
 }
@@ -505,7 +572,8 @@ void copy_tree(const CopyPlace& src, const CopyPlace& dst, const CopyOptions& op
         blocked = destination ? error : blocking_error(error, state_of_place(dst));
         destination.reset();
     }
-    TreeCopy copy(std::move(destination), dst.path(), made, blocked, options.links, control, report);
+    TreeCopy copy(std::move(destination), dst.path(), made, blocked, options.links, control, report, options.linking,
+                  dst.below);
     copy.run(*source, options.mode, options.excluded);
 }
 
@@ -517,7 +585,9 @@ void copy_item(const CopyPlace& src, const CopyPlace& dst, const CopyOptions& op
         .cancel = options.cancel, .observer = &serial, .ownership = options.ownership, .decrypt = options.decrypt};
     switch (state_of_place(src)) {
         case EntryState::file:
-            if (!should_skip_file_name(path_name(src.path()), options.mode)) copy_one_file(src, dst, control, serial);
+            if (!should_skip_file_name(path_name(src.path()), options.mode)) {
+                copy_one_file(src, dst, control, serial, options.linking);
+            }
             return;
         case EntryState::folder:
             copy_tree(src, dst, options, control, serial);

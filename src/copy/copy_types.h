@@ -17,6 +17,8 @@
 
 namespace vellmorn {
 
+class SetLinking;
+
 // What no walk takes, compared by identity: backup sets (the one being written and the
 // program's others) and the running program's file. A walk never enters such a folder and
 // passes over such a file as its rules would.
@@ -73,6 +75,10 @@ struct CopyOptions {
     const Ownership* ownership = nullptr;
     // Encrypted files go decrypted where they cannot stay encrypted, as the user agreed.
     bool decrypt = false;
+    // A backup set's: links what it vouches for from the previous set, records every file
+    // (set_linking.h). The destination is then a place inside the set, its below part the
+    // way from the set's folder.
+    SetLinking* linking = nullptr;
 };
 
 // A file the copy could not copy, or a folder whose files it could not reach.
@@ -83,10 +89,11 @@ struct FailedFile {
     bool folder = false;  // a folder that could not be read: what it holds is left out
 };
 
-// How a file the copy took came to be in place: written, or kept because the destination
-// already held the same bytes; and its size.
+// How a file the copy took came to be in place: written, kept because the destination
+// already held the same bytes, or linked to the previous set's copy; and its size.
 struct FileInPlace {
     bool written = true;
+    bool linked = false;
     std::uint64_t bytes = 0;
 };
 

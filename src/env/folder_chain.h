@@ -190,3 +190,33 @@ void remove_entry(const FolderChain& folder, const Path& name);
 bool names_fold_case(const FolderChain& folder);
 
 }  // namespace vellmorn::platform
+
+namespace vellmorn::platform {
+
+// What a linked backup set compares of a file: whether it changed since a backup read it,
+// and whether a set's copy is still the file that backup wrote. changed is what no program
+// can put back (st_ctime on POSIX, ChangeTime on Windows); permissions are the mode bits
+// and owners on POSIX, the attributes a copy keeps on Windows.
+struct FileFacts {
+    FileId id;
+    std::uint64_t size = 0;
+    std::int64_t modified = 0;  // nanoseconds on POSIX, 100 ns ticks on Windows
+    std::int64_t changed = 0;
+    std::uint32_t permissions = 0;
+    std::uint32_t owner = 0;
+    std::uint32_t group = 0;
+};
+
+// The facts of the file name of folder, the name not followed; nullopt when it is not a
+// plain file (a link, a folder, nothing). Raises OsError when it cannot be read.
+std::optional<FileFacts> file_facts(const FolderChain& folder, const Path& name);
+
+// Gives the file name of from (never followed) the new name to_name in to: a hard link.
+// The system's error when it could not, none on success.
+std::error_code link_file(const FolderChain& from, const Path& name, const FolderChain& to, const Path& to_name);
+
+// Whether a link failed because the drive or the pair of folders takes none at all (no
+// hard links on the file system, another volume): every other link there would fail too.
+bool links_unsupported(std::error_code code);
+
+}  // namespace vellmorn::platform

@@ -401,3 +401,37 @@ bool names_fold_case(const FolderChain& folder) {
 }
 
 }  // namespace vellmorn::platform
+
+namespace vellmorn::platform {
+
+std::optional<FileFacts> file_facts(const FolderChain& folder, const Path& name) {
+    struct stat info {};
+    if (fstatat(folder.handles().current(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) return std::nullopt;
+        throw_last_os_error("Could not read", folder.path() / name);
+    }
+    if (!S_ISREG(info.st_mode)) return std::nullopt;
+    constexpr std::int64_t NANO = 1'000'000'000;
+    return FileFacts{.id = id_of_stat(info),
+                     .size = static_cast<std::uint64_t>(info.st_size),
+                     .modified = info.st_mtim.tv_sec * NANO + info.st_mtim.tv_nsec,
+                     .changed = info.st_ctim.tv_sec * NANO + info.st_ctim.tv_nsec,
+                     .permissions = static_cast<std::uint32_t>(info.st_mode & 07777),
+                     .owner = info.st_uid,
+                     .group = info.st_gid};
+}
+
+std::error_code link_file(const FolderChain& from, const Path& name, const FolderChain& to, const Path& to_name) {
+    // Without AT_SYMLINK_FOLLOW a link at name gets the new name itself, never what it leads to.
+    if (linkat(from.handles().current(), name.c_str(), to.handles().current(), to_name.c_str(), 0) == 0) return {};
+    return {errno, std::generic_category()};
+}
+
+bool links_unsupported(std::error_code code) {
+    if (code.category() != std::generic_category()) return false;
+    // vfat and exFAT answer EPERM, some shares EOPNOTSUPP or ENOSYS; another volume EXDEV.
+    const int error = code.value();
+    return error == EPERM || error == EXDEV || error == EOPNOTSUPP || error == ENOTSUP || error == ENOSYS;
+}
+
+}  // namespace vellmorn::platform

@@ -541,3 +541,62 @@ void remove_entry(const FolderChain& folder, const Path& name) {
 bool names_fold_case(const FolderChain&) { return true; }
 
 }  // namespace vellmorn::platform
+
+namespace vellmorn::platform {
+
+namespace {
+
+std::int64_t ticks(const LARGE_INTEGER& time) { return time.QuadPart; }
+
+}  // namespace
+
+std::optional<FileFacts> file_facts(const FolderChain& folder, const Path& name) {
+    const Path shown = folder.path() / name;
+    const Handle handle(CreateFileW(folder.handles().child(name).c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!handle.valid()) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return std::nullopt;
+        throw_os_error(windows_error(error), "Could not read", shown);
+    }
+    FILE_BASIC_INFO basic{};
+    if (!GetFileInformationByHandleEx(handle.get(), FileBasicInfo, &basic, sizeof basic)) {
+        throw_last_os_error("Could not read", shown);
+    }
+    if ((basic.FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) !=
+        0) {
+        return std::nullopt;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(handle.get(), &info)) throw_last_os_error("Could not read", shown);
+    // What a copy carries over; the archive mark is the system's own business.
+    constexpr DWORD KEPT =
+        FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    return FileFacts{
+        .id = FileId{info.dwVolumeSerialNumber,
+                     (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow},
+        .size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow,
+        .modified = ticks(basic.LastWriteTime),
+        .changed = ticks(basic.ChangeTime),
+        .permissions = basic.FileAttributes & KEPT,
+    };
+}
+
+std::error_code link_file(const FolderChain& from, const Path& name, const FolderChain& to, const Path& to_name) {
+    check_plain(name, from.path());
+    check_plain(to_name, to.path());
+    if (CreateHardLinkW(to.handles().child(to_name).c_str(), from.handles().child(name).c_str(), nullptr)) return {};
+    return windows_error(GetLastError());
+}
+
+bool links_unsupported(std::error_code code) {
+    if (code.category() != std::system_category()) return false;
+    // FAT and exFAT answer ERROR_INVALID_FUNCTION, some shares ERROR_NOT_SUPPORTED; another
+    // volume ERROR_NOT_SAME_DEVICE.
+    const auto error = static_cast<DWORD>(code.value());
+    return error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED || error == ERROR_NOT_SAME_DEVICE ||
+           error == ERROR_INVALID_PARAMETER;
+}
+
+}  // namespace vellmorn::platform

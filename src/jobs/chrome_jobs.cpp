@@ -1,6 +1,7 @@
 #include "backupset/manifest.h"
 #include "backupset/manifest_reader.h"
 #include "backupset/set_layout.h"
+#include "copy/set_linking.h"
 #include "env/environment.h"
 #include "env/fs_queries.h"
 #include "jobs/backup_end.h"
@@ -12,6 +13,7 @@
 #include "jobs/job_outcomes.h"
 #include "jobs/job_tally.h"
 #include "jobs/jobs.h"
+#include "jobs/previous_set.h"
 #include "env/profile_folders.h"
 #include "jobs/profile_place.h"
 
@@ -37,8 +39,16 @@ JobOutcome backup_chrome(const ChromeBackupRequest& request, JobEvents& events, 
     ensure_folder(set / path_from_text(CHROME_USER_DATA_DIR));
     const Exclusions excluded = backup_exclusions(request.backup_root, set).exclusions;
 
+    step.set("finding the previous backup");
+    std::optional<PreviousSet> previous;
+    if (request.link_unchanged) {
+        previous = find_previous_set(request.backup_root, SetKind::chrome, {path_text(request.current_user_profile)});
+    }
+    SetLinking linking(set, previous ? std::optional(previous->folder) : std::nullopt);
+
     step.set("counting the files to copy");
     JobTally tally(events, step, cancel);
+    if (previous) tally.linking_from(previous->time);
     tally.count([&] { return count_total_chrome_backup_files(request.current_user_profile, excluded, cancel); });
     ChromeManifest manifest{.created = local_now(),
                             .user_profile = path_text(request.current_user_profile),
@@ -49,8 +59,10 @@ JobOutcome backup_chrome(const ChromeBackupRequest& request, JobEvents& events, 
 
     tally.copy_item("Chrome", "Backing up Chrome profile data...", source,
                     set_place(set, path_from_text(CHROME_USER_DATA_DIR)),
-                    {.mode = CopyMode::chrome, .excluded = excluded});
+                    {.mode = CopyMode::chrome, .excluded = excluded, .linking = &linking});
+    if (linking.refused()) tally.note(links_refused_note(request.backup_root));
     return end_backup(tally, step, set, [&](std::vector<std::string> failed_sources) {
+        linking.finish();
         manifest.locked_files = std::move(failed_sources);
         return manifest_json(manifest);
     });

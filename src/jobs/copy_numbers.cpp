@@ -21,6 +21,12 @@ std::string duration_text(std::chrono::milliseconds duration) {
     return std::to_string(seconds / 3600) + " h " + std::to_string(seconds % 3600 / 60) + " min";
 }
 
+std::string linked_line(const CopyNumbers& numbers, std::string_view since) {
+    if (numbers.files_linked == 0) return "";
+    return files_text(numbers.files_linked) + " unchanged since " + std::string(since) + " (linked), " +
+           count_text(numbers.files_written) + " copied, " + size_text(numbers.bytes_written) + " written";
+}
+
 std::string numbers_line(const CopyNumbers& numbers, std::chrono::milliseconds duration, const NumberWords& words) {
     const std::string took = duration_text(duration);
     const std::string identical = files_text(numbers.files_identical) + " (" + size_text(numbers.bytes_identical) + ")";

@@ -17,6 +17,9 @@ struct CopyNumbers {
     std::uint64_t bytes_identical = 0;
     std::uint64_t files_failed = 0;
     std::uint64_t folders_failed = 0;  // that could not be read: what they hold was left out
+    // Files of a backup linked to the previous set's copies, unchanged since it was made.
+    std::uint64_t files_linked = 0;
+    std::uint64_t bytes_linked = 0;
 
     bool failed() const { return files_failed + folders_failed > 0; }
 };
@@ -39,6 +42,11 @@ std::string duration_text(std::chrono::milliseconds duration);
 // left as they were." or "Nothing needed restoring: all 980 files (1.2 GB) were already
 // identical. Checked in 4 s." (only when nothing failed either).
 std::string numbers_line(const CopyNumbers& numbers, std::chrono::milliseconds duration, const NumberWords& words);
+
+// A backup that linked files from the set made at since ("2026-12-14 18:22"): "12,034 files
+// unchanged since 2026-12-14 18:22 (linked), 41 copied, 85 MB written"; empty when none was
+// linked.
+std::string linked_line(const CopyNumbers& numbers, std::string_view since);
 
 // "301 files could not be copied.", "1 file and 2 folders could not be restored."; empty
 // when nothing failed.

@@ -101,7 +101,10 @@ std::string finished_text(const JobTexts& texts, const JobOutcome& outcome, std:
         info = std::string(texts.info_head) + "\n\n";
     }
     if (texts.numbers != nullptr && !outcome.removed_set) {
-        info += numbers_line(outcome.numbers, duration, *texts.numbers) + "\n\n";
+        const std::string linked = linked_line(outcome.numbers, outcome.linked_since);
+        info += (linked.empty() ? numbers_line(outcome.numbers, duration, *texts.numbers)
+                                : linked + " in " + duration_text(duration) + ".") +
+                "\n\n";
     }
     if (outcome.backup_set) info += "Saved to:\n" + path_text(*outcome.backup_set) + "\n\n";
     if (!outcome.restored_to.empty()) {

@@ -55,6 +55,7 @@ struct JobOutcome {
     std::string stop_report = {};  // of a stopped job: what was and was not done
     bool cancelled = false;        // stopped on request: never reported as a success
     CopyNumbers numbers = {};      // what the copies wrote, found identical and failed
+    std::string linked_since = {};  // a backup's: when the set it linked files from was made
 };
 
 // Names the step a job is in, for the diagnostic report of a failure.

@@ -29,7 +29,8 @@ JobOutcome outcome_of(const JobTally& tally, std::optional<Path> set, std::strin
             .files_failed = !tally.failures().empty(),
             .nothing_copied = nothing_copied,
             .notes = tally.notes(),
-            .numbers = tally.numbers()};
+            .numbers = tally.numbers(),
+            .linked_since = tally.linked_since()};
 }
 
 }  // namespace

@@ -13,7 +13,10 @@ JobTally::JobTally(JobEvents& events, JobStep& step, const CancelFlag* cancel)
 
 void JobTally::file_copied(const PathOnDemand& source, const FileInPlace& placed) {
     progress_.file_ended(true, source);
-    if (placed.written) {
+    if (placed.linked) {
+        ++numbers_.files_linked;
+        numbers_.bytes_linked += placed.bytes;
+    } else if (placed.written) {
         ++numbers_.files_written;
         numbers_.bytes_written += placed.bytes;
     } else {
@@ -119,7 +122,9 @@ std::vector<std::string> JobTally::failed_sources() const {
 }
 
 std::string JobTally::summary() const {
-    return format_summary(completed_items_, skipped_missing_, failed_sources(), left_out_);
+    const std::string text = format_summary(completed_items_, skipped_missing_, failed_sources(), left_out_);
+    const std::string linked = linked_line(numbers_, linked_since_);
+    return linked.empty() ? text : text + " | " + linked;
 }
 
 }  // namespace vellmorn

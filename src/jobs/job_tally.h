@@ -64,6 +64,9 @@ public:
     // Something the final dialog says beside the items: a folder left out, or found or
     // written elsewhere than the person may think. Said once, however often it is heard.
     void note(const std::string& text);
+    // The time of the set a backup links unchanged files from, as its numbers say it.
+    void linking_from(std::string time) { linked_since_ = std::move(time); }
+    const std::string& linked_since() const { return linked_since_; }
 
     // Whether a stop was met: the copy under way ended and no copy began after it.
     bool stopped() const { return cancelled_; }
@@ -117,6 +120,7 @@ private:
     std::vector<std::string> not_copied_items_;
     std::vector<FailedFile> failures_;
     std::vector<std::string> notes_;
+    std::string linked_since_;
 };
 
 }  // namespace vellmorn

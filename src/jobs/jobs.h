@@ -24,6 +24,9 @@ struct ProfileBackupRequest {
     // The user agreed in the backup question that encrypted (EFS) files are written
     // decrypted where the backup drive cannot keep them encrypted; else they are listed.
     bool decrypt = false;
+    // Files unchanged since the previous set of the same profiles are linked to its copies;
+    // false copies every file.
+    bool link_unchanged = true;
 };
 
 // Where a profile set goes back to: the profile paths it records, or, for a set of one
@@ -45,6 +48,7 @@ struct ProfileRestoreRequest {
 struct ChromeBackupRequest {
     Path backup_root;
     Path current_user_profile;
+    bool link_unchanged = true;  // as a profile backup's
 };
 
 struct ChromeRestoreRequest {

@@ -1,5 +1,6 @@
 #include "backupset/manifest.h"
 #include "backupset/set_layout.h"
+#include "copy/set_linking.h"
 #include "env/environment.h"
 #include "env/known_folders.h"
 #include "env/ownership.h"
@@ -10,6 +11,7 @@
 #include "jobs/job_frame.h"
 #include "jobs/job_tally.h"
 #include "jobs/jobs.h"
+#include "jobs/previous_set.h"
 #include "jobs/profile_content.h"
 #include "jobs/profile_items.h"
 #include "jobs/profile_place.h"
@@ -51,8 +53,20 @@ JobOutcome backup_profiles(const ProfileBackupRequest& request, JobEvents& event
     const Path profiles_dir = set / path_from_text(PROFILES_DIR);
     ensure_folder(profiles_dir);
 
+    step.set("finding the previous backup");
+    std::optional<PreviousSet> previous;
+    if (request.link_unchanged) {
+        std::vector<std::string> profile_paths;
+        for (const KnownFolders& folders : profiles) profile_paths.push_back(path_text(folders.profile));
+        previous = find_previous_set(
+            request.backup_root, request.scope == ProfileScope::all ? SetKind::all_profiles : SetKind::current_profile,
+            profile_paths);
+    }
+    SetLinking linking(set, previous ? std::optional(previous->folder) : std::nullopt);
+
     step.set("counting the files to copy");
     JobTally tally(events, step, cancel);
+    if (previous) tally.linking_from(previous->time);
     tally.count([&] { return count_total_profile_backup_files(profiles, users_root, excluded, cancel); });
     if (const std::string note = left_out_note(left_out, profiles); !note.empty()) tally.note(note);
     for (const auto& [profile, link] : behind_links) {
@@ -84,7 +98,8 @@ JobOutcome backup_profiles(const ProfileBackupRequest& request, JobEvents& event
                                     .verb = "Backing up",
                                     .excluded = excluded,
                                     .ownership = &ownership,
-                                    .decrypt = request.decrypt};
+                                    .decrypt = request.decrypt,
+                                    .linking = &linking};
         ProfileRecord record{.profile_name = label,
                              .profile_path = path_text(profile),
                              .included_profile_folders = {},
@@ -114,7 +129,9 @@ JobOutcome backup_profiles(const ProfileBackupRequest& request, JobEvents& event
         tally.note("The drive of " + path_text(request.backup_root) +
                    " keeps no owners of files: the backup's files belong to whoever uses the drive.");
     }
+    if (linking.refused()) tally.note(links_refused_note(request.backup_root));
     return end_backup(tally, step, set, [&](std::vector<std::string> failed_sources) {
+        linking.finish();
         manifest.locked_files = std::move(failed_sources);
         return manifest_json(manifest);
     });

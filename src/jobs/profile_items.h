@@ -18,14 +18,16 @@ struct ProfileItemsCopy {
     Exclusions excluded = {};
     LinkRule links = LinkRule::pass_over;
     const Ownership* ownership = nullptr;
-    bool decrypt = false;  // CopyOptions::decrypt
+    bool decrypt = false;           // CopyOptions::decrypt
+    SetLinking* linking = nullptr;  // a backup's
 
     CopyOptions options() const {
         return {.mode = CopyMode::general,
                 .excluded = excluded,
                 .links = links,
                 .ownership = ownership,
-                .decrypt = decrypt};
+                .decrypt = decrypt,
+                .linking = linking};
     }
 };
 

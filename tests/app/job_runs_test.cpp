@@ -89,6 +89,54 @@ private slots:
                               details}));
     }
 
+    // The check box under the scope is on at the start: a second backup links the unchanged
+    // files to the first one's and says so; cleared, the next backup copies every file.
+    void the_link_box_chooses_between_linked_and_full_copies() {
+        TempDir dir;
+        const Path profile = dir / "home/tester";
+        write_file(profile / "Documents/report.txt", "first draft");
+        write_file(profile / "notes.txt", "loose");
+        TestWindow window(dir / "backups", profile);
+        MainWindow& main_window = window.main_window();
+        ScriptedDialogs& dialogs = window.dialogs();
+        const QString box_text("Store unchanged files once (link to the previous backup)");
+        QAbstractButton* box = window.button(box_text);
+        QVERIFY(box != nullptr);
+        QVERIFY(box->isChecked());
+        const auto backup = [&] {
+            dialogs.yes_no_answers = {true};
+            window.click("Backup Profile");
+            QTRY_VERIFY_WITH_TIMEOUT(!main_window.is_busy(), 20000);
+        };
+        const auto report_in = [](const Path& set) {
+            return set / "Profiles/tester/ProfileFolders/Documents/report.txt";
+        };
+
+        backup();
+        const Path first = *main_window.current_restore_path();
+        write_file(profile / "notes.txt", "changed");
+        backup();
+        const Path second = *main_window.current_restore_path();
+        QVERIFY(second != first);
+        QVERIFY(fs::equivalent(report_in(first), report_in(second)));
+        const std::string since = dialogs.shown.back().text;
+        QVERIFY2(since.find("1 file unchanged since ") != std::string::npos &&
+                     since.find(" (linked), 1 copied, 7 bytes written in {time}.") != std::string::npos,
+                 since.c_str());
+        QVERIFY(to_qstring(main_window.summary_text()).contains(" (linked), 1 copied, 7 bytes written"));
+
+        window.click(box_text);
+        QVERIFY(!box->isChecked());
+        backup();
+        const Path third = *main_window.current_restore_path();
+        QVERIFY(third != second);
+        QVERIFY(!fs::equivalent(report_in(second), report_in(third)));
+        QVERIFY2(dialogs.shown.back().text.find("Copied 2 files (18 bytes)") != std::string::npos,
+                 dialogs.shown.back().text.c_str());
+        // The choice stays until changed again.
+        QVERIFY(!box->isChecked());
+    }
+
     // Profile names as people have them: accents, sharp s, CJK. They show in the window and
     // come back whole through a backup and a restore.
     void a_profile_with_non_ascii_names_round_trips() {

@@ -79,6 +79,8 @@ private slots:
         QTest::newRow("Backup Chrome Only") << "Backup Chrome Only" << int(Qt::Key_H);
         QTest::newRow("Restore Chrome Only") << "Restore Chrome Only" << int(Qt::Key_M);
         QTest::newRow("Refresh") << "Refresh" << int(Qt::Key_F);
+        QTest::newRow("Store unchanged files once")
+            << "Store unchanged files once (link to the previous backup)" << int(Qt::Key_L);
         QTest::newRow("Cancel") << "Cancel" << int(Qt::Key_C);
     }
 
@@ -95,7 +97,7 @@ private slots:
         for (QAbstractButton* candidate : window.root().findChildren<QAbstractButton*>()) {
             clicks[shown_text(*candidate)] = std::make_unique<QSignalSpy>(candidate, &QAbstractButton::clicked);
         }
-        QCOMPARE(clicks.size(), std::size_t{13});
+        QCOMPARE(clicks.size(), std::size_t{14});
 
         QTest::keyClick(&window.root(), Qt::Key(key), Qt::AltModifier);
         QTRY_COMPARE(clicks.at(button)->count(), 1);

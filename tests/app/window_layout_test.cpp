@@ -138,13 +138,13 @@ private slots:
         QScrollArea* outer = root.findChildren<QScrollArea*>().first();
         QScrollArea* included = root.findChildren<QGroupBox*>().last()->findChild<QScrollArea*>();
         QCOMPARE(root.width(), 670);
-        QVERIFY(root.height() > 535);
+        QVERIFY(root.height() > 560);
         QCOMPARE(included->verticalScrollBar()->maximum(), 0);
         QCOMPARE(outer->verticalScrollBar()->maximum(), 0);
         QVERIFY(labels_whole(root));
 
         // At the minimum size only the "Included" box scrolls.
-        root.resize(670, 535);
+        root.resize(670, 560);
         QTRY_VERIFY(included->verticalScrollBar()->maximum() > 0);
         QCOMPARE(outer->verticalScrollBar()->maximum(), 0);
         QVERIFY(labels_whole(root));
@@ -211,9 +211,9 @@ private slots:
         TempDir dir;
         TestWindow window(dir / "backups", dir / "home/tester");
         QWidget& root = window.root();
-        QCOMPARE(root.minimumSize(), QSize(670, 535));
+        QCOMPARE(root.minimumSize(), QSize(670, 560));
         root.resize(400, 300);
-        QCOMPARE(root.size(), QSize(670, 535));
+        QCOMPARE(root.size(), QSize(670, 560));
 
         QGroupBox* included = root.findChildren<QGroupBox*>().last();
         QGroupBox* scope = root.findChildren<QGroupBox*>().first();
@@ -223,7 +223,7 @@ private slots:
         const int scope_height = scope->height();
         const int entry_width = entry->width();
         const int refresh_width = refresh->width();
-        root.resize(870, 735);
+        root.resize(870, 760);
         QTRY_COMPARE(included->height(), included_before.height() + 200);
         QCOMPARE(included->width(), included_before.width() + 200);
         QCOMPARE(scope->height(), scope_height);

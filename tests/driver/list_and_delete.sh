@@ -1,8 +1,9 @@
 #!/bin/sh
 # vellmorn-run list and delete on a location holding two sets whose unchanged file is one
-# file with a name in each (as linked sets keep it), a set a killed backup left, a damaged
-# manifest and a folder that is no set: each set's line and what only it uses; the older
-# linked set deleted and the newer one whole; a folder that is no set refused.
+# file with a name in each (the second backup linked it), a set a killed backup left, a
+# damaged manifest and a folder that is no set: each set's line and what only it uses; the
+# older linked set deleted and the newer one whole; a folder that is no set refused; a
+# backup with --full links nothing.
 # Usage: list_and_delete.sh VELLMORN_RUN WORK_DIR
 set -eu
 driver="$1"
@@ -24,7 +25,10 @@ printf 'draft 2!' > "$profile/Documents/draft.txt"
 older=$(find "$backups" -mindepth 1 -maxdepth 1 -type d | sort | head -n 1)
 newer=$(find "$backups" -mindepth 1 -maxdepth 1 -type d | sort | tail -n 1)
 documents=Profiles/john/ProfileFolders/Documents
-ln -f "$older/$documents/unchanged.txt" "$newer/$documents/unchanged.txt"
+[ "$(stat -c %i "$older/$documents/unchanged.txt")" = "$(stat -c %i "$newer/$documents/unchanged.txt")" ] ||
+    fail "the second backup did not link the unchanged file"
+grep -q '"event":"info","title":"Backup Finished","text":"Profile backup completed.\\n\\n1 file unchanged since [0-9: -]* (linked), 1 copied, 8 bytes written in ' \
+    "$work/backup2.jsonl" || fail "the second backup's final dialog: $(grep Finished "$work/backup2.jsonl")"
 mkdir -p "$backups/profile_backup_2020-01-01_00-00-00/Profiles" "$backups/chrome_backup_2020-01-02_00-00-00" \
     "$backups/photos"
 printf 'x' > "$backups/profile_backup_2020-01-01_00-00-00/Profiles/partial.txt"
@@ -40,10 +44,11 @@ expect_end() {
         *) fail "$(basename "$1"): $(line_of "$1"), not ending in $2" ;;
     esac
 }
-new_manifest=$(size "$newer/backup_manifest.json")
-old_manifest=$(size "$older/backup_manifest.json")
-expect_end "$newer" "\"profiles\":[\"john\"],\"files\":3,\"bytes\":$((new_manifest + 9 + 8)),\"bytes_only_here\":$((new_manifest + 8)),\"state\":\"complete\"}"
-expect_end "$older" "\"profiles\":[\"john\"],\"files\":3,\"bytes\":$((old_manifest + 9 + 7)),\"bytes_only_here\":$((old_manifest + 7)),\"state\":\"complete\"}"
+# Each set's own: its manifest and the record of its files.
+new_own=$(($(size "$newer/backup_manifest.json") + $(size "$newer/file_record.vellmorn")))
+old_own=$(($(size "$older/backup_manifest.json") + $(size "$older/file_record.vellmorn")))
+expect_end "$newer" "\"profiles\":[\"john\"],\"files\":4,\"bytes\":$((new_own + 9 + 8)),\"bytes_only_here\":$((new_own + 8)),\"state\":\"complete\"}"
+expect_end "$older" "\"profiles\":[\"john\"],\"files\":4,\"bytes\":$((old_own + 9 + 7)),\"bytes_only_here\":$((old_own + 7)),\"state\":\"complete\"}"
 [ "$(sed -n 3p "$work/list.jsonl")" = '{"name":"chrome_backup_2020-01-02_00-00-00","kind":"chrome","time":"2020-01-02 00:00:00","profiles":[],"files":1,"bytes":16,"bytes_only_here":16,"state":"unreadable","reason":"Invalid JSON: unexpected end of text at byte 16"}' ] ||
     fail "damaged manifest: $(sed -n 3p "$work/list.jsonl")"
 [ "$(sed -n 4p "$work/list.jsonl")" = '{"name":"profile_backup_2020-01-01_00-00-00","kind":"profile","time":"2020-01-01 00:00:00","profiles":[],"files":1,"bytes":1,"bytes_only_here":1,"state":"incomplete"}' ] ||
@@ -61,7 +66,7 @@ expect_end_after() {
         *) fail "after the deletion: $(cat "$work/list2.jsonl")" ;;
     esac
 }
-expect_end_after "\"files\":3,\"bytes\":$((new_manifest + 17)),\"bytes_only_here\":$((new_manifest + 17)),\"state\":\"complete\"}"
+expect_end_after "\"files\":4,\"bytes\":$((new_own + 17)),\"bytes_only_here\":$((new_own + 17)),\"state\":\"complete\"}"
 echo "delete: the older linked set went, the newer one verifies and now alone holds the unchanged file"
 
 status=0
@@ -70,3 +75,10 @@ status=0
 [ "$(cat "$backups/photos/beach.jpg")" = beach ] || fail "the folder that is no set was touched"
 grep -q '"event":"error","title":"Delete Failed"' "$work/refused.jsonl" || fail "no error: $(cat "$work/refused.jsonl")"
 echo "delete: a folder that is no set is refused"
+
+"$driver" backup-profile --root "$work/full" --profile "$profile" > /dev/null
+"$driver" backup-profile --root "$work/full" --profile "$profile" --full > "$work/full.jsonl"
+grep -q '"text":"Profile backup completed.\\n\\nCopied 2 files (17 bytes) in ' "$work/full.jsonl" ||
+    fail "--full: $(grep Finished "$work/full.jsonl")"
+[ -z "$(find "$work/full" -type f -links +1)" ] || fail "--full linked $(find "$work/full" -type f -links +1)"
+echo "backup-profile --full: every file copied"

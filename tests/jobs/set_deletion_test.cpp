@@ -1,6 +1,7 @@
 // Deleting backup sets: only the set's folder goes, never what a link in it leads to; files
 // hard-linked into a newer set stay there; what cannot be deleted is listed and the rest goes.
 
+#include "copy/set_linking.h"
 #include "jobs/set_deletion.h"
 
 #include "backupset/set_listing.h"
@@ -66,18 +67,6 @@ protected:
     RecordingEvents events;
 };
 
-// Every file of newer with the same content at the same place in older becomes a second name
-// of older's file, as a linked set keeps a file that did not change.
-void link_unchanged_files(const Path& older, const Path& newer) {
-    for (const std::string& relative : testing::files_under(newer)) {
-        const Path kept = older / path_from_text(relative);
-        const Path copy = newer / path_from_text(relative);
-        if (relative == "backup_manifest.json" || !fs::exists(kept) || read_file(kept) != read_file(copy)) continue;
-        fs::remove(copy);
-        fs::create_hard_link(kept, copy);
-    }
-}
-
 TEST_F(SetDeletion, DeletingTheOlderOfTwoLinkedSetsLeavesTheNewerOneWhole) {
     const Path profile = dir / "alice";
     write_file(profile / "Documents/report.txt", "quarterly report");
@@ -90,16 +79,16 @@ TEST_F(SetDeletion, DeletingTheOlderOfTwoLinkedSetsLeavesTheNewerOneWhole) {
     ASSERT_EQ(2u, sets.size());
     const Path newer = sets[0].folder;
     const Path older = sets[1].folder;
-    link_unchanged_files(older, newer);
-    const std::uint64_t manifest_size = fs::file_size(older / "backup_manifest.json");
-    // Everything but its manifest lives on in the newer set.
-    ASSERT_EQ(manifest_size, measure_set(older).bytes_only_here);
+    // The second backup linked every file to the first one's: only the manifest and the
+    // record of the files are the older set's own.
+    const std::uint64_t own_size =
+        fs::file_size(older / "backup_manifest.json") + fs::file_size(older / path_from_text(FILE_RECORD_NAME));
+    ASSERT_EQ(own_size, measure_set(older).bytes_only_here);
 
     ASSERT_TRUE(delete_sets({older}));
     EXPECT_FALSE(fs::exists(older));
-    EXPECT_EQ("Delete Finished|Backup deletion completed.\n\nDeleted 4 files (" +
-                  size_text(manifest_size + 16 + 5000 + 5) + ") in {time}.\n\nDeleted: " + path_name(older) +
-                  " | Freed: " + size_text(manifest_size),
+    EXPECT_EQ("Delete Finished|Backup deletion completed.\n\nDeleted 5 files (" + size_text(own_size + 16 + 5000 + 5) +
+                  ") in {time}.\n\nDeleted: " + path_name(older) + " | Freed: " + size_text(own_size),
               events.last("info").text);
     EXPECT_EQ(measure_set(newer).bytes, measure_set(newer).bytes_only_here);
     RecordingEvents verify_events;

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Backs up the Wine user's own profile folder (C:\users\<user>) with vellmorn-run.exe,
-# verifies the set, removes the files it holds (verify then finds them gone), restores them
-# and checks every byte and modification time.
+# verifies the set, backs up again (the unchanged files linked to the first set's copies),
+# deletes the first set, verifies the second, removes the files it holds (verify then finds
+# them gone), restores them from the second set and checks every byte and modification time.
 # Usage: driver_round_trip.sh WINE_RUN VELLMORN_RUN_EXE WORK_DIR
 set -eu
 . "$(dirname "$0")/driver_script.sh"
@@ -42,6 +43,24 @@ set_win=$(win winepath -w "$set_dir")
 tail -n 1 "$work/verify.jsonl" | tr -d '\r' |
     grep -q '^{"event":"verify","identical":[1-9][0-9]*,"differ":\[\],"not_in_set":\[\],"not_in_profile":\[\]}$' ||
     { echo "a fresh set does not verify:"; tail -n 1 "$work/verify.jsonl"; exit 1; }
+
+# The second set links what did not change; it stands on its own once the first is gone.
+"$run" "$driver" backup-profile --root "$(win winepath -w "$work/backups")" --profile "$profile_win" \
+    > "$work/backup2.jsonl"
+grep -q '"title":"Backup Finished","text":"Profile backup completed.\\n\\n[0-9,]* files* unchanged since .* (linked), ' \
+    "$work/backup2.jsonl" || { echo "the second backup linked nothing:"; grep Finished "$work/backup2.jsonl"; exit 1; }
+second=$(find "$work/backups" -mindepth 1 -maxdepth 1 -type d -name 'profile_backup_*' ! -path "$set_dir")
+data_bin="ProfileFolders/Documents/vellmorn-e2e/sub folder/deeper/data.bin"
+first_copy=$(find "$set_dir/Profiles" -path "*/$data_bin")
+second_copy=$(find "$second/Profiles" -path "*/$data_bin")
+[ -n "$first_copy" ] && [ "$(stat -c %i "$first_copy")" = "$(stat -c %i "$second_copy")" ] ||
+    { echo "the unchanged file is not one file in both sets"; exit 1; }
+"$run" "$driver" delete --set "$set_win" > "$work/delete.jsonl" || { echo "the first set was not deleted"; exit 1; }
+[ ! -e "$set_dir" ] || { echo "the first set is still there"; exit 1; }
+set_dir=$second
+set_win=$(win winepath -w "$set_dir")
+"$run" "$driver" verify --set "$set_win" --profile "$profile_win" > "$work/verify2.jsonl" ||
+    { echo "the second set does not verify alone"; tail -n 1 "$work/verify2.jsonl"; exit 1; }
 
 # Files gone from the profile are listed; the set still covers what the profile holds.
 cleanup

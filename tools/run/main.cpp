@@ -75,9 +75,9 @@ private:
 int usage() {
     std::fputs(
         "usage:\n"
-        "  vellmorn-run backup-profile --root DIR --profile DIR [--scope current|all] [--users-root DIR]\n"
+        "  vellmorn-run backup-profile --root DIR --profile DIR [--scope current|all] [--users-root DIR] [--full]\n"
         "  vellmorn-run restore-profile --set DIR --profile DIR [--target recorded|current] [--users-root DIR]\n"
-        "  vellmorn-run backup-chrome --root DIR --profile DIR\n"
+        "  vellmorn-run backup-chrome --root DIR --profile DIR [--full]\n"
         "  vellmorn-run restore-chrome --set DIR --profile DIR\n"
         "  vellmorn-run verify --set DIR --profile DIR [--users-root DIR]\n"
         "  vellmorn-run list --root DIR\n"
@@ -89,7 +89,9 @@ int usage() {
         "(%SystemDrive%\\Users on Windows, the homes of the password database elsewhere).\n"
         "A profile's six folders are where its user put them: when --profile is the profile of the\n"
         "user running this program (the known folders on Windows, user-dirs.dirs in XDG_CONFIG_HOME or\n"
-        "~/.config elsewhere), else as the profile's own settings say.\n",
+        "~/.config elsewhere), else as the profile's own settings say.\n"
+        "A backup links each file unchanged since the newest complete set of the same profiles in\n"
+        "--root to that set's copy; --full copies every file.\n",
         stderr);
     return 2;
 }
@@ -179,18 +181,33 @@ const std::map<std::string, std::set<std::string>> COMMAND_OPTIONS{
     {"delete", {"--set"}},
 };
 const std::set<std::string> OPTIONAL_OPTIONS{"--scope", "--target", "--users-root"};
+// Options without a value, and the commands that take them.
+const std::map<std::string, std::set<std::string>> COMMAND_FLAGS{
+    {"backup-profile", {"--full"}},
+    {"backup-chrome", {"--full"}},
+};
 
 int run(const std::vector<std::string>& args) {
-    if (args.empty() || args.size() % 2 == 0) return usage();
+    if (args.empty()) return usage();
     const std::string& command = args[0];
     const auto known = COMMAND_OPTIONS.find(command);
     if (known == COMMAND_OPTIONS.end()) return usage();
+    const auto flags_known = COMMAND_FLAGS.find(command);
     std::map<std::string, std::string> options;
-    for (std::size_t i = 1; i + 1 < args.size(); i += 2) {
+    std::set<std::string> flags;
+    for (std::size_t i = 1; i < args.size(); ++i) {
         // An option the command does not know, or one given twice, is a mistake to report,
         // not to run past.
-        if (!known->second.contains(args[i]) || !options.emplace(args[i], args[i + 1]).second) return usage();
+        if (flags_known != COMMAND_FLAGS.end() && flags_known->second.contains(args[i])) {
+            if (!flags.insert(args[i]).second) return usage();
+            continue;
+        }
+        if (i + 1 == args.size() || !known->second.contains(args[i]) || !options.emplace(args[i], args[i + 1]).second) {
+            return usage();
+        }
+        ++i;
     }
+    const bool link_unchanged = !flags.contains("--full");
     for (const std::string& name : known->second) {
         if (!OPTIONAL_OPTIONS.contains(name) && !options.contains(name)) return usage();
     }
@@ -211,13 +228,17 @@ int run(const std::vector<std::string>& args) {
     } else if (command == "delete") {
         status = run_delete_sets({{path("--set")}}, events) && !path_exists(path("--set")) ? 0 : 1;
     } else if (command == "backup-profile") {
-        status =
-            run_backup_profile({path("--root"), scope_from_text(scope), path("--profile"), users_root}, events) ? 0 : 1;
+        const ProfileBackupRequest request{.backup_root = path("--root"),
+                                           .scope = scope_from_text(scope),
+                                           .current_user_profile = path("--profile"),
+                                           .users_root = users_root,
+                                           .link_unchanged = link_unchanged};
+        status = run_backup_profile(request, events) ? 0 : 1;
     } else if (command == "restore-profile") {
         const RestoreTarget onto = target == "current" ? RestoreTarget::current : RestoreTarget::recorded;
         status = run_restore_profile({path("--set"), path("--profile"), onto, users_root}, events) ? 0 : 1;
     } else if (command == "backup-chrome") {
-        status = run_backup_chrome_only({path("--root"), path("--profile")}, events) ? 0 : 1;
+        status = run_backup_chrome_only({path("--root"), path("--profile"), link_unchanged}, events) ? 0 : 1;
     } else if (command == "restore-chrome") {
         status = run_restore_chrome_only({path("--set"), path("--profile")}, events) ? 0 : 1;
     } else {

@@ -1,0 +1,78 @@
+#pragma once
+// Linked backup sets: a file that has not changed since the previous set of its kind was
+// made gets a second name for that set's copy instead of a copy of its own. Each set keeps
+// a record of what every file it holds was when it was read: size, modification time,
+// permissions, and what no program can put back, the system's change time and the file's
+// identity. A file is linked only when all of those are still the same, and the previous
+// set's copy is still the file that backup wrote; every other file is copied.
+
+#include "env/file_id.h"
+#include "env/folder_chain.h"
+#include "env/path.h"
+
+#include <atomic>
+#include <cstdint>
+#include <fstream>
+#include <ios>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+namespace vellmorn {
+
+// The file of a set that holds its record; readers of sets pass over it.
+inline constexpr std::string_view FILE_RECORD_NAME = "file_record.vellmorn";
+
+class SetLinking {
+public:
+    // Records the files copied into new_set, each by its path inside the set. With
+    // previous, a complete set of the same kind on the same drive, a file vouched for is
+    // linked from its copy there; a set without a record (made by an earlier version, or
+    // unreadable) vouches for nothing. Raises OsError when the record cannot be made.
+    SetLinking(const Path& new_set, const std::optional<Path>& previous);
+    SetLinking(const SetLinking&) = delete;
+    SetLinking& operator=(const SetLinking&) = delete;
+    ~SetLinking();
+
+    // The folder at relative inside the previous set, reached without following a link;
+    // null when there is none to link from (or linking was refused).
+    std::unique_ptr<platform::FolderChain> previous_folder(const Path& relative) const;
+
+    // The identity of the file name of previous (the copy of the file at key inside the
+    // set) when it may take the place of a copy of the file whose facts are source now.
+    std::optional<FileId> vouched_copy(const platform::FolderChain& previous, const Path& name, const std::string& key,
+                                       const platform::FileFacts& source) const;
+
+    // The file at key was put in place (copied or linked) as copy, read as source.
+    void record(const std::string& key, const platform::FileFacts& source, const FileId& copy);
+
+    // The drive took no link: the rest is copied.
+    void refuse() { refused_ = true; }
+    // Whether links from the previous set were refused, by the drive at the start or by a
+    // link later: unchanged files were copied then.
+    bool refused() const { return refused_; }
+    bool linking() const { return !refused_ && !previous_.empty(); }
+
+    // Writes what is left of the record and closes it; raised OsError when it cannot. A
+    // set's record is finished before its manifest is written.
+    void finish();
+
+private:
+    struct Entry {
+        platform::FileFacts source;
+        std::uint64_t copy = 0;  // the index of the copy's identity; the set's volume holds it
+    };
+    void append(std::ios::openmode mode);
+
+    Path record_path_;
+    Path previous_;                                            // empty: nothing to link from
+    std::unordered_map<std::uint64_t, Entry> previous_files_;  // by the hash of their path in the set
+    std::atomic<bool> refused_ = false;
+    std::mutex mutex_;
+    std::string pending_;  // entries not yet written
+    int write_error_ = 0;
+};
+
+}  // namespace vellmorn

@@ -1,0 +1,30 @@
+#pragma once
+// The set a new backup links its unchanged files from (copy/set_linking.h).
+
+#include "backupset/set_listing.h"
+#include "env/path.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vellmorn {
+
+struct PreviousSet {
+    Path folder;
+    std::string time;  // when it was made, to the minute: "2026-12-14 18:22"
+};
+
+// The newest complete set of kind in backup_root that holds the profiles of profile_paths
+// (as their manifests record them; a Chrome set its user's profile): for a set of one
+// profile, or of Chrome, the same one; for a set of every profile, one at least, since a
+// profile added or removed since then leaves the others as they were. A set whose manifest
+// cannot be read is none. Raises OsError when the location cannot be listed.
+std::optional<PreviousSet> find_previous_set(const Path& backup_root, SetKind kind,
+                                             const std::vector<std::string>& profile_paths);
+
+// What the final dialog says when the drive of backup_root took no link: the unchanged
+// files were copied whole.
+std::string links_refused_note(const Path& backup_root);
+
+}  // namespace vellmorn
