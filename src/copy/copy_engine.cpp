@@ -29,6 +29,9 @@ namespace {
 using platform::EntryState;
 using platform::FolderChain;
 
+// What separates names in a path's text form.
+constexpr char PATH_TEXT_SEPARATOR = NATIVE_PATH_STYLE == PathStyle::windows ? '\\' : '/';
+
 // Fresh names practically never collide; the bound only keeps a pathological folder
 // from turning this into an endless loop.
 constexpr int MAX_PARTIAL_NAME_ATTEMPTS = 100;
@@ -199,8 +202,10 @@ bool link_into_place(const FolderChain& previous, const Path& name, TargetFolder
 // A file of a linked set: linked from its copy in the previous set when that is vouched
 // for, else copied; either way recorded, as it was before it was read, for the next set.
 FileInPlace place_in_set(const FolderChain& from, const Path& name, TargetFolder& to, const FolderChain* previous,
-                         const Path& relative, SetLinking& linking, const CopyControl& control) {
-    const std::string key = path_text(relative / name);
+                         const std::string& relative, SetLinking& linking, const CopyControl& control) {
+    // The text of relative / name, joined as text: a Path of a folder thousands deep is
+    // costly to make for every file.
+    const std::string key = relative.empty() ? path_text(name) : relative + PATH_TEXT_SEPARATOR + path_text(name);
     const std::optional<platform::FileFacts> source = platform::file_facts(from, name);
     if (source && previous != nullptr && linking.linking()) {
         if (const auto copy = linking.vouched_copy(*previous, name, key, *source);
@@ -432,8 +437,9 @@ private:
         std::shared_ptr<TargetFolder> target;
         std::vector<Path> names;
         std::uint64_t bytes = 0;
-        // Of a linked set: the folder's way from the set, and its copy in the previous set.
-        Path in_set = {};
+        // Of a linked set: the folder's way from the set (as text), and its copy in the
+        // previous set.
+        std::string in_set = {};
         std::shared_ptr<const FolderChain> previous = {};
     };
 
@@ -454,8 +460,8 @@ private:
                          std::make_shared<TargetFolder>(destination_->open_here(), on_path_.back().made && !fold_case_),
                          {}};
             if (linking_ != nullptr) {
-                here_->in_set = in_set_.path();
-                here_->previous = linking_->previous_folder(here_->in_set);
+                here_->in_set = in_set_.text();
+                if (linking_->linking()) here_->previous = linking_->previous_folder(in_set_.path());
             }
         }
         here_->names.push_back(name);
@@ -542,8 +548,8 @@ void copy_one_file(const CopyPlace& src, const CopyPlace& dst, const CopyControl
                           if (linking != nullptr && from.name == to.name) {
                               const Path in_set = dst.below.parent_path();
                               const auto previous = linking->previous_folder(in_set);
-                              return place_in_set(*from.folder, from.name, target, previous.get(), in_set, *linking,
-                                                  control);
+                              return place_in_set(*from.folder, from.name, target, previous.get(), path_text(in_set),
+                                                  *linking, control);
                           }
                           return copy_file_into_place(*from.folder, from.name, target, to.name, control);
                       }));

@@ -18,7 +18,9 @@ namespace {
 // holds).
 constexpr std::string_view RECORD_HEADER = "vellmorn file record 1\n";
 constexpr std::string_view WRITE_FAILED = "Could not write the record of the backup's files";
-constexpr std::size_t FLUSH_SIZE = 1 << 20;
+// Written out in pieces this large: a few dozen appends for 20,000 files, and memory that
+// stays the same however many files a set holds.
+constexpr std::size_t FLUSH_SIZE = std::size_t{64} << 10;
 constexpr std::string_view LINK_PROBE_NAME = "file_record.vellmorn.link";
 
 [[noreturn]] void throw_stream_error(const Path& path, int error) {

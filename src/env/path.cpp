@@ -49,11 +49,13 @@ std::string normalize_path_text(std::string_view text, PathStyle style) {
 
 #ifdef _WIN32
 static Path native_from_text(std::string_view text) { return Path(text_to_utf16(text)); }
-std::string native_name_text(const Path& name) { return utf16_to_text(name.native()); }
+std::string native_text(const Path::string_type& native) { return utf16_to_text(native); }
 #else
 static Path native_from_text(std::string_view text) { return Path(text_to_bytes(text)); }
-std::string native_name_text(const Path& name) { return bytes_to_text(name.native()); }
+std::string native_text(const Path::string_type& native) { return bytes_to_text(native); }
 #endif
+
+std::string native_name_text(const Path& name) { return native_text(name.native()); }
 
 std::wstring extended_length_form(std::wstring_view full) {
     if (full.starts_with(L"\\\\?\\") || full.starts_with(L"\\\\.\\")) return std::wstring(full);

@@ -36,6 +36,8 @@ std::string path_name(const Path& path);
 
 // The text form of a single native file name, without normalisation.
 std::string native_name_text(const Path& name);
+// The same of a path's native string, which need not be made a Path first.
+std::string native_text(const Path::string_type& native);
 
 // Whether the path names one place whatever the current folder: "/..." on POSIX; on Windows a
 // drive with its root ("C:\...") or a network path ("\\server\share..."), which the

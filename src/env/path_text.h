@@ -20,6 +20,8 @@ public:
     PathText as_top() const { return PathText(text_); }
 
     Path path() const { return Path(text_); }
+    // Its text form, as path_text() of path() gives it, without making a Path.
+    std::string text() const { return normalize_path_text(native_text(text_)); }
     // The last name, or the top's.
     Path name() const { return depth_ == 0 ? Path(text_).filename() : Path(text_.substr(name_start())); }
     Path operator/(const Path& name) const { return path() / name; }
