@@ -54,8 +54,9 @@ constexpr std::uint64_t BATCH_BYTES = 8 << 20;
 // name and claims what stands there, and while it puts its file in place, so that two
 // names of one file (on a case-insensitive system) never both write it.
 struct TargetFolder {
-    explicit TargetFolder(std::unique_ptr<FolderChain> open, bool made_apart = false)
-        : folder(std::move(open)), apart(made_apart) {}
+    explicit TargetFolder(std::unique_ptr<FolderChain> open, bool made_apart = false,
+                          platform::Unfinished while_written = platform::Unfinished::hidden)
+        : folder(std::move(open)), apart(made_apart), unfinished(while_written) {}
 
     std::unique_ptr<FolderChain> folder;  // open at the folder; never entered or left
     std::mutex names;
@@ -64,6 +65,8 @@ struct TargetFolder {
     // the copy go to one name there, so a file goes straight to its own name, and only a
     // name found taken (by another program meanwhile) takes the way through claim_name.
     std::atomic<bool> apart;
+    // Whether a file going straight to its own name may be seen there unfinished.
+    platform::Unfinished unfinished;
 };
 
 // What stands at to_name of to, claimed for this copy: a file that another copy into the
@@ -85,22 +88,25 @@ platform::Entry claim_name(TargetFolder& to, const Path& to_name) {
     return existing;
 }
 
-// Renames the finished temporary file partial to to_name. A name that was free when the
-// copy began may have been taken since by another file of this copy: that one stays.
-void put_in_place(TargetFolder& to, const Path& partial, const Path& to_name, bool was_free) {
+// Renames the finished temporary file partial to to_name and gives what stands there now.
+// A name that was free when the copy began may have been taken since by another file of
+// this copy: that one stays.
+std::optional<FileId> put_in_place(TargetFolder& to, const Path& partial, const Path& to_name, bool was_free) {
     const std::lock_guard lock(to.names);
     if (was_free && to.written.holds(to.folder->entry(to_name).id)) {
         throw_collision(to.folder->path() / to_name);
     }
     platform::replace_file(*to.folder, partial, to_name);
-    to.written.add(to.folder->entry(to_name).id);
+    const std::optional<FileId> placed = to.folder->entry(to_name).id;
+    to.written.add(placed);
+    return placed;
 }
 
 // Counts the bytes of one file's copy (or comparison) on their way to the copy's observer.
 class FileBytes final : public CopyObserver {
 public:
     explicit FileBytes(const CopyControl& control)
-        : next_(control.observer), control_{control.cancel, this, control.ownership, control.decrypt} {}
+        : next_(control.observer), control_{control.cancel, this, control.ownership, control.decrypt, control.told} {}
 
     void bytes_copied(std::uint64_t bytes) override {
         total_ += bytes;
@@ -136,7 +142,7 @@ auto copy_once_more_if_changed(const CopyControl& control, const Copy& copy) {
 std::optional<FileInPlace> copy_to_own_name(const FolderChain& from, const Path& name, TargetFolder& to,
                                             const Path& to_name, const CopyControl& control) {
     const auto [named, bytes] = copy_once_more_if_changed(control, [&](const CopyControl& file_control) {
-        return platform::copy_to_own_name(from, name, *to.folder, to_name, file_control);
+        return platform::copy_to_own_name(from, name, *to.folder, to_name, to.unfinished, file_control);
     });
     if (!named) to.apart = false;
     if (named.value_or(false)) return FileInPlace{.written = true, .bytes = bytes};
@@ -169,7 +175,8 @@ FileInPlace copy_file_into_place(const FolderChain& from, const Path& name, Targ
         });
         if (!created) continue;
         try {
-            put_in_place(to, partial, to_name, was_free);
+            const std::optional<FileId> placed = put_in_place(to, partial, to_name, was_free);
+            if (control.told != nullptr) control.told->copy = placed;
         } catch (...) {
             platform::remove_file_quietly(*to.folder, partial);
             throw;
@@ -200,25 +207,28 @@ bool link_into_place(const FolderChain& previous, const Path& name, TargetFolder
 }
 
 // A file of a linked set: linked from its copy in the previous set when that is vouched
-// for, else copied; either way recorded, as it was before it was read, for the next set.
+// for, else copied; either way recorded, as it was before it was read, for the next set. A
+// copy that cannot tell what it read leaves the file out of the record: the next set then
+// copies it again.
 FileInPlace place_in_set(const FolderChain& from, const Path& name, TargetFolder& to, const FolderChain* previous,
                          const std::string& relative, SetLinking& linking, const CopyControl& control) {
     // The text of relative / name, joined as text: a Path of a folder thousands deep is
     // costly to make for every file.
     const std::string key = relative.empty() ? path_text(name) : relative + PATH_TEXT_SEPARATOR + path_text(name);
-    const std::optional<platform::FileFacts> source = platform::file_facts(from, name);
-    if (source && previous != nullptr && linking.linking()) {
-        if (const auto copy = linking.vouched_copy(*previous, name, key, *source);
+    if (previous != nullptr && linking.linking()) {
+        const std::optional<platform::FileFacts> source = platform::file_facts(from, name);
+        if (const auto copy = source ? linking.vouched_copy(*previous, name, key, *source) : std::nullopt;
             copy && link_into_place(*previous, name, to, *copy, linking)) {
             linking.record(key, *source, *copy);
             control.report(source->size);
             return {.written = false, .linked = true, .bytes = source->size};
         }
     }
-    const FileInPlace placed = copy_file_into_place(from, name, to, name, control);
-    if (const std::optional<FileId> copy = to.folder->entry(name).id; source && copy) {
-        linking.record(key, *source, *copy);
-    }
+    platform::CopiedFile told;
+    CopyControl telling = control;
+    telling.told = &told;
+    const FileInPlace placed = copy_file_into_place(from, name, to, name, telling);
+    if (told.source && told.copy) linking.record(key, *told.source, *told.copy);
     return placed;
 }
 
@@ -456,8 +466,13 @@ private:
             return;
         }
         if (!here_) {
+            // A set counts as complete only once its manifest is written: its files may stand
+            // under their own names while they are written, and a killed backup's set is never
+            // restored, listed as complete or linked from.
+            const auto unfinished = linking_ != nullptr ? platform::Unfinished::seen : platform::Unfinished::hidden;
             here_ = Here{folder.open_here(),
-                         std::make_shared<TargetFolder>(destination_->open_here(), on_path_.back().made && !fold_case_),
+                         std::make_shared<TargetFolder>(destination_->open_here(), on_path_.back().made && !fold_case_,
+                                                        unfinished),
                          {}};
             if (linking_ != nullptr) {
                 here_->in_set = in_set_.text();

@@ -63,7 +63,11 @@ void CopyWorkers::end(std::exception_ptr failure) {
 
 void CopyWorkers::run(std::function<void()> work) {
     std::unique_lock lock(mutex_);
-    room_or_idle_.wait(lock, [this] { return failure_ || queue_.size() < queue_limit_; });
+    // A full queue is let drain to half before the caller goes on: it then queues several
+    // pieces for each time it waits, and the threads wake it that much less often.
+    if (queue_.size() >= queue_limit_) {
+        room_or_idle_.wait(lock, [this] { return failure_ || queue_.size() <= queue_limit_ / 2; });
+    }
     if (failure_) {
         room_or_idle_.wait(lock, [this] { return running_ == 0; });
         raise_failure();
@@ -90,8 +94,9 @@ void CopyWorkers::serve() {
         std::function<void()> work = std::move(queue_.front());
         queue_.pop_front();
         ++running_;
+        const bool room = queue_.size() == queue_limit_ / 2;
         lock.unlock();
-        room_or_idle_.notify_all();
+        if (room) room_or_idle_.notify_all();
         std::exception_ptr failed;
         try {
             work();
@@ -102,7 +107,8 @@ void CopyWorkers::serve() {
         lock.lock();
         --running_;
         if (failed) fail(failed);
-        room_or_idle_.notify_all();
+        // Only a failure or the last piece running ending is awaited.
+        if (failed || running_ == 0) room_or_idle_.notify_all();
     }
 }
 

@@ -11,6 +11,10 @@ namespace vellmorn {
 
 class Ownership;
 
+namespace platform {
+struct CopiedFile;
+}
+
 // A copy that stopped because a stop was asked for. Deliberately no std::system_error:
 // the copy engine lists operating-system failures as failed files, never a stop.
 class CopyCancelled : public std::runtime_error {
@@ -46,6 +50,9 @@ struct CopyControl {
     const Ownership* ownership = nullptr;
     // The user agreed that encrypted files go decrypted where they cannot stay encrypted.
     bool decrypt = false;
+    // Where given, a copy that writes a new file tells here what it read of its source
+    // and the identity of what it wrote.
+    platform::CopiedFile* told = nullptr;
 
     // Raises CopyCancelled when a stop was asked for.
     void check_cancel() const {

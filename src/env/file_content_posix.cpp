@@ -145,8 +145,9 @@ bool copy_data_ranges(int in, int out, const PathOnDemand& src, const PathOnDema
 // the range copy handles as well).
 bool may_have_holes(const struct stat& info) { return info.st_blocks * 512 < info.st_size; }
 
-void copy_metadata(int out, const struct stat& info, const PathOnDemand& dst, const CopyControl& control) {
-    give_ownership(out, info, nullptr, control, dst);
+void copy_metadata(int out, const struct stat& info, const struct stat& current, const PathOnDemand& dst,
+                   const CopyControl& control) {
+    give_ownership(out, info, &current, Target::made, control, dst);
     const timespec times[2] = {info.st_atim, info.st_mtim};
     if (futimens(out, times) != 0) throw_last_os_error("Could not set times of file", dst);
 }
@@ -203,7 +204,7 @@ bool unchanged(const struct stat& before, const struct stat& after) {
 // and source's times, where they differ from current's.
 void update_metadata(int fd, const struct stat& source, const struct stat& current, const PathOnDemand& dst,
                      const CopyControl& control) {
-    give_ownership(fd, source, &current, control, dst);
+    give_ownership(fd, source, &current, Target::kept, control, dst);
     if (!same_time(source.st_atim, current.st_atim) || !same_time(source.st_mtim, current.st_mtim)) {
         const timespec times[2] = {source.st_atim, source.st_mtim};
         if (futimens(fd, times) != 0) throw_last_os_error("Could not set times of file", dst);
@@ -212,13 +213,45 @@ void update_metadata(int fd, const struct stat& source, const struct stat& curre
 
 }  // namespace
 
-void give_ownership(int fd, const struct stat& source, const struct stat* current, const CopyControl& control,
-                    const PathOnDemand& dst) {
+FileId id_of_stat(const struct stat& info) {
+    return FileId{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+FileFacts facts_of_stat(const struct stat& info) {
+    constexpr std::int64_t NANO = 1'000'000'000;
+    return FileFacts{.id = id_of_stat(info),
+                     .size = static_cast<std::uint64_t>(info.st_size),
+                     .modified = info.st_mtim.tv_sec * NANO + info.st_mtim.tv_nsec,
+                     .changed = info.st_ctim.tv_sec * NANO + info.st_ctim.tv_nsec,
+                     .permissions = static_cast<std::uint32_t>(info.st_mode & 07777),
+                     .owner = info.st_uid,
+                     .group = info.st_gid};
+}
+
+namespace {
+
+const Ownership& ownership_rule(const CopyControl& control) {
     static const Ownership kept = Ownership::kept();
-    const Ownership& rule = control.ownership != nullptr ? *control.ownership : kept;
+    return control.ownership != nullptr ? *control.ownership : kept;
+}
+
+GivenOwnership given_ownership(const struct stat& source, const CopyControl& control) {
+    return ownership_rule(control).given({source.st_uid, source.st_gid}, source.st_mode, S_ISDIR(source.st_mode));
+}
+
+}  // namespace
+
+mode_t creation_mode(const struct stat& source, bool unnamed, const CopyControl& control) {
+    const GivenOwnership given = given_ownership(source, control);
+    return unnamed || !given.owner || given.writers_own ? given.mode & 0777 : S_IRUSR | S_IWUSR;
+}
+
+void give_ownership(int fd, const struct stat& source, const struct stat* current, Target target,
+                    const CopyControl& control, const PathOnDemand& dst) {
+    const GivenOwnership given = given_ownership(source, control);
+    if (target == Target::kept && !given.from_source) return;
     const bool folder = S_ISDIR(source.st_mode);
-    const GivenOwnership given = rule.given({source.st_uid, source.st_gid}, source.st_mode, folder);
-    if (current != nullptr && !given.from_source) return;
+    const Ownership& rule = ownership_rule(control);
     const char* what = folder ? "folder" : "file";
     const bool new_owner = given.owner && (current == nullptr || given.owner->user != current->st_uid ||
                                            given.owner->group != current->st_gid);
@@ -235,21 +268,20 @@ void give_ownership(int fd, const struct stat& source, const struct stat* curren
     }
 }
 
-bool keep_identical_open_file(const FileDescriptor& in, const FileDescriptor& existing, const PathOnDemand& src,
+bool keep_identical_open_file(const SourceFile& in, const FileDescriptor& existing, const PathOnDemand& src,
                               const PathOnDemand& dst, const CopyControl& control) {
-    struct stat source {};
+    const struct stat& source = in.info;
     struct stat current {};
-    if (fstat(in.get(), &source) != 0) throw_last_os_error("Could not read file", src);
     // A file with other names is replaced, never changed in place: its owner, permissions
     // and times are those of every name, some perhaps in another user's folders.
     if (fstat(existing.get(), &current) != 0 || !S_ISREG(source.st_mode) || !S_ISREG(current.st_mode) ||
         source.st_size != current.st_size || current.st_nlink > 1) {
         return false;
     }
-    if (!same_bytes(in.get(), existing.get(), source.st_size, src, dst, control)) return false;
+    if (!same_bytes(in.fd.get(), existing.get(), source.st_size, src, dst, control)) return false;
     // A source written meanwhile is copied instead, which finds out what it holds now.
     struct stat after {};
-    if (fstat(in.get(), &after) != 0 || !unchanged(source, after)) return false;
+    if (fstat(in.fd.get(), &after) != 0 || !unchanged(source, after)) return false;
     // Reading may have moved its access time: compare with what it is now. A file whose
     // times or permissions this user may not set (another's, though writable) is replaced
     // instead, as it would have been.
@@ -263,19 +295,22 @@ bool keep_identical_open_file(const FileDescriptor& in, const FileDescriptor& ex
     return true;
 }
 
-void copy_open_file(const FileDescriptor& in, FileDescriptor& out, const PathOnDemand& src, const PathOnDemand& dst,
+void copy_open_file(const SourceFile& in, FileDescriptor& out, const PathOnDemand& src, const PathOnDemand& dst,
                     const CopyControl& control) {
-    struct stat info {};
-    if (fstat(in.get(), &info) != 0) throw_last_os_error("Could not read file", src);
+    const struct stat& info = in.info;
     if (!S_ISREG(info.st_mode)) throw_os_error(not_an_ordinary_file_error(), "Could not copy file", src);
-    if (!may_have_holes(info) || !copy_data_ranges(in.get(), out.get(), src, dst, control)) {
-        copy_content(in.get(), out.get(), info, src, dst, control);
+    if (!may_have_holes(info) || !copy_data_ranges(in.fd.get(), out.get(), src, dst, control)) {
+        copy_content(in.fd.get(), out.get(), info, src, dst, control);
     }
     // Written meanwhile: the copy may hold part old, part new.
     struct stat after {};
-    if (fstat(in.get(), &after) != 0) throw_last_os_error("Could not read file", src);
+    if (fstat(in.fd.get(), &after) != 0) throw_last_os_error("Could not read file", src);
     if (!unchanged(info, after)) throw_os_error(changed_while_copied_error(), "Could not copy file", src);
-    copy_metadata(out.get(), info, dst, control);
+    // What the new file already is needs no call to set.
+    struct stat current {};
+    if (fstat(out.get(), &current) != 0) throw_last_os_error("Could not write file", dst);
+    copy_metadata(out.get(), info, current, dst, control);
+    if (control.told != nullptr) *control.told = {.source = facts_of_stat(info), .copy = id_of_stat(current)};
 }
 
 }  // namespace vellmorn::platform

@@ -97,7 +97,8 @@ public:
     const PathText& path_text() const { return path_; }
 
     // The current folder's entries in the order the system lists them, without "." and
-    // "..". nullopt when they cannot be listed completely.
+    // "..". nullopt when they cannot be listed completely. Reads through the folder's
+    // handle: one thread at a time, and not while a chain opened from it lists.
     std::optional<std::vector<FolderEntry>> list() const;
 
     FileId id() const;
@@ -145,12 +146,19 @@ bool copy_to_new_file(const FolderChain& from, const Path& name, const FolderCha
 // not indexed), as a folder made with its source as template has them. Raises OsError.
 void give_folder_metadata(const FolderChain& from, const FolderChain& made, const CopyControl& control);
 
+// How a copy straight into its own name may be seen while it is written: not at all, or
+// under that name where nothing counts as complete before the job says so (a backup set
+// without its manifest), so that the name is given when the file is made.
+enum class Unfinished { hidden, seen };
+
 // Copies the file name of from, as copy_to_new_file does, straight into a new file to_name
-// of to, where the file can be written without a name and named only once complete (on
-// Linux, O_TMPFILE), so that no one ever sees part of it under that name. nullopt, having
-// written nothing, where it cannot; false, having named nothing, when to_name is taken.
+// of to. Hidden: where the file can be written without a name and named only once complete
+// (on Linux, O_TMPFILE), so that no one ever sees part of it under that name. Seen (on
+// POSIX): made under to_name at once, and removed again when the copy fails. nullopt,
+// having written nothing, where it cannot; false, having named nothing, when to_name is
+// taken.
 std::optional<bool> copy_to_own_name(const FolderChain& from, const Path& name, const FolderChain& to,
-                                     const Path& to_name, const CopyControl& control = {});
+                                     const Path& to_name, Unfinished unfinished, const CopyControl& control = {});
 
 // Whether the existing file to_name of to already holds the bytes of the file name of
 // from (same size, then read side by side up to the first difference); a file with more
@@ -205,6 +213,14 @@ struct FileFacts {
     std::uint32_t permissions = 0;
     std::uint32_t owner = 0;
     std::uint32_t group = 0;
+};
+
+// What a copy that wrote a new file knows of it without another look: its source's facts
+// as they were just before its content was read (the copy failed had they changed), and
+// the identity of the copy. Either may be missing where the copy could not tell.
+struct CopiedFile {
+    std::optional<FileFacts> source;
+    std::optional<FileId> copy;
 };
 
 // The facts of the file name of folder, the name not followed; nullopt when it is not a

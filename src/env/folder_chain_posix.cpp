@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <deque>
 #include <filesystem>
@@ -36,10 +37,6 @@ constexpr std::size_t OPEN_FOLDERS = 24;
 
 constexpr int FOLDER_FLAGS = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
-FileId id_of_stat(const struct stat& info) {
-    return FileId{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
-}
-
 FileId id_of_fd(int fd, const Path& path) {
     struct stat info {};
     if (fstat(fd, &info) != 0) throw_last_os_error("Could not read folder", path);
@@ -54,7 +51,7 @@ EntryKind kind_of_link(int dir_fd, const char* name) {
 
 // The type comes from the directory entry; only links, and file systems that leave the
 // type unknown, cost a stat.
-EntryKind kind_of(int dir_fd, const dirent& entry) {
+EntryKind kind_of(int dir_fd, const dirent64& entry) {
     switch (entry.d_type) {
     case DT_DIR:
         return EntryKind::folder;
@@ -83,6 +80,9 @@ struct FolderChain::Handles {
     struct Level {
         int fd;  // -1 while closed to save handles
         FileId id;
+        // Whether its position may have moved from the start: listed, or shared with a chain
+        // opened from it.
+        bool read = false;
     };
     std::deque<Level> levels;  // grows by blocks, with no copy at twice the size
 
@@ -119,7 +119,9 @@ std::unique_ptr<FolderChain> FolderChain::open_here() const {
     const int fd = fcntl(handles_->current(), F_DUPFD_CLOEXEC, 0);
     if (fd < 0) throw_last_os_error("Could not open folder", path_.path());
     auto handles = std::make_unique<Handles>();
-    handles->levels.push_back({fd, id()});
+    // A duplicate shares its position with this chain's handle.
+    handles->levels.push_back({fd, id(), true});
+    handles_->levels.back().read = true;
     return std::unique_ptr<FolderChain>(new FolderChain(std::move(handles), path_.as_top()));
 }
 
@@ -195,26 +197,29 @@ void FolderChain::leave() {
 }
 
 std::optional<std::vector<FolderEntry>> FolderChain::list() const {
-    // The listing gets a handle of its own: reading a directory moves its position.
-    const int fd = openat(handles_->current(), ".", FOLDER_FLAGS);
-    if (fd < 0) return std::nullopt;
-    DIR* dir = fdopendir(fd);
-    if (dir == nullptr) {
-        ::close(fd);
-        return std::nullopt;
-    }
+    // Read from the folder's own handle, which is used otherwise only relative to, never
+    // for its position: back to the start unless it is there still. With getdents64 into a
+    // buffer, as a DIR stream costs three more calls a folder.
+    Handles::Level& level = handles_->levels.back();
+    if (level.read && lseek(level.fd, 0, SEEK_SET) != 0) return std::nullopt;
+    level.read = true;
+    const int dir = level.fd;
+    alignas(dirent64) std::array<char, 32768> buffer;
     std::vector<FolderEntry> entries;
     for (;;) {
-        errno = 0;
-        const dirent* entry = readdir(dir);
-        if (entry == nullptr) break;
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-        entries.push_back({Path(entry->d_name), kind_of(dirfd(dir), *entry)});
+        const ssize_t got = getdents64(dir, buffer.data(), buffer.size());
+        if (got == 0) return entries;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer.data() + at);
+            at += entry->d_reclen;
+            if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+            entries.push_back({Path(entry->d_name), kind_of(dir, *entry)});
+        }
     }
-    const bool complete = errno == 0;
-    closedir(dir);
-    if (!complete) return std::nullopt;
-    return entries;
 }
 
 FileId FolderChain::id() const { return handles_->levels.back().id; }
@@ -250,7 +255,7 @@ namespace {
 
 // Opens the file name of folder for reading, never through a link. Non-blocking, so that
 // opening a named pipe does not wait for a writer.
-FileDescriptor open_source(const FolderChain& folder, const Path& name) {
+FileDescriptor open_source_file(const FolderChain& folder, const Path& name) {
     const PathOnDemand src(folder.path_text(), name);
     check_plain(name, folder.path_text());
     const int fd = openat(folder.handles().current(), name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
@@ -261,15 +266,22 @@ FileDescriptor open_source(const FolderChain& folder, const Path& name) {
     return FileDescriptor(fd);
 }
 
+// The same, with what the file is as it was opened.
+SourceFile open_source(const FolderChain& folder, const Path& name) {
+    SourceFile in{open_source_file(folder, name), {}};
+    if (fstat(in.fd.get(), &in.info) != 0) throw_last_os_error("Could not read file", {folder.path_text(), name});
+    return in;
+}
+
 }  // namespace
 
 std::intptr_t open_for_reading(const FolderChain& folder, const Path& name) {
-    return open_source(folder, name).release();
+    return open_source_file(folder, name).release();
 }
 
 bool keep_if_identical(const FolderChain& from, const Path& name, const FolderChain& to, const Path& to_name,
                        const CopyControl& control) {
-    const FileDescriptor in = open_source(from, name);
+    const SourceFile in = open_source(from, name);
     const int fd = openat(to.handles().current(), to_name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     // What cannot be read here is replaced as usual, which says what is wrong.
     if (fd < 0) return false;
@@ -301,10 +313,10 @@ namespace {
 // Copies in into a new file of folder that has no name until it is complete, then names
 // it as: a copy killed meanwhile leaves nothing behind. nullopt, having written nothing,
 // where the file system (or a missing /proc) allows no unnamed file; false when as is taken.
-std::optional<bool> copy_unnamed(const FileDescriptor& in, int folder, const Path& as, const PathOnDemand& src,
+std::optional<bool> copy_unnamed(const SourceFile& in, int folder, const Path& as, const PathOnDemand& src,
                                  const PathOnDemand& dst, const CopyControl& control) {
     if (!can_name_unnamed_files()) return std::nullopt;
-    FileDescriptor out(openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR));
+    FileDescriptor out(openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, creation_mode(in.info, true, control)));
     if (!out.valid()) return std::nullopt;
     copy_open_file(in, out, src, dst, control);
     if (!name_unnamed_file(out, folder, as, dst)) return false;
@@ -317,17 +329,12 @@ std::optional<bool> copy_unnamed(const FileDescriptor& in, int folder, const Pat
     return true;
 }
 
-}  // namespace
-
-bool copy_to_new_file(const FolderChain& from, const Path& name, const FolderChain& to, const Path& temp,
-                      const CopyControl& control) {
-    const PathOnDemand src(from.path_text(), name);
-    const FileDescriptor in = open_source(from, name);
-    const PathOnDemand dst(to.path_text(), temp);
-    const int folder = to.handles().current();
-    if (const std::optional<bool> copied = copy_unnamed(in, folder, temp, src, dst, control)) return *copied;
-    FileDescriptor out(
-        openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR));
+// Copies in into the new file as of folder, which has that name while it is written and
+// goes again when the copy fails; false, having written nothing, when as is taken.
+bool copy_named(const SourceFile& in, int folder, const Path& as, const PathOnDemand& src, const PathOnDemand& dst,
+                const CopyControl& control) {
+    FileDescriptor out(openat(folder, as.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                              creation_mode(in.info, false, control)));
     if (!out.valid()) {
         if (errno == EEXIST) return false;
         throw_creation_error("Could not create file", dst);
@@ -337,24 +344,38 @@ bool copy_to_new_file(const FolderChain& from, const Path& name, const FolderCha
         if (!out.close()) throw_last_os_error("Could not write file", dst);
     } catch (...) {
         if (out.valid()) out.close();
-        unlinkat(folder, temp.c_str(), 0);
+        unlinkat(folder, as.c_str(), 0);
         throw;
     }
     return true;
 }
 
+}  // namespace
+
+bool copy_to_new_file(const FolderChain& from, const Path& name, const FolderChain& to, const Path& temp,
+                      const CopyControl& control) {
+    const PathOnDemand src(from.path_text(), name);
+    const SourceFile in = open_source(from, name);
+    const PathOnDemand dst(to.path_text(), temp);
+    const int folder = to.handles().current();
+    if (const std::optional<bool> copied = copy_unnamed(in, folder, temp, src, dst, control)) return *copied;
+    return copy_named(in, folder, temp, src, dst, control);
+}
+
 std::optional<bool> copy_to_own_name(const FolderChain& from, const Path& name, const FolderChain& to,
-                                     const Path& to_name, const CopyControl& control) {
-    if (!can_name_unnamed_files()) return std::nullopt;
-    const FileDescriptor in = open_source(from, name);
-    return copy_unnamed(in, to.handles().current(), to_name, {from.path_text(), name}, {to.path_text(), to_name},
-                        control);
+                                     const Path& to_name, Unfinished unfinished, const CopyControl& control) {
+    if (unfinished == Unfinished::hidden && !can_name_unnamed_files()) return std::nullopt;
+    const SourceFile in = open_source(from, name);
+    const PathOnDemand src(from.path_text(), name);
+    const PathOnDemand dst(to.path_text(), to_name);
+    if (unfinished == Unfinished::seen) return copy_named(in, to.handles().current(), to_name, src, dst, control);
+    return copy_unnamed(in, to.handles().current(), to_name, src, dst, control);
 }
 
 void give_folder_metadata(const FolderChain& from, const FolderChain& made, const CopyControl& control) {
     struct stat source {};
     if (fstat(from.handles().current(), &source) != 0) throw_last_os_error("Could not read folder", from.path());
-    give_ownership(made.handles().current(), source, nullptr, control, PathOnDemand(made.path_text()));
+    give_ownership(made.handles().current(), source, nullptr, Target::made, control, PathOnDemand(made.path_text()));
 }
 
 void check_replaceable(const FolderChain& folder, const Path& name) {
@@ -411,14 +432,7 @@ std::optional<FileFacts> file_facts(const FolderChain& folder, const Path& name)
         throw_last_os_error("Could not read", folder.path() / name);
     }
     if (!S_ISREG(info.st_mode)) return std::nullopt;
-    constexpr std::int64_t NANO = 1'000'000'000;
-    return FileFacts{.id = id_of_stat(info),
-                     .size = static_cast<std::uint64_t>(info.st_size),
-                     .modified = info.st_mtim.tv_sec * NANO + info.st_mtim.tv_nsec,
-                     .changed = info.st_ctim.tv_sec * NANO + info.st_ctim.tv_nsec,
-                     .permissions = static_cast<std::uint32_t>(info.st_mode & 07777),
-                     .owner = info.st_uid,
-                     .group = info.st_gid};
+    return facts_of_stat(info);
 }
 
 std::error_code link_file(const FolderChain& from, const Path& name, const FolderChain& to, const Path& to_name) {

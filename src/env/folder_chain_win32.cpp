@@ -435,11 +435,45 @@ bool keep_if_identical(const FolderChain& from, const Path& name, const FolderCh
     return true;
 }
 
+namespace {
+
+std::int64_t ticks(const LARGE_INTEGER& time) { return time.QuadPart; }
+
+// The facts of the file open as handle; nullopt when it is not a plain file.
+std::optional<FileFacts> facts_of_handle(HANDLE handle, const Path& shown) {
+    FILE_BASIC_INFO basic{};
+    if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic)) {
+        throw_last_os_error("Could not read", shown);
+    }
+    if ((basic.FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) !=
+        0) {
+        return std::nullopt;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(handle, &info)) throw_last_os_error("Could not read", shown);
+    // What a copy carries over; the archive mark is the system's own business.
+    constexpr DWORD KEPT =
+        FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    return FileFacts{
+        .id = FileId{info.dwVolumeSerialNumber,
+                     (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow},
+        .size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow,
+        .modified = ticks(basic.LastWriteTime),
+        .changed = ticks(basic.ChangeTime),
+        .permissions = basic.FileAttributes & KEPT,
+    };
+}
+
+}  // namespace
+
 bool copy_to_new_file(const FolderChain& from, const Path& name, const FolderChain& to, const Path& temp,
                       const CopyControl& control) {
     const Path src = from.path() / name;
     const std::wstring source = from.handles().child(name);
     const Handle held(open_source(from, name));
+    // Read before the copy, so that the copy can only be newer than what it tells.
+    std::optional<FileFacts> facts;
+    if (control.told != nullptr) facts = facts_of_handle(held.get(), src);
     const FileState before = file_state(held.get(), src);
     // Too large for FAT32: Windows would say the drive is full, which ends the whole copy,
     // where this file alone fails. Encrypted: the system's copy would write it decrypted.
@@ -457,11 +491,12 @@ bool copy_to_new_file(const FolderChain& from, const Path& name, const FolderCha
         DeleteFileW(target.c_str());
         throw_os_error(changed_while_copied_error(), "Could not copy file", src);
     }
+    if (control.told != nullptr) control.told->source = facts;
     return true;
 }
 
 // Windows writes no file without a name.
-std::optional<bool> copy_to_own_name(const FolderChain&, const Path&, const FolderChain&, const Path&,
+std::optional<bool> copy_to_own_name(const FolderChain&, const Path&, const FolderChain&, const Path&, Unfinished,
                                      const CopyControl&) {
     return std::nullopt;
 }
@@ -544,12 +579,6 @@ bool names_fold_case(const FolderChain&) { return true; }
 
 namespace vellmorn::platform {
 
-namespace {
-
-std::int64_t ticks(const LARGE_INTEGER& time) { return time.QuadPart; }
-
-}  // namespace
-
 std::optional<FileFacts> file_facts(const FolderChain& folder, const Path& name) {
     const Path shown = folder.path() / name;
     const Handle handle(CreateFileW(folder.handles().child(name).c_str(), FILE_READ_ATTRIBUTES,
@@ -560,27 +589,7 @@ std::optional<FileFacts> file_facts(const FolderChain& folder, const Path& name)
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return std::nullopt;
         throw_os_error(windows_error(error), "Could not read", shown);
     }
-    FILE_BASIC_INFO basic{};
-    if (!GetFileInformationByHandleEx(handle.get(), FileBasicInfo, &basic, sizeof basic)) {
-        throw_last_os_error("Could not read", shown);
-    }
-    if ((basic.FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) !=
-        0) {
-        return std::nullopt;
-    }
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(handle.get(), &info)) throw_last_os_error("Could not read", shown);
-    // What a copy carries over; the archive mark is the system's own business.
-    constexpr DWORD KEPT =
-        FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-    return FileFacts{
-        .id = FileId{info.dwVolumeSerialNumber,
-                     (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow},
-        .size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow,
-        .modified = ticks(basic.LastWriteTime),
-        .changed = ticks(basic.ChangeTime),
-        .permissions = basic.FileAttributes & KEPT,
-    };
+    return facts_of_handle(handle.get(), shown);
 }
 
 std::error_code link_file(const FolderChain& from, const Path& name, const FolderChain& to, const Path& to_name) {

@@ -27,6 +27,9 @@ struct Owner {
 // What a written file or folder gets.
 struct GivenOwnership {
     std::optional<Owner> owner;  // none: it stays the writer's
+    // The owner given is the writer's own: a new file has it from the start (unless its
+    // folder gives new files another group).
+    bool writers_own = false;
     std::uint32_t mode = 0;      // permission bits
     // Whether they are the source's own: made-up ones are no reason to change a file that
     // already holds the same bytes.

@@ -52,7 +52,9 @@ bool group_exists(std::uint32_t id) {
 }  // namespace
 
 struct Ownership::Rule {
-    bool as_root = geteuid() == 0;
+    std::uint32_t writer = geteuid();
+    std::uint32_t writer_group = getegid();
+    bool as_root = writer == 0;
     bool restore = false;
     bool source_modes_kept = true;
     std::optional<Owner> profile_owner;
@@ -101,6 +103,7 @@ GivenOwnership Ownership::given(const Owner& source, std::uint32_t source_mode, 
         given.from_source = false;
     }
     if (rule_->as_root && !owners_skipped()) given.owner = rule_->restore ? rule_->restored_owner(source) : source;
+    given.writers_own = given.owner && given.owner->user == rule_->writer && given.owner->group == rule_->writer_group;
     if (folder) given.mode |= S_IRWXU;
     return given;
 }

@@ -1,4 +1,5 @@
 #include "copy/copy_engine.h"
+#include "copy/set_linking.h"
 #include "copy/failure_reason.h"
 #include "env/errors.h"
 #include "env/folder_chain.h"
@@ -10,6 +11,7 @@
 
 #include <filesystem>
 #include <ios>
+#include <optional>
 #include <vector>
 #include <new>
 #include <stdexcept>
@@ -167,35 +169,47 @@ private:
 
 TEST(CopyFile, AFileWrittenWhileItIsCopiedIsCopiedAgainAndThenListed) {
     // A file alone goes through a temporary file; one in a folder the copy makes goes
-    // straight to its own name where the system allows: both the same way.
-    for (const bool in_made_folder : {false, true}) {
+    // straight to its own name where the system allows, unseen until complete, and one in
+    // a folder of a set being made under its own name at once: all the same way.
+    enum class Into { file_alone, made_folder, set_folder };
+    for (const Into into : {Into::file_alone, Into::made_folder, Into::set_folder}) {
+        SCOPED_TRACE(static_cast<int>(into));
         TempDir dir;
-        const Path from = in_made_folder ? dir / "tree" : dir / "once.log";
-        const Path to = in_made_folder ? dir / "made" : dir / "out/once.log";
+        const bool alone = into == Into::file_alone;
+        std::optional<SetLinking> linking;
+        if (into == Into::set_folder) {
+            fs::create_directories(dir / "set");
+            linking.emplace(dir / "set", std::nullopt);
+        }
+        const CopyOptions options{.linking = linking ? &*linking : nullptr};
+        const auto place = [&](const char* name) {
+            return into == Into::set_folder ? CopyPlace(dir / "set", name) : CopyPlace(dir / name);
+        };
         // Written during the first copy only: the second copy holds what it became.
         write_file(dir / "tree/once.log", "0123456789");
         write_file(dir / "once.log", "0123456789");
-        WritingReport once(in_made_folder ? dir / "tree/once.log" : dir / "once.log", 1);
-        copy_item(from, to, {}, once);
-        EXPECT_EQ(1, once.copied) << in_made_folder;
-        EXPECT_TRUE(once.failures.empty()) << in_made_folder;
-        EXPECT_EQ("012345678", read_file(in_made_folder ? dir / "made/once.log" : dir / "out/once.log"));
+        WritingReport once(alone ? dir / "once.log" : dir / "tree/once.log", 1);
+        copy_item(alone ? dir / "once.log" : dir / "tree", alone ? CopyPlace(dir / "out/once.log") : place("made"),
+                  options, once);
+        EXPECT_EQ(1, once.copied);
+        EXPECT_TRUE(once.failures.empty());
+        EXPECT_EQ("012345678", read_file(alone ? dir / "out/once.log" : place("made").path() / "once.log"));
 
         // Written during both: listed, and no torn copy stands in its place.
         write_file(dir / "busy/busy.log", "0123456789");
         write_file(dir / "busy.log", "0123456789");
         write_file(dir / "out/busy.log", "the earlier copy");
-        WritingReport always(in_made_folder ? dir / "busy/busy.log" : dir / "busy.log", 2);
-        copy_item(in_made_folder ? dir / "busy" : dir / "busy.log",
-                  in_made_folder ? dir / "made busy" : dir / "out/busy.log", {}, always);
-        EXPECT_EQ(0, always.copied) << in_made_folder;
-        ASSERT_EQ(1u, always.failures.size()) << in_made_folder;
+        WritingReport always(alone ? dir / "busy.log" : dir / "busy/busy.log", 2);
+        copy_item(alone ? dir / "busy.log" : dir / "busy", alone ? CopyPlace(dir / "out/busy.log") : place("made busy"),
+                  options, always);
+        EXPECT_EQ(0, always.copied);
+        ASSERT_EQ(1u, always.failures.size());
         EXPECT_EQ("changed while it was copied", always.failures[0].reason);
-        if (in_made_folder) {
-            EXPECT_TRUE(std::filesystem::is_empty(dir / "made busy"));
-        } else {
+        if (alone) {
             EXPECT_EQ("the earlier copy", read_file(dir / "out/busy.log"));
             EXPECT_TRUE(partial_files_of(dir / "out", "busy.log").empty());
+        } else {
+            EXPECT_TRUE(std::filesystem::is_empty(place("made busy").path()));
         }
     }
 }
