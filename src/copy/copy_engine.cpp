@@ -50,15 +50,18 @@ constexpr std::uint64_t BATCH_BYTES = 8 << 20;
 }
 
 // A destination folder of a tree copy, shared by the copies of its files that run at
-// once. written is what they have written there; names is held while a copy looks at its
-// name and claims what stands there, and while it puts its file in place, so that two
-// names of one file (on a case-insensitive system) never both write it.
+// once. On a drive that takes names differing only in letter case for one, two names of
+// one file must never both write it: written is what the copies have written there, and
+// names is held while a copy looks at its name and claims what stands there, and while it
+// puts its file in place. Elsewhere each name of the source is a name of its own here, and
+// neither is needed.
 struct TargetFolder {
-    explicit TargetFolder(std::unique_ptr<FolderChain> open, bool made_apart = false,
+    explicit TargetFolder(std::unique_ptr<FolderChain> open, bool names_fold = true, bool made = false,
                           platform::Unfinished while_written = platform::Unfinished::hidden)
-        : folder(std::move(open)), apart(made_apart), unfinished(while_written) {}
+        : folder(std::move(open)), folds(names_fold), apart(made && !names_fold), unfinished(while_written) {}
 
     std::unique_ptr<FolderChain> folder;  // open at the folder; never entered or left
+    const bool folds;
     std::mutex names;
     WrittenFiles written;
     // Made by this copy on a drive that tells names apart by letter case: no two files of
@@ -69,18 +72,23 @@ struct TargetFolder {
     platform::Unfinished unfinished;
 };
 
+// Holds the names of to where they fold.
+std::unique_lock<std::mutex> names_lock(TargetFolder& to) {
+    return to.folds ? std::unique_lock(to.names) : std::unique_lock<std::mutex>();
+}
+
 // What stands at to_name of to, claimed for this copy: a file that another copy into the
 // folder has written, or claimed, fails this one, and so does a folder or a link there:
 // what is in the way stays as it is.
 platform::Entry claim_name(TargetFolder& to, const Path& to_name) {
-    const std::lock_guard lock(to.names);
+    const auto lock = names_lock(to);
     const platform::Entry existing = to.folder->entry(to_name);
     if (existing.state == EntryState::link) throw_link("Will not replace the link", to.folder->path() / to_name);
     if (existing.state == EntryState::folder) {
         throw_os_error(std::make_error_code(std::errc::is_a_directory), "A folder stands where the file goes",
                        to.folder->path() / to_name);
     }
-    if (existing.state == EntryState::absent) return existing;
+    if (existing.state == EntryState::absent || !to.folds) return existing;
     if (to.written.holds(existing.id)) {
         throw_collision(to.folder->path() / to_name);
     }
@@ -88,10 +96,14 @@ platform::Entry claim_name(TargetFolder& to, const Path& to_name) {
     return existing;
 }
 
-// Renames the finished temporary file partial to to_name and gives what stands there now.
-// A name that was free when the copy began may have been taken since by another file of
-// this copy: that one stays.
+// Renames the finished temporary file partial to to_name. A name that was free when the
+// copy began may have been taken since by another file of this copy: that one stays.
+// Where names fold, gives what stands there now.
 std::optional<FileId> put_in_place(TargetFolder& to, const Path& partial, const Path& to_name, bool was_free) {
+    if (!to.folds) {
+        platform::replace_file(*to.folder, partial, to_name);
+        return std::nullopt;
+    }
     const std::lock_guard lock(to.names);
     if (was_free && to.written.holds(to.folder->entry(to_name).id)) {
         throw_collision(to.folder->path() / to_name);
@@ -176,7 +188,8 @@ FileInPlace copy_file_into_place(const FolderChain& from, const Path& name, Targ
         if (!created) continue;
         try {
             const std::optional<FileId> placed = put_in_place(to, partial, to_name, was_free);
-            if (control.told != nullptr) control.told->copy = placed;
+            // The copy's identity, unless the copy told it (it stays the same through the rename).
+            if (control.told != nullptr && !control.told->copy) control.told->copy = placed;
         } catch (...) {
             platform::remove_file_quietly(*to.folder, partial);
             throw;
@@ -470,10 +483,10 @@ private:
             // under their own names while they are written, and a killed backup's set is never
             // restored, listed as complete or linked from.
             const auto unfinished = linking_ != nullptr ? platform::Unfinished::seen : platform::Unfinished::hidden;
-            here_ = Here{folder.open_here(),
-                         std::make_shared<TargetFolder>(destination_->open_here(), on_path_.back().made && !fold_case_,
-                                                        unfinished),
-                         {}};
+            here_ = Here{
+                folder.open_here(),
+                std::make_shared<TargetFolder>(destination_->open_here(), fold_case_, on_path_.back().made, unfinished),
+                {}};
             if (linking_ != nullptr) {
                 here_->in_set = in_set_.text();
                 if (linking_->linking()) here_->previous = linking_->previous_folder(in_set_.path());

@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace vellmorn::platform {
@@ -172,21 +173,24 @@ std::size_t read_at(int fd, char* buffer, std::size_t size, off_t offset, const 
 // counts as different: replacing it says what is wrong.
 bool same_bytes(int a, int b, off_t size, const PathOnDemand& a_path, const PathOnDemand& b_path,
                 const CopyControl& control) {
-    constexpr std::size_t CHUNK = std::size_t{1} << 17;
-    std::vector<char> a_buffer(CHUNK);
-    std::vector<char> b_buffer(CHUNK);
-    for (off_t offset = 0; offset < size; offset += static_cast<off_t>(CHUNK)) {
+    constexpr off_t CHUNK = off_t{1} << 17;
+    // As large as a chunk or the file, and never filled before it is read into: filling two
+    // chunks for each small file took more time than comparing it.
+    const auto buffer_size = static_cast<std::size_t>(std::max<off_t>(std::min(size, CHUNK), 1));
+    const auto a_buffer = std::make_unique_for_overwrite<char[]>(buffer_size);
+    const auto b_buffer = std::make_unique_for_overwrite<char[]>(buffer_size);
+    for (off_t offset = 0; offset < size; offset += CHUNK) {
         control.check_cancel();
-        const auto wanted = static_cast<std::size_t>(std::min<off_t>(size - offset, CHUNK));
+        const auto wanted = static_cast<std::size_t>(std::min(size - offset, CHUNK));
         // A file that ended sooner than its size said changed meanwhile: a copy finds out.
-        if (read_at(a, a_buffer.data(), wanted, offset, a_path) != wanted) return false;
+        if (read_at(a, a_buffer.get(), wanted, offset, a_path) != wanted) return false;
         std::size_t b_got = 0;
         try {
-            b_got = read_at(b, b_buffer.data(), wanted, offset, b_path);
+            b_got = read_at(b, b_buffer.get(), wanted, offset, b_path);
         } catch (const OsError&) {
             return false;
         }
-        if (b_got != wanted || std::memcmp(a_buffer.data(), b_buffer.data(), wanted) != 0) return false;
+        if (b_got != wanted || std::memcmp(a_buffer.get(), b_buffer.get(), wanted) != 0) return false;
     }
     return true;
 }

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string_view>
 #include <vector>
@@ -394,19 +395,21 @@ bool keep_if_identical(const FolderChain& from, const Path& name, const FolderCh
         return false;
     }
     constexpr DWORD CHUNK = 1 << 17;
-    std::vector<char> a(CHUNK);
-    std::vector<char> b(CHUNK);
+    // Never filled before they are read into: filling two chunks for each small file takes
+    // more time than comparing it.
+    const auto a = std::make_unique_for_overwrite<char[]>(CHUNK);
+    const auto b = std::make_unique_for_overwrite<char[]>(CHUNK);
     for (;;) {
         control.check_cancel();
-        const DWORD a_got = read_full(in.get(), a.data(), CHUNK, src);
+        const DWORD a_got = read_full(in.get(), a.get(), CHUNK, src);
         // A destination that cannot be read counts as different: replacing it says what is wrong.
         DWORD b_got = 0;
         try {
-            b_got = read_full(existing.get(), b.data(), CHUNK, dst);
+            b_got = read_full(existing.get(), b.get(), CHUNK, dst);
         } catch (const OsError&) {
             return false;
         }
-        if (a_got != b_got || std::memcmp(a.data(), b.data(), a_got) != 0) return false;
+        if (a_got != b_got || std::memcmp(a.get(), b.get(), a_got) != 0) return false;
         if (a_got < CHUNK) break;
     }
 
