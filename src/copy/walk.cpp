@@ -9,10 +9,9 @@ namespace vellmorn {
 
 namespace {
 
-// A visited folder on the current path and the subfolders it still has to visit, the
-// next one last.
+// A visited folder on the current path: the subfolders it still has to visit, the next one
+// last. (Its identity is the chain's.)
 struct Level {
-    FileId id;
     std::vector<Path> subfolders;
 };
 
@@ -22,7 +21,7 @@ public:
         : chain_(chain), mode_(mode), excluded_(excluded), visitor_(visitor) {}
 
     void run() {
-        if (may_enter(chain_.id())) visit();
+        if (may_enter()) visit();
         while (!levels_.empty()) {
             Level& level = levels_.back();
             if (level.subfolders.empty()) {
@@ -44,7 +43,7 @@ public:
                 visitor_.unlistable_folder(chain_.path() / name);
                 continue;
             }
-            if (may_enter(chain_.id())) {
+            if (may_enter()) {
                 visit();
             } else {
                 chain_.leave();
@@ -53,9 +52,10 @@ public:
     }
 
 private:
-    bool may_enter(const FileId& id) const {
-        if (excluded_.holds_folder(id)) return false;
-        return std::none_of(levels_.begin(), levels_.end(), [&](const Level& level) { return level.id == id; });
+    // The folder the chain has just entered (or its top).
+    bool may_enter() const {
+        const FileId id = chain_.id();
+        return !excluded_.holds_folder(id) && !chain_.above(id);
     }
 
     // Lists the folder the chain is at; one that cannot be listed is left again at once.
@@ -67,14 +67,14 @@ private:
             return;
         }
         visitor_.enter_folder(chain_);
-        Level level{chain_.id(), {}};
+        Level level;
         for (auto& entry : *listing) {
             if (entry.online_only()) {
                 const std::string name = native_name_text(entry.name);
                 const bool skipped =
                     entry.kind == platform::EntryKind::folder
                         ? should_skip_dir_name(name, mode_)
-                        : should_skip_file_name(name, mode_) || excluded_.holds_file(level.id, entry.name);
+                        : should_skip_file_name(name, mode_) || excluded_.holds_file(chain_.id(), entry.name);
                 if (!skipped) visitor_.online_only(chain_, entry.name);
                 continue;
             }
@@ -93,7 +93,7 @@ private:
             case platform::EntryKind::file:
                 visitor_.file(chain_, entry.name,
                               !should_skip_file_name(native_name_text(entry.name), mode_) &&
-                                  !excluded_.holds_file(level.id, entry.name));
+                                  !excluded_.holds_file(chain_.id(), entry.name));
                 break;
             }
         }

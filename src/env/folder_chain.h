@@ -102,6 +102,9 @@ public:
     std::optional<std::vector<FolderEntry>> list() const;
 
     FileId id() const;
+    // Whether a folder above the current one, up to the top, has the identity id: the
+    // current folder is then one of them again (a bind mount's loop).
+    bool above(const FileId& id) const;
 
     // What stands at name in the current folder, without following a link: one look.
     Entry entry(const Path& name) const;

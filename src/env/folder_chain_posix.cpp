@@ -78,8 +78,8 @@ void check_plain(const Path& name, const Folder& folder) {
 
 struct FolderChain::Handles {
     struct Level {
-        int fd;  // -1 while closed to save handles
         FileId id;
+        int fd;  // -1 while closed to save handles
         // Whether its position may have moved from the start: listed, or shared with a chain
         // opened from it.
         bool read = false;
@@ -106,7 +106,7 @@ FolderChain::FolderChain(const Path& top, bool create) : handles_(std::make_uniq
     if (create) ensure_folder(top);
     const int fd = open(top.c_str(), FOLDER_FLAGS);
     if (fd < 0) throw_last_os_error("Could not open folder", top);
-    handles_->levels.push_back({fd, FileId{}});
+    handles_->levels.push_back({FileId{}, fd});
     handles_->levels.back().id = id_of_fd(fd, top);
 }
 
@@ -120,7 +120,7 @@ std::unique_ptr<FolderChain> FolderChain::open_here() const {
     if (fd < 0) throw_last_os_error("Could not open folder", path_.path());
     auto handles = std::make_unique<Handles>();
     // A duplicate shares its position with this chain's handle.
-    handles->levels.push_back({fd, id(), true});
+    handles->levels.push_back({id(), fd, true});
     handles_->levels.back().read = true;
     return std::unique_ptr<FolderChain>(new FolderChain(std::move(handles), path_.as_top()));
 }
@@ -149,7 +149,7 @@ bool FolderChain::enter(const Path& name, bool create) {
     }
     const FileId id = id_of_stat(opened);
     auto& levels = handles_->levels;
-    levels.push_back({fd, id});
+    levels.push_back({id, fd});
     // Keeps the top and the folders nearest the current one open.
     if (levels.size() > OPEN_FOLDERS + 1) {
         Handles::Level& far = levels[levels.size() - OPEN_FOLDERS - 1];
@@ -223,6 +223,11 @@ std::optional<std::vector<FolderEntry>> FolderChain::list() const {
 }
 
 FileId FolderChain::id() const { return handles_->levels.back().id; }
+
+bool FolderChain::above(const FileId& id) const {
+    const auto& levels = handles_->levels;
+    return std::any_of(levels.begin(), levels.end() - 1, [&](const Handles::Level& level) { return level.id == id; });
+}
 
 Entry FolderChain::entry(const Path& name) const {
     struct stat info {};

@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -254,6 +255,11 @@ std::optional<std::vector<FolderEntry>> FolderChain::list() const {
 }
 
 FileId FolderChain::id() const { return handles_->levels.back().id; }
+
+bool FolderChain::above(const FileId& id) const {
+    const auto& levels = handles_->levels;
+    return std::any_of(levels.begin(), levels.end() - 1, [&](const Handles::Level& level) { return level.id == id; });
+}
 
 Entry FolderChain::entry(const Path& name) const {
     const Path shown = path_ / name;
