@@ -304,7 +304,17 @@ bool can_name_unnamed_files() {
 }
 
 // Gives the unnamed file open as out the name temp in folder; false when temp is taken.
+// Through the descriptor alone where the system lets the file's opener do that (Linux 6.10
+// on; before, only with CAP_DAC_READ_SEARCH): a look-up through /proc for every file costs
+// more than the rest of the naming.
 bool name_unnamed_file(const FileDescriptor& out, int folder, const Path& temp, const PathOnDemand& dst) {
+    static std::atomic<bool> by_descriptor{true};
+    if (by_descriptor.load(std::memory_order_relaxed)) {
+        if (linkat(out.get(), "", folder, temp.c_str(), AT_EMPTY_PATH) == 0) return true;
+        if (errno == EEXIST) return false;
+        // Refused is ENOENT; any other failure is met again through /proc, and said there.
+        if (errno == ENOENT) by_descriptor.store(false, std::memory_order_relaxed);
+    }
     const std::string self = "/proc/self/fd/" + std::to_string(out.get());
     if (linkat(AT_FDCWD, self.c_str(), folder, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
     if (errno == EEXIST) return false;
