@@ -117,8 +117,10 @@ std::optional<FileId> put_in_place(TargetFolder& to, const Path& partial, const 
 // Counts the bytes of one file's copy (or comparison) on their way to the copy's observer.
 class FileBytes final : public CopyObserver {
 public:
-    explicit FileBytes(const CopyControl& control)
-        : next_(control.observer), control_{control.cancel, this, control.ownership, control.decrypt, control.told} {}
+    // The copy's control as it is, but for the bytes, which pass through here.
+    explicit FileBytes(const CopyControl& control) : next_(control.observer), control_(control) {
+        control_.observer = this;
+    }
 
     void bytes_copied(std::uint64_t bytes) override {
         total_ += bytes;
