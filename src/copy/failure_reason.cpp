@@ -43,7 +43,9 @@ std::string failure_reason(const std::exception& error) {
     if (code == name_collision_error()) return NAME_COLLISION_REASON;
     if (code == folder_name_collision_error()) return FOLDER_NAME_COLLISION_REASON;
     if (code == platform::link_error()) return "a link; not followed";
+    if (code == another_mount_error()) return "another drive is mounted here; not removed";
     if (code == not_an_ordinary_file_error()) return "not an ordinary file (a pipe, device, socket or folder)";
+    if (code == oversized_file_error()) return "too large for what it should hold";
     if (code == changed_while_copied_error()) return CHANGED_WHILE_COPIED_REASON;
     if (code == online_only_error()) return ONLINE_ONLY_REASON;
     if (code == too_large_for_volume_error()) return TOO_LARGE_FOR_FAT32_REASON;

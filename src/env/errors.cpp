@@ -10,6 +10,18 @@ public:
     std::string message(int) const override { return "Not an ordinary file (a pipe, device, socket or folder)"; }
 };
 
+class SizeCategory final : public std::error_category {
+public:
+    const char* name() const noexcept override { return "size"; }
+    std::string message(int) const override { return "The file is too large for what it should hold"; }
+};
+
+class MountCategory final : public std::error_category {
+public:
+    const char* name() const noexcept override { return "mount"; }
+    std::string message(int) const override { return "Another drive is mounted here"; }
+};
+
 class NameCategory final : public std::error_category {
 public:
     const char* name() const noexcept override { return "name"; }
@@ -56,6 +68,16 @@ std::error_code cannot_stay_encrypted_error() { return {RefusalCategory::ENCRYPT
 
 std::error_code not_an_ordinary_file_error() {
     static const EntryKindCategory category;
+    return {1, category};
+}
+
+std::error_code oversized_file_error() {
+    static const SizeCategory category;
+    return {1, category};
+}
+
+std::error_code another_mount_error() {
+    static const MountCategory category;
     return {1, category};
 }
 

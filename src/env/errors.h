@@ -64,6 +64,16 @@ bool is_in_use(std::error_code code);
 // taken for it.
 std::error_code not_an_ordinary_file_error();
 
+// The error of a file larger than what it should hold (settings, a set's manifest or its
+// record): what stands there is read no further, so that a huge file or an endless one in
+// its place costs neither the time nor the memory to read it.
+std::error_code oversized_file_error();
+
+// The error of a folder that another drive is mounted on (on Linux also a folder from
+// elsewhere, bind-mounted), met inside a folder tree being removed: what is there belongs to
+// that drive and stays. Its own code, as the system's (EBUSY) would say the folder is in use.
+std::error_code another_mount_error();
+
 // The error of a name that the file system of the folder cannot hold: on a FAT or exFAT
 // drive "what?.txt" or "a:b". On Windows the system's ERROR_INVALID_NAME says the same.
 std::error_code name_not_allowed_error();

@@ -15,9 +15,10 @@ bool is_errno(std::error_code code) {
 
 OsError::OsError(std::error_code code, std::string_view action, const Path& path)
     : std::system_error(code),
-      // strerror's words come with their number, which is how they are looked up here.
-      message_(std::string(action) + ": " + os_message(code) + " (error " + std::to_string(code.value()) +
-               "): " + path_text(path)),
+      // strerror's words come with their number, which is how they are looked up here. The
+      // program's own errors have none to look up: theirs would read as an errno value.
+      message_(std::string(action) + ": " + os_message(code) +
+               (is_errno(code) ? " (error " + std::to_string(code.value()) + ")" : "") + ": " + path_text(path)),
       path_(path) {}
 
 std::error_code last_os_error() { return {errno, std::generic_category()}; }

@@ -105,6 +105,11 @@ public:
     // Whether a folder above the current one, up to the top, has the identity id: the
     // current folder is then one of them again (a bind mount's loop).
     bool above(const FileId& id) const;
+    // Whether the current folder lies on the mount the top lies on, so that a removal stays
+    // off another drive mounted below the top: on Linux the same device and, where the kernel
+    // tells one (5.8 on), the same mount (a folder bind-mounted from the same file system has
+    // the device but a mount of its own); on Windows the same volume serial.
+    bool on_top_mount() const;
 
     // What stands at name in the current folder, without following a link: one look.
     Entry entry(const Path& name) const;
@@ -191,7 +196,9 @@ void remove_file_quietly(const FolderChain& folder, const Path& name);
 
 // Removes the entry name of folder: a file, a link (never what it leads to) or an empty
 // folder. On Windows a read-only file loses its mark first, and gets it back when it stays.
-// Raises OsError with the system's error.
+// Raises OsError with the system's error; with another_mount_error() for what another drive
+// or a file from elsewhere is mounted on, and with link_error() for a Unix link under Wine,
+// which removes what such a link leads to and leaves the link.
 void remove_entry(const FolderChain& folder, const Path& name);
 
 // Whether the file system of folder takes names that differ only in letter case for one
@@ -237,5 +244,22 @@ std::error_code link_file(const FolderChain& from, const Path& name, const Folde
 // Whether a link failed because the drive or the pair of folders takes none at all (no
 // hard links on the file system, another volume): every other link there would fail too.
 bool links_unsupported(std::error_code code);
+
+// Why a set's files take no new name in another folder of the same drive.
+enum class LinkRefusal {
+    // The drive or the pair of folders takes no link at all (links_unsupported).
+    drive_cannot_link,
+    // The system refuses to link a file another account owns: Linux's protected hard links
+    // (fs.protected_hardlinks) for a file the caller neither owns nor may read and write,
+    // on Windows a file whose attributes this account may not write.
+    other_account,
+};
+
+// Why the link of the file name of from into to failed with code, when no other file of
+// from's kind would link either; nullopt for a failure of that file alone (a file at the
+// most names it may have). May make and remove a file of its own in to, to see whether
+// the drive links the caller's own files.
+std::optional<LinkRefusal> link_refusal(std::error_code code, const FolderChain& from, const Path& name,
+                                        const FolderChain& to);
 
 }  // namespace vellmorn::platform

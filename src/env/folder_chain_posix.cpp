@@ -8,7 +8,9 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -229,6 +231,33 @@ bool FolderChain::above(const FileId& id) const {
     return std::any_of(levels.begin(), levels.end() - 1, [&](const Handles::Level& level) { return level.id == id; });
 }
 
+namespace {
+
+// The mount the entry name of the folder open as dir lies on ("" for the folder itself);
+// nullopt where the kernel tells none (before Linux 5.8).
+std::optional<std::uint64_t> mount_of(int dir, const char* name) {
+    struct statx info {};
+    const int flags = AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC | (*name == '\0' ? AT_EMPTY_PATH : 0);
+    if (statx(dir, name, flags, STATX_MNT_ID, &info) != 0 || (info.stx_mask & STATX_MNT_ID) == 0) return std::nullopt;
+    return info.stx_mnt_id;
+}
+
+// Whether the mounts of two open folders, or of a folder and an entry in it, differ. Where
+// the kernel tells no mount, only another device counts.
+bool other_mount(dev_t device, std::optional<std::uint64_t> mount, dev_t other_device,
+                 std::optional<std::uint64_t> other) {
+    return device != other_device || (mount && other && *mount != *other);
+}
+
+}  // namespace
+
+bool FolderChain::on_top_mount() const {
+    const Handles::Level& top = handles_->levels.front();  // never closed
+    const Handles::Level& here = handles_->levels.back();
+    return !other_mount(static_cast<dev_t>(top.id.volume), mount_of(top.fd, ""), static_cast<dev_t>(here.id.volume),
+                        mount_of(here.fd, ""));
+}
+
 Entry FolderChain::entry(const Path& name) const {
     struct stat info {};
     if (fstatat(handles_->current(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -415,7 +444,15 @@ void remove_entry(const FolderChain& folder, const Path& name) {
     // A link is never a folder here: it goes as a file, whatever it leads to.
     const bool is_folder = fstatat(fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
     if (unlinkat(fd, name.c_str(), is_folder ? AT_REMOVEDIR : 0) != 0) {
-        throw_last_os_error(is_folder ? "Could not remove folder" : "Could not remove file", folder.path() / name);
+        const int error = errno;
+        // What another drive or a file from elsewhere is mounted on answers EBUSY, as if in use.
+        struct stat here {};
+        if (error == EBUSY && fstat(fd, &here) == 0 && fstatat(fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            other_mount(here.st_dev, mount_of(fd, ""), info.st_dev, mount_of(fd, name.c_str()))) {
+            throw_os_error(another_mount_error(), "Will not remove what is mounted on", folder.path() / name);
+        }
+        throw_os_error({error, std::generic_category()},
+                       is_folder ? "Could not remove folder" : "Could not remove file", folder.path() / name);
     }
 }
 
@@ -461,6 +498,62 @@ bool links_unsupported(std::error_code code) {
     // vfat and exFAT answer EPERM, some shares EOPNOTSUPP or ENOSYS; another volume EXDEV.
     const int error = code.value();
     return error == EPERM || error == EXDEV || error == EOPNOTSUPP || error == ENOTSUP || error == ENOSYS;
+}
+
+namespace {
+
+// Whether the caller may link any file, as the owner of every file may (CAP_FOWNER).
+bool may_link_any_file() {
+    __user_cap_header_struct header{.version = _LINUX_CAPABILITY_VERSION_3, .pid = 0};
+    std::array<__user_cap_data_struct, _LINUX_CAPABILITY_U32S_3> data{};
+    if (syscall(SYS_capget, &header, data.data()) != 0) return false;
+    return (data[CAP_TO_INDEX(CAP_FOWNER)].effective & CAP_TO_MASK(CAP_FOWNER)) != 0;
+}
+
+// Whether protected hard links keep the caller from linking the file name of folder: it is
+// another account's, the caller may not act as its owner, and it is no regular file the
+// caller may read and write (or one that runs as its owner or group).
+bool protected_from_linking(const FolderChain& folder, const Path& name) {
+    struct stat info {};
+    const int fd = folder.handles().current();
+    if (fstatat(fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (info.st_uid == geteuid() || may_link_any_file()) return false;
+    const bool runs_as_owner =
+        (info.st_mode & S_ISUID) != 0 || (info.st_mode & (S_ISGID | S_IXGRP)) == (S_ISGID | S_IXGRP);
+    return !S_ISREG(info.st_mode) || runs_as_owner ||
+           faccessat(fd, name.c_str(), R_OK | W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0;
+}
+
+// Whether the drive of folder gives a file of the caller's own a second name: an empty file
+// made there, linked, and removed again with its link.
+bool links_own_files(const FolderChain& folder) {
+    const int fd = folder.handles().current();
+    // Unique to this process and call.
+    static std::atomic<unsigned> probes{0};
+    const std::string name =
+        ".vellmorn-link-probe-" + std::to_string(getpid()) + "-" + std::to_string(probes.fetch_add(1));
+    const std::string second = name + "-linked";
+    const int probe = openat(fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, S_IRUSR);
+    if (probe < 0) return false;
+    ::close(probe);
+    const bool linked = linkat(fd, name.c_str(), fd, second.c_str(), 0) == 0;
+    if (linked) unlinkat(fd, second.c_str(), 0);
+    unlinkat(fd, name.c_str(), 0);
+    return linked;
+}
+
+}  // namespace
+
+std::optional<LinkRefusal> link_refusal(std::error_code code, const FolderChain& from, const Path& name,
+                                        const FolderChain& to) {
+    if (!links_unsupported(code)) return std::nullopt;
+    // vfat and exFAT answer EPERM, and so do protected hard links, before the file system
+    // is asked. Both folders are on one mount (another answers EXDEV first), so a file of
+    // the caller's own that links there tells that the drive keeps links.
+    if (code.value() == EPERM && protected_from_linking(from, name) && links_own_files(to)) {
+        return LinkRefusal::other_account;
+    }
+    return LinkRefusal::drive_cannot_link;
 }
 
 }  // namespace vellmorn::platform

@@ -41,9 +41,11 @@ constexpr DWORD FOLDER_SHARING = FILE_SHARE_READ | FILE_SHARE_WRITE;
 constexpr DWORD FOLDER_ACCESS = FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
 
 // Symbolic links and junctions (reparse points that name another place) are links; other
-// reparse points (cloud files, deduplicated files) hold the data themselves.
+// reparse points (cloud files, deduplicated files) hold the data themselves. Windows gives
+// every reparse point a tag; Wine lists a Unix symbolic link to a folder, and a folder that
+// another Unix file system is mounted on, as a reparse point without one: neither is entered.
 bool is_link_tag(DWORD attributes, DWORD tag) {
-    return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && IsReparseTagNameSurrogate(tag);
+    return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && (tag == 0 || IsReparseTagNameSurrogate(tag));
 }
 
 // Attributes and reparse tag of an open handle.
@@ -65,6 +67,37 @@ std::wstring joined(const std::wstring& folder, const Path& name) {
     std::wstring path = folder;
     if (path.empty() || path.back() != L'\\') path.push_back(L'\\');
     return path + name.native();
+}
+
+// The path of what handle is open on, without its drive, as the system names it; nullopt
+// where the file system tells none.
+std::optional<std::wstring> name_of(HANDLE handle) {
+    std::vector<std::byte> buffer(sizeof(FILE_NAME_INFO) + MAX_PATH * sizeof(wchar_t));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        auto* info = reinterpret_cast<FILE_NAME_INFO*>(buffer.data());
+        if (GetFileInformationByHandleEx(handle, FileNameInfo, info, static_cast<DWORD>(buffer.size()))) {
+            return std::wstring(info->FileName, info->FileNameLength / sizeof(wchar_t));
+        }
+        if (GetLastError() != ERROR_MORE_DATA) break;
+        // A buffer too short for the name is told its length.
+        buffer.resize(sizeof(FILE_NAME_INFO) + info->FileNameLength);
+    }
+    return std::nullopt;
+}
+
+// Whether the entry name of the folder open as folder, itself open as entry, is another
+// place than that name. Wine shows a Unix symbolic link as what it leads to, to every call
+// on an open handle, even one opened as a reparse point: its attributes, identity and
+// reparse data (none) are the target's, and deleting it, by name or by handle, deletes the
+// target and leaves the link. Only the handle's name tells: the target's path, where Windows
+// gives the path the entry was opened by.
+bool leads_elsewhere(HANDLE folder, HANDLE entry, const Path& name) {
+    const std::optional<std::wstring> here = name_of(folder);
+    const std::optional<std::wstring> there = name_of(entry);
+    if (!here || !there) return false;
+    const std::wstring own = joined(*here, name);
+    return CompareStringOrdinal(there->c_str(), static_cast<int>(there->size()), own.c_str(),
+                                static_cast<int>(own.size()), TRUE) != CSTR_EQUAL;
 }
 
 // What the listing alone tells of an entry that must not be opened.
@@ -261,9 +294,14 @@ bool FolderChain::above(const FileId& id) const {
     return std::any_of(levels.begin(), levels.end() - 1, [&](const Handles::Level& level) { return level.id == id; });
 }
 
+bool FolderChain::on_top_mount() const {
+    return handles_->levels.back().id.volume == handles_->levels.front().id.volume;
+}
+
 Entry FolderChain::entry(const Path& name) const {
     const Path shown = path_ / name;
-    const Handle handle(CreateFileW(handles_->child(name).c_str(), FILE_READ_ATTRIBUTES,
+    const std::wstring child = handles_->child(name);
+    const Handle handle(CreateFileW(child.c_str(), FILE_READ_ATTRIBUTES,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!handle.valid()) {
@@ -272,10 +310,20 @@ Entry FolderChain::entry(const Path& name) const {
         throw_os_error(windows_error(error), "Could not read", shown);
     }
     const FILE_ATTRIBUTE_TAG_INFO info = tag_info(handle.get(), shown);
-    const EntryState state = is_link_tag(info.FileAttributes, info.ReparseTag)        ? EntryState::link
-                             : (info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryState::folder
-                             : (info.FileAttributes & FILE_ATTRIBUTE_DEVICE) != 0    ? EntryState::other
-                                                                                     : EntryState::file;
+    EntryState state = is_link_tag(info.FileAttributes, info.ReparseTag)       ? EntryState::link
+                       : (info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryState::folder
+                       : (info.FileAttributes & FILE_ATTRIBUTE_DEVICE) != 0    ? EntryState::other
+                                                                               : EntryState::file;
+    // Under Wine a Unix link to a folder (or a folder another file system is mounted on)
+    // carries the reparse-point mark by name only, never on its handle; a link is the one
+    // whose handle names another place.
+    if (state == EntryState::folder && (info.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+        const DWORD by_name = GetFileAttributesW(child.c_str());
+        if (by_name != INVALID_FILE_ATTRIBUTES && (by_name & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+            leads_elsewhere(handles_->levels.back().handle, handle.get(), name)) {
+            state = EntryState::link;
+        }
+    }
     return {state, identity_of(handle.get(), shown)};
 }
 
@@ -557,6 +605,30 @@ void remove_file_quietly(const FolderChain& folder, const Path& name) {
     DeleteFileW(path.c_str());
 }
 
+namespace {
+
+// Raises OsError when the entry at path (name in folder) must stay: under Wine a Unix link,
+// whose removal would remove what it leads to instead, and a folder on another volume than
+// folder (under Wine one that another Unix file system is mounted on).
+void check_removable(const FolderChain& folder, const Path& name, const std::wstring& path, bool is_folder,
+                     const Path& shown) {
+    const Handle entry(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    // What cannot be opened is left to the removal, which says why it fails.
+    if (!entry.valid()) return;
+    if (leads_elsewhere(folder.handles().levels.back().handle, entry.get(), name)) {
+        throw_os_error(link_error(), "Will not remove through the link", shown);
+    }
+    if (!is_folder) return;
+    const std::optional<FileId> id = id_of_handle(entry.get());
+    if (id && id->volume != folder.id().volume) {
+        throw_os_error(another_mount_error(), "Will not remove what is mounted on", shown);
+    }
+}
+
+}  // namespace
+
 void remove_entry(const FolderChain& folder, const Path& name) {
     const Path shown = folder.path() / name;
     check_plain(name, folder.path());
@@ -566,6 +638,7 @@ void remove_entry(const FolderChain& folder, const Path& name) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) throw_last_os_error("Could not remove", shown);
     const bool is_folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    check_removable(folder, name, path, is_folder, shown);
     const bool read_only = !is_folder && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
     constexpr DWORD SETTABLE = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED |
                                FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM |
@@ -615,6 +688,17 @@ bool links_unsupported(std::error_code code) {
     const auto error = static_cast<DWORD>(code.value());
     return error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED || error == ERROR_NOT_SAME_DEVICE ||
            error == ERROR_INVALID_PARAMETER;
+}
+
+std::optional<LinkRefusal> link_refusal(std::error_code code, const FolderChain&, const Path&, const FolderChain&) {
+    if (links_unsupported(code)) return LinkRefusal::drive_cannot_link;
+    // A drive without links answers otherwise (above): a link is denied for want of the
+    // right to write the file's attributes, which a file another account made there need
+    // not give this one.
+    if (code.category() == std::system_category() && code.value() == ERROR_ACCESS_DENIED) {
+        return LinkRefusal::other_account;
+    }
+    return std::nullopt;
 }
 
 }  // namespace vellmorn::platform

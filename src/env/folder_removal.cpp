@@ -30,6 +30,15 @@ bool empty_folder(platform::FolderChain& chain, RemovalWatch& watch) {
                 emptied = false;
                 continue;
             }
+            // What is mounted here belongs to another drive (or, bind-mounted, to a folder
+            // elsewhere): nothing of it is removed, and the folder stays with it.
+            if (!chain.on_top_mount()) {
+                const Path mounted = chain.path();
+                chain.leave();
+                watch.not_removed(OsError(another_mount_error(), "Will not remove what is mounted on", mounted), true);
+                emptied = false;
+                continue;
+            }
             const bool inner_emptied = empty_folder(chain, watch);
             // Raises when the folder above is no longer the one entered from: nothing more
             // is removed then.

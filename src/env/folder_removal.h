@@ -23,8 +23,10 @@ protected:
 };
 
 // Removes folder and all it holds, deepest first, working from open folders: never
-// through a link (a link is removed, not what it leads to). Read-only files go as well.
-// Goes on past what cannot be removed and tells watch; true when folder is gone.
+// through a link (a link is removed, not what it leads to), and never into a folder on
+// another mount than folder's (another drive, or a folder bind-mounted from elsewhere),
+// which stays untouched and goes to watch with another_mount_error(). Read-only files go as
+// well. Goes on past what cannot be removed and tells watch; true when folder is gone.
 // Raises what watch raises.
 bool remove_folder_tree(const Path& folder, RemovalWatch& watch);
 

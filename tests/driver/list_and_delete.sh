@@ -3,7 +3,8 @@
 # file with a name in each (the second backup linked it), a set a killed backup left, a
 # damaged manifest and a folder that is no set: each set's line and what only it uses; the
 # older linked set deleted and the newer one whole; a folder that is no set refused; a
-# backup with --full links nothing.
+# backup with --full links nothing; a set's link to a folder outside deleted without what it
+# leads to, and a folder mounted in a set left whole.
 # Usage: list_and_delete.sh VELLMORN_RUN WORK_DIR
 set -eu
 driver="$1"
@@ -82,3 +83,34 @@ grep -q '"text":"Profile backup completed.\\n\\nCopied 2 files (17 bytes) in ' "
     fail "--full: $(grep Finished "$work/full.jsonl")"
 [ -z "$(find "$work/full" -type f -links +1)" ] || fail "--full linked $(find "$work/full" -type f -links +1)"
 echo "backup-profile --full: every file copied"
+
+# A link in a set to a folder outside goes, not what it leads to. As root, where mounting
+# works, a folder from outside bound in the set stays whole and is named, and the rest goes.
+"$driver" backup-profile --root "$work/linked" --profile "$profile" > /dev/null
+linked=$(find "$work/linked" -mindepth 1 -maxdepth 1 -type d)
+mkdir -p "$work/outside"
+printf 'precious' > "$work/outside/precious.txt"
+ln -s "$work/outside" "$linked/$documents/planted"
+mounted=""
+mkdir "$linked/$documents/mounted"
+if [ "$(id -u)" -eq 0 ] && mount --bind "$work/outside" "$linked/$documents/mounted" 2>/dev/null; then
+    mounted="$linked/$documents/mounted"
+    trap 'umount "$mounted"' EXIT
+fi
+status=0
+"$driver" delete --set "$linked" > "$work/linked.jsonl" || status=$?
+if [ -n "$mounted" ]; then
+    [ "$status" -eq 1 ] || fail "deleting a set with a mount in it exited $status"
+    grep -qF "\"details\":\"Could not be deleted: another drive is mounted here; not removed (1):\\n$mounted\"" \
+        "$work/linked.jsonl" || fail "the mount is not named: $(grep Finished "$work/linked.jsonl")"
+    [ "$(find "$linked" -type f)" = "$mounted/precious.txt" ] ||
+        fail "not only the mount stayed: $(find "$linked")"
+    umount "$mounted"
+    trap - EXIT
+    echo "delete: a folder mounted in the set stays whole and is named, the rest goes"
+else
+    [ "$status" -eq 0 ] || fail "deleting a set with a link in it exited $status: $(cat "$work/linked.jsonl")"
+    [ ! -e "$linked" ] || fail "the set with a link in it is still there"
+fi
+[ "$(cat "$work/outside/precious.txt")" = precious ] || fail "what the link leads to was touched"
+echo "delete: a link in the set went, what it leads to stays"

@@ -1,5 +1,6 @@
 #include "env/errors.h"
 
+#include "copy/failure_reason.h"
 #include "env/environment.h"
 #include "env/folder_listing.h"
 #include "support/system_words.h"
@@ -88,6 +89,28 @@ TEST(OsErrorText, AnErrnoValueReadsAsTheSystemsOwnError) {
 #endif
 }
 
+// The program's own errors read in its own words, with no number: on POSIX one would read
+// as an errno value (1, EPERM) that says something else. A job's details give the short
+// reason.
+TEST(OsErrorText, TheProgramsOwnErrorsReadInItsOwnWordsWithoutANumber) {
+    struct Case {
+        std::error_code code;
+        const char* words;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {oversized_file_error(), "The file is too large for what it should hold", "too large for what it should hold"},
+        {not_an_ordinary_file_error(), "Not an ordinary file (a pipe, device, socket or folder)",
+         "not an ordinary file (a pipe, device, socket or folder)"},
+        {another_mount_error(), "Another drive is mounted here", "another drive is mounted here; not removed"},
+    };
+    for (const Case& c : cases) {
+        const OsError error(c.code, "Could not read file", path_from_text("backup_manifest.json"));
+        EXPECT_EQ(std::string("Could not read file: ") + c.words + ": backup_manifest.json", error.what());
+        EXPECT_EQ(c.reason, failure_reason(error));
+    }
+}
+
 TEST(OsErrorText, RealFailuresReadInTheSystemsOwnWords) {
     testing::TempDir dir;
     testing::write_file(dir / "file", "not a folder");
@@ -131,6 +154,17 @@ TEST(OsErrorText, RealFailuresReadInTheSystemsOwnWords) {
             EXPECT_EQ(c.system_code, os_error_number(error.code())) << c.what;
         }
     }
+}
+
+// A folder another drive is mounted on is no folder in use, though Linux answers EBUSY for
+// it: its own error, which no system code matches.
+TEST(AnotherMount, IsNoFolderInUse) {
+    const std::error_code code = another_mount_error();
+    EXPECT_EQ(code, another_mount_error());
+    EXPECT_NE(code, std::error_code(EBUSY, std::generic_category()));
+    EXPECT_NE(code, std::error_code(1, std::generic_category()));
+    EXPECT_FALSE(is_in_use(code));
+    EXPECT_FALSE(is_access_denied(code));
 }
 
 TEST(NameTaken, TheSystemsCodesForANameInUse) {

@@ -1,5 +1,6 @@
-// Deleting backup sets: only the set's folder goes, never what a link in it leads to; files
-// hard-linked into a newer set stay there; what cannot be deleted is listed and the rest goes.
+// Deleting backup sets: only the set's folder goes, never what a link in it leads to nor
+// what is mounted in it; files hard-linked into a newer set stay there; what cannot be
+// deleted is listed and the rest goes.
 
 #include "copy/set_linking.h"
 #include "jobs/set_deletion.h"
@@ -16,11 +17,18 @@
 #include <gtest/gtest.h>
 
 #ifdef _WIN32
+#include "env/listing_seam.h"
 #include "support/junction.h"
 
 #include <windows.h>
 #else
 #include "support/unprivileged.h"
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #endif
 
 namespace vellmorn {
@@ -160,6 +168,99 @@ TEST_F(SetDeletion, WhatCannotBeDeletedIsListedAndTheRestGoes) {
     EXPECT_EQ(std::vector<std::string>{"Profiles/alice/ProfileFolders/Documents/Projects/open.docx"},
               testing::files_under(set));
 }
+
+#ifndef _WIN32
+// A mount made for one test, gone again when the test ends, however it ends.
+class Mount {
+public:
+    // source bound on target, or a tmpfs drive of its own when source is empty; error tells
+    // why it could not be mounted.
+    Mount(const Path& source, const Path& target) : target_(target) {
+        const int made = source.empty() ? mount("vellmorn-test", target.c_str(), "tmpfs", 0, "size=1m")
+                                        : mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr);
+        if (made != 0) error = std::strerror(errno);
+    }
+    ~Mount() {
+        if (error.empty()) umount2(target_.c_str(), MNT_DETACH);
+    }
+    Mount(const Mount&) = delete;
+    Mount& operator=(const Mount&) = delete;
+
+    std::string error;
+
+private:
+    Path target_;
+};
+
+// What another drive, or a folder or file from elsewhere, mounted in a set holds stays as
+// it is: the removal does not go into it, names it with why, and deletes the rest.
+TEST_F(SetDeletion, WhatIsMountedInTheSetStaysWholeAndTheRestGoes) {
+    if (geteuid() != 0) GTEST_SKIP() << "mounting needs root";
+    struct Case {
+        const char* set;
+        std::string source;  // relative to dir; empty for a tmpfs drive
+        bool file;
+    };
+    const Case cases[] = {
+        // A folder from elsewhere on the same file system: the same device, another mount.
+        {"profile_backup_2025-03-07_14-05-09", "elsewhere", false},
+        {"profile_backup_2025-03-08_14-05-09", "", false},
+        {"profile_backup_2025-03-09_14-05-09", "elsewhere/kept.txt", true},
+    };
+    write_file(dir / "elsewhere/kept.txt", "kept");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.set);
+        const Path set = make_set(c.set);
+        const Path target = set / "Profiles/alice/ProfileFolders/Documents/mounted";
+        if (c.file) {
+            write_file(target, "");
+        } else {
+            fs::create_directories(target);
+        }
+        const Mount mounted(c.source.empty() ? Path() : dir / c.source, target);
+        if (!mounted.error.empty()) GTEST_SKIP() << "cannot mount here: " << mounted.error;
+        if (c.source.empty()) write_file(target / "kept.txt", "kept");
+
+        ASSERT_TRUE(delete_sets({set}));
+        const testing::RecordedEvent warning = events.last("warning");
+        EXPECT_NE(std::string::npos, warning.text.find(std::string(c.set) + " could not be deleted completely."))
+            << warning.text;
+        EXPECT_EQ("Could not be deleted: another drive is mounted here; not removed (1):\n" + path_text(target),
+                  warning.details);
+        const std::string kept = c.file ? "Profiles/alice/ProfileFolders/Documents/mounted"
+                                        : "Profiles/alice/ProfileFolders/Documents/mounted/kept.txt";
+        EXPECT_EQ(std::vector<std::string>{kept}, testing::files_under(set));
+        EXPECT_EQ("kept", read_file(set / kept));
+    }
+    EXPECT_EQ("kept", read_file(dir / "elsewhere/kept.txt"));
+    EXPECT_EQ(std::vector<std::string>{"kept.txt"}, testing::files_under(dir / "elsewhere"));
+}
+#endif
+
+#ifdef _WIN32
+class ListingAdditions {
+public:
+    ListingAdditions() { platform::clear_listing_additions(); }
+    ~ListingAdditions() { platform::clear_listing_additions(); }
+    ListingAdditions(const ListingAdditions&) = delete;
+    ListingAdditions& operator=(const ListingAdditions&) = delete;
+};
+
+// Wine lists a Unix link to a folder, and a folder another Unix drive is mounted on, as a
+// reparse point without a tag, which Windows never lists: the deletion does not go into such
+// a folder (here a plain one listed so), and what it holds stays.
+TEST_F(SetDeletion, AFolderListedAsAReparsePointWithoutATagIsNotEntered) {
+    const ListingAdditions additions;
+    const Path set = make_set("profile_backup_2025-03-07_14-05-09");
+    write_file(set / "Profiles/alice/ProfileFolders/Documents/planted/inside.txt", "inside");
+    platform::add_to_listing(Path(L"planted"), {FILE_ATTRIBUTE_REPARSE_POINT, 0});
+    ASSERT_TRUE(delete_sets({set}));
+    EXPECT_NE(std::string::npos,
+              events.last("warning").text.find("profile_backup_2025-03-07_14-05-09 could not be deleted completely."));
+    EXPECT_EQ(std::vector<std::string>{"Profiles/alice/ProfileFolders/Documents/planted/inside.txt"},
+              testing::files_under(set));
+}
+#endif
 
 TEST_F(SetDeletion, RefusesWhatIsNoBackupAndDeletesNothing) {
     const Path set = make_set("profile_backup_2025-03-07_14-05-09");
