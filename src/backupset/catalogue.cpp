@@ -2,6 +2,8 @@
 
 #include "backupset/manifest_reader.h"
 #include "backupset/set_layout.h"
+#include "backupset/set_listing.h"
+#include "env/environment.h"
 #include "env/errors.h"
 #include "env/folder_listing.h"
 #include "env/fs_queries.h"
@@ -26,8 +28,12 @@ std::vector<Path> get_existing_backups(const Path& backup_root) {
         fs::file_time_type modified;
     };
     std::vector<Found> found;
+    // Elevated, a set that anyone else made is no default: in a location others may write
+    // to, a planted set would pass for the newest backup.
+    const bool elevated = runs_elevated();
     for (const Path& folder : list_folder(backup_root)) {
         if (!is_folder(folder) || !is_backup_set(folder)) continue;
+        if (elevated && !set_maker(folder).vouched) continue;
         std::error_code ec;
         const fs::file_time_type modified = fs::last_write_time(folder, ec);
         if (ec) throw_os_error(ec, "Could not read the modification time of a backup", folder);

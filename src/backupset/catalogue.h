@@ -12,7 +12,8 @@
 namespace vellmorn {
 
 // The direct subfolders of backup_root that hold a MANIFEST_NAME entry, newest folder
-// modification time first (ties keep listing order). Empty when the root does not
+// modification time first (ties keep listing order); elevated, only those set_maker vouches
+// for. Empty when the root does not
 // exist; raises OsError when it cannot be listed or a folder's time cannot be read.
 std::vector<Path> get_existing_backups(const Path& backup_root);
 

@@ -4,13 +4,20 @@
 #include "backupset/json_value.h"
 #include "backupset/set_layout.h"
 #include "env/errors.h"
-#include "env/file_reading.h"
+#include "env/folder_chain.h"
+#include "env/small_file.h"
 
-#include <cstddef>
+#include <cstdint>
 
 namespace vellmorn {
 
 namespace {
+
+// A manifest holds a few lines for each profile and the path of each file the backup could
+// not copy: 64 MiB holds some 200,000 such paths of 300 bytes, far more than a backup fails
+// to copy, and still reads and parses in a moment. A larger file is no manifest a backup
+// wrote, and is read no further.
+constexpr std::uint64_t MANIFEST_LIMIT = std::uint64_t{64} << 20;
 
 std::string not_a_text(std::string_view key) {
     return "The backup manifest's \"" + std::string(key) + "\" is not a text.";
@@ -109,12 +116,13 @@ ReadManifest read_manifest(const Path& set_folder) {
     std::string text;
     try {
         const platform::FolderChain set(set_folder, false);
-        ReadOnlyFile in(set, path_from_text(MANIFEST_NAME));
-        std::byte buffer[16 * 1024];
-        while (const std::size_t count = in.read(buffer)) {
-            text.append(reinterpret_cast<const char*>(buffer), count);
-        }
+        text = read_small_file(set, path_from_text(MANIFEST_NAME), MANIFEST_LIMIT);
     } catch (const OsError& error) {
+        // Said of the manifest: the reading's own words for a link speak of a copy.
+        if (error.code() == platform::link_error()) {
+            const OsError said(error.code(), "Will not read the manifest through a link", error.path());
+            throw ManifestError(said.what());
+        }
         throw ManifestError(error.what());
     }
     return parse_manifest(text);

@@ -5,6 +5,7 @@
 #include "backupset/set_layout.h"
 #include "env/folder_listing.h"
 #include "env/fs_queries.h"
+#include "env/owners.h"
 
 #include <algorithm>
 #include <array>
@@ -91,6 +92,9 @@ std::vector<ListedSet> list_backup_sets(const Path& backup_root) {
             set.kind = kind_of_prefix(name->prefix);
             set.time = readable_time(name->stamp).value_or("");
         }
+        const SetMaker maker = set_maker(set.folder);
+        set.vouched = maker.vouched;
+        set.made_by_other = maker.other_account;
         if (has_manifest) {
             read_set_manifest(set);
         } else {
@@ -105,15 +109,28 @@ std::vector<ListedSet> list_backup_sets(const Path& backup_root) {
     return sets;
 }
 
+SetMaker set_maker(const Path& folder) {
+    const EntryOwner folder_owner = entry_owner(folder);
+    const EntryOwner manifest_owner = entry_owner(folder / path_from_text(MANIFEST_NAME));
+    // A folder without a manifest yet is named by its folder's owner alone.
+    const bool manifest_there = is_backup_set(folder);
+    const bool vouched = folder_owner.vouched && (!manifest_there || manifest_owner.vouched);
+    std::string other = folder_owner.other_account;
+    if (other.empty() && manifest_there) other = manifest_owner.other_account;
+    return {.vouched = vouched, .other_account = std::move(other)};
+}
+
 std::string_view kind_text(SetKind kind) {
     constexpr std::array<std::string_view, 4> TEXTS{"Current profile", "All profiles", "Chrome", "Unknown"};
     return TEXTS[static_cast<std::size_t>(kind)];
 }
 
 std::string state_text(const ListedSet& set) {
-    if (set.state == SetState::complete) return "Complete";
-    if (set.state == SetState::incomplete) return "Incomplete (no manifest)";
-    return "Manifest unreadable: " + set.reason;
+    std::string text = set.state == SetState::complete     ? std::string("Complete")
+                       : set.state == SetState::incomplete ? std::string("Incomplete (no manifest)")
+                                                           : "Manifest unreadable: " + set.reason;
+    if (!set.made_by_other.empty()) text += " (made by another account: " + set.made_by_other + ")";
+    return text;
 }
 
 }  // namespace vellmorn

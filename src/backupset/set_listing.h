@@ -28,6 +28,12 @@ struct ListedSet {
     std::vector<std::string> profiles = {};  // the names of the profiles it holds, as recorded
     SetState state = SetState::complete;
     std::string reason = {};  // why the manifest cannot be used, for an unreadable one
+    // Whether its folder and manifest belong to the account running the program or to
+    // root/the administrators: only such a set is a default or a starting point for an
+    // elevated job, since anyone may write into some backup locations (a shared folder).
+    bool vouched = true;
+    // The account that made it when that is neither of those nor the signed-in user.
+    std::string made_by_other = {};
 
     std::string name() const { return path_name(folder); }
 };
@@ -37,9 +43,18 @@ struct ListedSet {
 // name. Empty when the root does not exist; raises OsError when it cannot be listed.
 std::vector<ListedSet> list_backup_sets(const Path& backup_root);
 
+// Who made the set in folder: vouched for when its folder and its manifest belong to the
+// account running the program or to root/the administrators (ListedSet).
+struct SetMaker {
+    bool vouched = false;
+    std::string other_account;  // as ListedSet::made_by_other
+};
+SetMaker set_maker(const Path& folder);
+
 // "Current profile", "All profiles", "Chrome", "Unknown".
 std::string_view kind_text(SetKind kind);
-// "Complete", "Incomplete (no manifest)", or for an unreadable manifest what is wrong.
+// "Complete", "Incomplete (no manifest)", or for an unreadable manifest what is wrong;
+// followed by " (made by another account: NAME)" for a set another account made.
 std::string state_text(const ListedSet& set);
 
 }  // namespace vellmorn

@@ -1,11 +1,14 @@
 #include "copy/set_linking.h"
 
 #include "env/errors.h"
+#include "env/small_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <string_view>
 #include <system_error>
 
@@ -58,59 +61,116 @@ bool same_as_copy(const platform::FileFacts& copy, const platform::FileFacts& so
            copy.owner == source.owner && copy.group == source.group;
 }
 
-// The whole record of a set; empty when it has none or cannot be read: nothing is vouched
-// for then, and every file is copied.
-std::string read_record(const Path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad() || !text.starts_with(RECORD_HEADER)) return {};
-    return text;
+// How much of a previous record is read. An entry takes about 150 bytes, a long path in the
+// set a few hundred more: 1 KiB for each file the new backup counted, and 1 MiB besides for
+// files removed from the profile since, hold any record a backup of such a profile writes.
+// A larger one vouches for nothing and is read no further, so that whatever stands in its
+// place costs neither the time nor the memory of reading it whole.
+constexpr std::uint64_t RECORD_BYTES_PER_FILE = std::uint64_t{1} << 10;
+constexpr std::uint64_t RECORD_BYTES_BESIDES = std::uint64_t{1} << 20;
+
+std::uint64_t record_limit(std::uint64_t files_expected) {
+    constexpr std::uint64_t MOST = std::numeric_limits<std::uint64_t>::max();
+    if (files_expected > (MOST - RECORD_BYTES_BESIDES) / RECORD_BYTES_PER_FILE) return MOST;
+    return RECORD_BYTES_BESIDES + files_expected * RECORD_BYTES_PER_FILE;
 }
 
-// Whether a file of the previous set can have a name in the new one: a drive without links
-// (FAT, exFAT, some shares) or a set on another volume tells at once, before a file is
-// vouched for. The previous record takes a second name that goes again at once.
-bool takes_links(const Path& previous, const Path& new_set) {
+// Why no file of the previous set can have a name in the new one, when none can: a drive
+// without links (FAT, exFAT, some shares), a set on another volume, or a record the system
+// will not link for this account tells at once, before a file is vouched for. The previous
+// record takes a second name that goes again at once.
+std::optional<platform::LinkRefusal> refusal_at_start(const Path& previous, const Path& new_set) {
     const platform::FolderChain from(previous, false);
     const platform::FolderChain to(new_set, false);
+    const Path record = path_from_text(FILE_RECORD_NAME);
     const Path probe = path_from_text(LINK_PROBE_NAME);
-    const std::error_code error = platform::link_file(from, path_from_text(FILE_RECORD_NAME), to, probe);
-    if (!error) platform::remove_entry(to, probe);
-    return !platform::links_unsupported(error);
+    const std::error_code error = platform::link_file(from, record, to, probe);
+    if (!error) {
+        platform::remove_entry(to, probe);
+        return std::nullopt;
+    }
+    return platform::link_refusal(error, from, record, to);
 }
 
 }  // namespace
 
-SetLinking::SetLinking(const Path& new_set, const std::optional<Path>& previous)
+SetLinking::SetLinking(const Path& new_set, const std::optional<Path>& previous, std::uint64_t files_expected)
     : record_path_(new_set / path_from_text(FILE_RECORD_NAME)) {
     pending_ = RECORD_HEADER;
     append(std::ios::trunc);
     if (write_error_ != 0) throw_stream_error(record_path_, write_error_);
     if (!previous) return;
-    const std::string text = read_record(*previous / path_from_text(FILE_RECORD_NAME));
-    std::size_t at = RECORD_HEADER.size();
-    while (at < text.size()) {
-        Entry entry;
-        platform::FileFacts& facts = entry.source;
-        if (!read_number(text, at, facts.size) || !read_number(text, at, facts.modified) ||
-            !read_number(text, at, facts.changed) || !read_number(text, at, facts.id.volume) ||
-            !read_number(text, at, facts.id.index) || !read_number(text, at, facts.permissions) ||
-            !read_number(text, at, facts.owner) || !read_number(text, at, facts.group) ||
-            !read_number(text, at, entry.copy)) {
-            break;  // a damaged end vouches for nothing more
-        }
-        const std::size_t end = text.find('\0', at);
-        if (end == std::string::npos) break;
-        previous_files_[key_hash(std::string_view(text).substr(at, end - at))] = entry;
-        at = end + 1;
-    }
+    read_previous_record(*previous, record_limit(files_expected));
     if (previous_files_.empty()) return;
     previous_ = *previous;
-    refused_ = !takes_links(*previous, new_set);
+    if (const std::optional<platform::LinkRefusal> why = refusal_at_start(*previous, new_set)) refuse(*why);
+}
+
+// Read a piece at a time, each entry taken as soon as its end is read, so that the record
+// is never held whole beside what is taken from it.
+void SetLinking::read_previous_record(const Path& previous, std::uint64_t limit) {
+    // What was read and not yet taken: the header while incomplete, then the start of an
+    // entry whose end is still to come.
+    std::string unread;
+    bool header = false;
+    // A damaged entry vouches for nothing, nor does anything after it.
+    bool damaged = false;
+    const auto take = [&](std::string_view piece) {
+        if (damaged) return;
+        unread.append(piece);
+        std::string_view rest(unread);
+        if (!header) {
+            const std::size_t seen = std::min(rest.size(), RECORD_HEADER.size());
+            damaged = rest.substr(0, seen) != RECORD_HEADER.substr(0, seen);
+            if (damaged || seen < RECORD_HEADER.size()) return;
+            header = true;
+            rest.remove_prefix(seen);
+        }
+        for (std::size_t end = rest.find('\0'); end != std::string_view::npos; end = rest.find('\0')) {
+            damaged = !take_entry(rest.substr(0, end));
+            if (damaged) return;
+            rest.remove_prefix(end + 1);
+        }
+        unread.erase(0, unread.size() - rest.size());
+    };
+    try {
+        const platform::FolderChain set(previous, false);
+        read_small_file(set, path_from_text(FILE_RECORD_NAME), limit, take);
+    } catch (const OsError& error) {
+        // What was taken before the failure vouches for nothing either.
+        decltype(previous_files_)().swap(previous_files_);
+        // A set made by an earlier version has no record: nothing to say of that.
+        if (!is_missing(error.code())) previous_unreadable_ = error;
+    }
+}
+
+bool SetLinking::take_entry(std::string_view entry) {
+    Entry taken;
+    platform::FileFacts& facts = taken.source;
+    std::size_t at = 0;
+    if (!read_number(entry, at, facts.size) || !read_number(entry, at, facts.modified) ||
+        !read_number(entry, at, facts.changed) || !read_number(entry, at, facts.id.volume) ||
+        !read_number(entry, at, facts.id.index) || !read_number(entry, at, facts.permissions) ||
+        !read_number(entry, at, facts.owner) || !read_number(entry, at, facts.group) ||
+        !read_number(entry, at, taken.copy)) {
+        return false;
+    }
+    previous_files_[key_hash(entry.substr(at))] = taken;
+    return true;
 }
 
 SetLinking::~SetLinking() = default;
+
+void SetLinking::refuse(platform::LinkRefusal why) {
+    const std::lock_guard lock(mutex_);
+    if (!refusal_) refusal_ = why;
+    refused_ = true;
+}
+
+std::optional<platform::LinkRefusal> SetLinking::refusal() const {
+    const std::lock_guard lock(mutex_);
+    return refusal_;
+}
 
 std::unique_ptr<platform::FolderChain> SetLinking::previous_folder(const Path& relative) const {
     if (!linking()) return nullptr;

@@ -6,6 +6,7 @@
 // identity. A file is linked only when all of those are still the same, and the previous
 // set's copy is still the file that backup wrote; every other file is copied.
 
+#include "env/errors.h"
 #include "env/file_id.h"
 #include "env/folder_chain.h"
 #include "env/path.h"
@@ -18,6 +19,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace vellmorn {
@@ -30,8 +32,10 @@ public:
     // Records the files copied into new_set, each by its path inside the set. With
     // previous, a complete set of the same kind on the same drive, a file vouched for is
     // linked from its copy there; a set without a record (made by an earlier version, or
-    // unreadable) vouches for nothing. Raises OsError when the record cannot be made.
-    SetLinking(const Path& new_set, const std::optional<Path>& previous);
+    // unreadable) vouches for nothing. files_expected, the files the new backup counted,
+    // bounds the previous record that is read: a larger one vouches for nothing either.
+    // Raises OsError when the record cannot be made.
+    SetLinking(const Path& new_set, const std::optional<Path>& previous, std::uint64_t files_expected);
     SetLinking(const SetLinking&) = delete;
     SetLinking& operator=(const SetLinking&) = delete;
     ~SetLinking();
@@ -48,12 +52,20 @@ public:
     // The file at key was put in place (copied or linked) as copy, read as source.
     void record(const std::string& key, const platform::FileFacts& source, const FileId& copy);
 
-    // The drive took no link: the rest is copied.
-    void refuse() { refused_ = true; }
+    // No more links, for why: the rest is copied. The first reason given stays; none given
+    // is the drive's, as for a link that failed as platform::links_unsupported says.
+    void refuse(platform::LinkRefusal why = platform::LinkRefusal::drive_cannot_link);
     // Whether links from the previous set were refused, by the drive at the start or by a
     // link later: unchanged files were copied then.
     bool refused() const { return refused_; }
+    // Why they were; nullopt while they are not.
+    std::optional<platform::LinkRefusal> refusal() const;
     bool linking() const { return !refused_ && !previous_.empty(); }
+
+    // Why the previous set's record could not be read (no regular file, larger than the
+    // new backup's files account for, a failed read); nullopt when it was read or there
+    // is none. An unreadable record vouches for nothing: every file is copied.
+    const std::optional<OsError>& previous_unreadable() const { return previous_unreadable_; }
 
     // Writes what is left of the record and closes it; raised OsError when it cannot. A
     // set's record is finished before its manifest is written.
@@ -65,12 +77,18 @@ private:
         std::uint64_t copy = 0;  // the index of the copy's identity; the set's volume holds it
     };
     void append(std::ios::openmode mode);
+    // Takes the entries of the previous set's record, read no further than limit bytes.
+    void read_previous_record(const Path& previous, std::uint64_t limit);
+    // Takes one entry of a record, its final NUL left off; false when it is damaged.
+    bool take_entry(std::string_view entry);
 
     Path record_path_;
     Path previous_;                                            // empty: nothing to link from
     std::unordered_map<std::uint64_t, Entry> previous_files_;  // by the hash of their path in the set
+    std::optional<OsError> previous_unreadable_;
     std::atomic<bool> refused_ = false;
-    std::mutex mutex_;
+    mutable std::mutex mutex_;  // for pending_ and refusal_
+    std::optional<platform::LinkRefusal> refusal_;
     std::string pending_;  // entries not yet written
     int write_error_ = 0;
 };

@@ -1,12 +1,13 @@
 #include "env/folder_record.h"
 
 #include "env/errors.h"
+#include "env/folder_chain.h"
 #include "env/platform.h"
+#include "env/small_file.h"
 #include "env/text.h"
 
-#include <cerrno>
-#include <fstream>
-#include <iterator>
+#include <algorithm>
+#include <cstdint>
 #include <string_view>
 
 namespace vellmorn::platform {
@@ -68,20 +69,36 @@ FolderRecord parse_user_dirs(const std::string& text, const Path& home) {
     return record;
 }
 
-// The record in file; nullopt when there is no such file.
-std::optional<FolderRecord> read_user_dirs(const Path& file, const Path& home) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        const std::error_code error(errno, std::generic_category());
-        if (is_missing(error)) return std::nullopt;
-        throw_os_error(error, "Could not read the folder settings", file);
+// xdg-user-dirs writes a few hundred bytes; a file far larger is no such settings.
+constexpr std::uint64_t USER_DIRS_LIMIT = std::uint64_t{64} << 10;
+
+// The record in config's user-dirs.dirs; nullopt when there is no such file. Only a regular
+// file is read, so that a pipe or a device put there is never waited on or read without
+// end. Another profile's settings are never read through a link (as root, a link could
+// name a file only root may read); the running user's own may be a link they made, as
+// dotfile managers make them, and it is followed to a regular file of theirs.
+std::optional<FolderRecord> read_user_dirs(const Path& config, const Path& home, bool follow_link) {
+    Path folder_path = config;
+    Path name = path_from_text("user-dirs.dirs");
+    if (follow_link) {
+        if (const std::optional<Path> target = final_path(config / name)) {
+            folder_path = target->parent_path();
+            name = target->filename();
+        }
     }
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) throw_os_error(std::make_error_code(std::errc::io_error), "Could not read the folder settings", file);
+    std::string text;
+    try {
+        const FolderChain folder(folder_path, false);
+        text = read_small_file(folder, name, USER_DIRS_LIMIT);
+    } catch (const OsError& error) {
+        if (is_missing(error.code())) return std::nullopt;
+        // Said of the settings, since that is what the note about them names.
+        const char* action = error.code() == link_error() ? "Will not read the folder settings through a link"
+                                                          : "Could not read the folder settings";
+        throw_os_error(error.code(), action, config / path_from_text("user-dirs.dirs"));
+    }
     return parse_user_dirs(text, home);
 }
-
-Path user_dirs_file(const Path& config) { return config / "user-dirs.dirs"; }
 
 }  // namespace
 
@@ -89,11 +106,11 @@ FolderRecord own_folder_record(const Path& profile) {
     const std::optional<std::string> config = get_env("XDG_CONFIG_HOME");
     // XDG's base directories take no relative or empty XDG_CONFIG_HOME.
     const Path config_dir = config && config->starts_with('/') ? path_from_text(*config) : profile / ".config";
-    return read_user_dirs(user_dirs_file(config_dir), profile).value_or(FolderRecord{});
+    return read_user_dirs(config_dir, profile, true).value_or(FolderRecord{});
 }
 
 std::optional<FolderRecord> profile_folder_record(const Path& profile) {
-    return read_user_dirs(user_dirs_file(profile / ".config"), profile);
+    return read_user_dirs(profile / ".config", profile, false);
 }
 
 }  // namespace vellmorn::platform

@@ -44,12 +44,19 @@ JobOutcome backup_chrome(const ChromeBackupRequest& request, JobEvents& events, 
     if (request.link_unchanged) {
         previous = find_previous_set(request.backup_root, SetKind::chrome, {path_text(request.current_user_profile)});
     }
-    SetLinking linking(set, previous ? std::optional(previous->folder) : std::nullopt);
 
     step.set("counting the files to copy");
     JobTally tally(events, step, cancel);
+    std::size_t counted = 0;
+    tally.count([&] {
+        const FileCount count = count_total_chrome_backup_files(request.current_user_profile, excluded, cancel);
+        counted = count.files;
+        return count;
+    });
+    // After the count, which bounds how much of the previous record is worth reading.
+    SetLinking linking(set, previous ? std::optional(previous->folder) : std::nullopt, counted);
     if (previous) tally.linking_from(previous->time);
-    tally.count([&] { return count_total_chrome_backup_files(request.current_user_profile, excluded, cancel); });
+    if (const auto& unreadable = linking.previous_unreadable()) tally.note(previous_record_note(*unreadable));
     ChromeManifest manifest{.created = local_now(),
                             .user_profile = path_text(request.current_user_profile),
                             .locked_files = {},
@@ -60,7 +67,7 @@ JobOutcome backup_chrome(const ChromeBackupRequest& request, JobEvents& events, 
     tally.copy_item("Chrome", "Backing up Chrome profile data...", source,
                     set_place(set, path_from_text(CHROME_USER_DATA_DIR)),
                     {.mode = CopyMode::chrome, .excluded = excluded, .linking = &linking});
-    if (linking.refused()) tally.note(links_refused_note(request.backup_root));
+    if (const auto why = linking.refusal()) tally.note(links_refused_note(request.backup_root, *why));
     return end_backup(tally, step, set, [&](std::vector<std::string> failed_sources) {
         linking.finish();
         manifest.locked_files = std::move(failed_sources);

@@ -1,6 +1,10 @@
 #include "jobs/previous_set.h"
 
 #include "backupset/manifest_reader.h"
+#include "copy/failure_reason.h"
+#include "copy/set_linking.h"
+#include "env/environment.h"
+#include "env/owners.h"
 
 #include <algorithm>
 
@@ -37,8 +41,14 @@ bool holds_them(const std::vector<std::string>& recorded, SetKind kind, const st
 
 std::optional<PreviousSet> find_previous_set(const Path& backup_root, SetKind kind,
                                              const std::vector<std::string>& profile_paths) {
+    // Elevated, a set another account could have written vouches for nothing: its record
+    // would let that account decide what the new set holds.
+    const bool elevated = runs_elevated();
     for (const ListedSet& set : list_backup_sets(backup_root)) {
         if (set.state != SetState::complete || set.kind != kind) continue;
+        if (elevated && (!set.vouched || !entry_owner(set.folder / path_from_text(FILE_RECORD_NAME)).vouched)) {
+            continue;
+        }
         const auto recorded = recorded_profiles(set.folder, kind);
         if (recorded && holds_them(*recorded, kind, profile_paths)) {
             return PreviousSet{set.folder, set.time.substr(0, 16)};
@@ -47,9 +57,18 @@ std::optional<PreviousSet> find_previous_set(const Path& backup_root, SetKind ki
     return std::nullopt;
 }
 
-std::string links_refused_note(const Path& backup_root) {
-    return "Unchanged files were copied again, not linked to the previous backup: the drive of " +
-           path_text(backup_root) + " cannot link them.";
+std::string links_refused_note(const Path& backup_root, platform::LinkRefusal why) {
+    const std::string head = "Unchanged files were copied again, not linked to the previous backup: ";
+    if (why == platform::LinkRefusal::other_account) {
+        return head + "the system refuses to link files that another account made there (" + path_text(backup_root) +
+               ").";
+    }
+    return head + "the drive of " + path_text(backup_root) + " cannot link them.";
+}
+
+std::string previous_record_note(const OsError& error) {
+    return "The record of the previous backup's files could not be read (" + failure_reason(error) + ": " +
+           path_text(error.path()) + "): every file was copied again.";
 }
 
 }  // namespace vellmorn

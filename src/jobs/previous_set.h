@@ -2,6 +2,8 @@
 // The set a new backup links its unchanged files from (copy/set_linking.h).
 
 #include "backupset/set_listing.h"
+#include "env/errors.h"
+#include "env/folder_chain.h"
 #include "env/path.h"
 
 #include <optional>
@@ -19,12 +21,17 @@ struct PreviousSet {
 // (as their manifests record them; a Chrome set its user's profile): for a set of one
 // profile, or of Chrome, the same one; for a set of every profile, one at least, since a
 // profile added or removed since then leaves the others as they were. A set whose manifest
-// cannot be read is none. Raises OsError when the location cannot be listed.
+// cannot be read is none; elevated, so is one whose folder, manifest or record another
+// account owns (set_maker). Raises OsError when the location cannot be listed.
 std::optional<PreviousSet> find_previous_set(const Path& backup_root, SetKind kind,
                                              const std::vector<std::string>& profile_paths);
 
-// What the final dialog says when the drive of backup_root took no link: the unchanged
-// files were copied whole.
-std::string links_refused_note(const Path& backup_root);
+// What the final dialog says when no link was taken, and why: the drive of backup_root
+// takes none, or the system refuses to link files another account made there. The
+// unchanged files were copied whole.
+std::string links_refused_note(const Path& backup_root, platform::LinkRefusal why);
+
+// What it says when the previous set's record could not be read: every file was copied.
+std::string previous_record_note(const OsError& error);
 
 }  // namespace vellmorn

@@ -62,12 +62,20 @@ JobOutcome backup_profiles(const ProfileBackupRequest& request, JobEvents& event
             request.backup_root, request.scope == ProfileScope::all ? SetKind::all_profiles : SetKind::current_profile,
             profile_paths);
     }
-    SetLinking linking(set, previous ? std::optional(previous->folder) : std::nullopt);
 
     step.set("counting the files to copy");
     JobTally tally(events, step, cancel);
+    std::size_t counted = 0;
+    tally.count([&] {
+        const FileCount count = count_total_profile_backup_files(profiles, users_root, excluded, cancel);
+        counted = count.files;
+        return count;
+    });
+    // After the count: how many files the backup takes bounds how much of the previous
+    // set's record is worth reading.
+    SetLinking linking(set, previous ? std::optional(previous->folder) : std::nullopt, counted);
     if (previous) tally.linking_from(previous->time);
-    tally.count([&] { return count_total_profile_backup_files(profiles, users_root, excluded, cancel); });
+    if (const auto& unreadable = linking.previous_unreadable()) tally.note(previous_record_note(*unreadable));
     if (const std::string note = left_out_note(left_out, profiles); !note.empty()) tally.note(note);
     for (const auto& [profile, link] : behind_links) {
         tally.pass_over(
@@ -129,7 +137,7 @@ JobOutcome backup_profiles(const ProfileBackupRequest& request, JobEvents& event
         tally.note("The drive of " + path_text(request.backup_root) +
                    " keeps no owners of files: the backup's files belong to whoever uses the drive.");
     }
-    if (linking.refused()) tally.note(links_refused_note(request.backup_root));
+    if (const auto why = linking.refusal()) tally.note(links_refused_note(request.backup_root, *why));
     return end_backup(tally, step, set, [&](std::vector<std::string> failed_sources) {
         linking.finish();
         manifest.locked_files = std::move(failed_sources);

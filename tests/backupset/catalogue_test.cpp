@@ -3,6 +3,7 @@
 #include "backupset/set_layout.h"
 #include "backupset/manifest.h"
 #include "backupset/manifest_reader.h"
+#include "backupset/set_listing.h"
 #include "env/errors.h"
 #include "support/folder_time.h"
 #include "support/temp_dir.h"
@@ -13,6 +14,8 @@
 
 #ifndef _WIN32
 #include "support/unprivileged.h"
+
+#include <unistd.h>
 #endif
 
 namespace vellmorn {
@@ -137,6 +140,31 @@ TEST(Catalogue, FollowsLinks) {
     fs::create_directory_symlink(temp / "nowhere", root / "chrome_backup_2025-01-01_00-00-00");
 
     EXPECT_EQ((std::vector<std::string>{"linked", "dangling", "real"}), names(get_existing_backups(root)));
+}
+#endif
+
+#ifndef _WIN32
+// Elevated, a set that another account made (in a location anyone may write to) is no
+// default restore source, however new it looks, and the list names who made it.
+TEST(Catalogue, ElevatedASetAnotherAccountMadeIsNoDefault) {
+    if (geteuid() != 0) GTEST_SKIP() << "the rule is for elevated runs";
+    TempDir dir;
+    const Path root = dir / "backups";
+    make_set(root, "profile_backup_2025-01-01_00-00-00", 10);
+    const Path planted = make_set(root, "all_profiles_backup_2099-01-01_00-00-00", 20,
+                                  R"({"backup_type": "profile", "profile_scope": "all"})");
+    for (const Path& path : {planted, planted / "backup_manifest.json"}) {
+        ASSERT_EQ(0, lchown(path.c_str(), 65534, 65534)) << path_text(path);
+    }
+    set_time(planted, 20);
+    EXPECT_EQ(names(get_existing_backups(root)), std::vector<std::string>{"profile_backup_2025-01-01_00-00-00"});
+
+    const std::vector<ListedSet> listed = list_backup_sets(root);
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_FALSE(listed[0].vouched);
+    EXPECT_EQ(state_text(listed[0]), "Complete (made by another account: nobody)");
+    EXPECT_TRUE(listed[1].vouched);
+    EXPECT_EQ(state_text(listed[1]), "Manifest unreadable: It names no kind of backup.");
 }
 #endif
 

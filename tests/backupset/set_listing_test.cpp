@@ -8,11 +8,18 @@
 #include "backupset/set_pruning.h"
 #include "backupset/set_space.h"
 #include "env/errors.h"
+#include "support/system_words.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <utility>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace vellmorn {
 namespace {
@@ -109,6 +116,49 @@ TEST(SetListing, ListsEverySetWithItsKindTimeProfilesAndState) {
         EXPECT_EQ((root / path_from_text(expected[i].name)).native(), sets[i].folder.native());
     }
     EXPECT_TRUE(list_backup_sets(temp / "nowhere").empty());
+}
+
+// A manifest is read only as a regular file no larger than any manifest a backup writes: a
+// pipe in its place is not waited on, a link (to /dev/zero, say) not followed, a larger
+// file not read whole. Each such set lists as unreadable and says why; the test finishing
+// proves that nothing waits.
+TEST(SetListing, AManifestIsReadOnlyAsARegularFileOfAManifestsSize) {
+    constexpr std::uintmax_t LIMIT = std::uintmax_t{64} << 20;
+    TempDir temp;
+    const Path root = temp / "backups";
+    const auto manifest_of = [&](const char* set) { return root / set / "backup_manifest.json"; };
+    // A manifest followed by blanks up to the limit still reads; one byte more does not.
+    write_profile_set(root / "profile_backup_2025-03-01_10-00-00", ProfileScope::current, {"alice"});
+    const Path at_limit = manifest_of("profile_backup_2025-03-01_10-00-00");
+    std::ofstream(at_limit, std::ios::binary | std::ios::app) << std::string(LIMIT - fs::file_size(at_limit), ' ');
+    ASSERT_EQ(LIMIT, fs::file_size(at_limit));
+    write_profile_set(root / "profile_backup_2025-03-02_10-00-00", ProfileScope::current, {"alice"});
+    fs::resize_file(manifest_of("profile_backup_2025-03-02_10-00-00"), LIMIT + 1);
+#ifndef _WIN32
+    fs::create_directories(root / "profile_backup_2025-03-03_10-00-00");
+    ASSERT_EQ(0, mkfifo(manifest_of("profile_backup_2025-03-03_10-00-00").c_str(), 0644));
+    fs::create_directories(root / "profile_backup_2025-03-04_10-00-00");
+    fs::create_symlink("/dev/zero", manifest_of("profile_backup_2025-03-04_10-00-00"));
+#endif
+
+    // The set that reads is the newest, by the time its manifest records.
+    const std::vector<std::pair<std::string, std::string>> expected{
+        {"profile_backup_2025-03-01_10-00-00", "Complete"},
+#ifndef _WIN32
+        {"profile_backup_2025-03-04_10-00-00",
+         "Manifest unreadable: Will not read the manifest through a link: " + testing::failure_words(ELOOP) + ": " +
+             path_text(manifest_of("profile_backup_2025-03-04_10-00-00"))},
+        {"profile_backup_2025-03-03_10-00-00",
+         "Manifest unreadable: Could not read file: Not an ordinary file (a pipe, device, socket or folder): " +
+             path_text(manifest_of("profile_backup_2025-03-03_10-00-00"))},
+#endif
+        {"profile_backup_2025-03-02_10-00-00",
+         "Manifest unreadable: Could not read file: The file is too large for what it should hold: " +
+             path_text(manifest_of("profile_backup_2025-03-02_10-00-00"))},
+    };
+    std::vector<std::pair<std::string, std::string>> listed;
+    for (const ListedSet& set : list_backup_sets(root)) listed.emplace_back(set.name(), state_text(set));
+    EXPECT_EQ(expected, listed);
 }
 
 // Two sets of which the newer hard-links an unchanged file of the older, as linked sets do:

@@ -179,7 +179,7 @@ TEST(CopyFile, AFileWrittenWhileItIsCopiedIsCopiedAgainAndThenListed) {
         std::optional<SetLinking> linking;
         if (into == Into::set_folder) {
             fs::create_directories(dir / "set");
-            linking.emplace(dir / "set", std::nullopt);
+            linking.emplace(dir / "set", std::nullopt, 0);
         }
         const CopyOptions options{.linking = linking ? &*linking : nullptr};
         const auto place = [&](const char* name) {

@@ -1,6 +1,7 @@
 #include "backupset/set_listing.h"
 #include "copy/set_linking.h"
 #include "copy/tree_comparison.h"
+#include "env/errors.h"
 #include "env/folder_chain.h"
 #include "env/fs_queries.h"
 #include "jobs/jobs.h"
@@ -11,11 +12,16 @@
 #include "support/temp_dir.h"
 #ifndef _WIN32
 #include "support/case_insensitive_mount.h"
+#include "support/unprivileged.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -207,7 +213,107 @@ TEST_F(LinkedSets, AChromeBackupLinksWhatIsUnchanged) {
     EXPECT_EQ(1u, names_of(full / "ChromeUserData/Default/Bookmarks"));
 }
 
+// A previous record is read only as a regular file no larger than the new backup's files
+// account for (1 KiB each, and 1 MiB besides): a larger one vouches for nothing, and says
+// why, and a backup after it copies every file.
+TEST_F(LinkedSets, ARecordLargerThanTheFilesAccountForVouchesForNothing) {
+    write_file(profile / "Documents/a.txt", "a");
+    write_file(profile / "notes.txt", "loose");
+    const Path first = backup();
+    const Path record = first / path_from_text(FILE_RECORD_NAME);
+    const std::string written = read_file(record);
+    constexpr std::uint64_t FILES = 3;
+    constexpr std::size_t LIMIT = (std::size_t{1} << 20) + FILES * 1024;
+    // Digits without an end after the entries: a damaged end, which vouches for nothing more.
+    for (const std::size_t size : {LIMIT, LIMIT + 1}) {
+        SCOPED_TRACE(size);
+        write_file(record, written + std::string(size - written.size(), '7'));
+        const Path next = dir / ("next " + std::to_string(size));
+        fs::create_directories(next);
+        const SetLinking linking(next, first, FILES);
+        EXPECT_EQ(size == LIMIT, linking.linking());
+        if (size == LIMIT) {
+            EXPECT_FALSE(linking.previous_unreadable());
+        } else {
+            ASSERT_TRUE(linking.previous_unreadable());
+            EXPECT_EQ(oversized_file_error(), linking.previous_unreadable()->code());
+        }
+    }
+
+    // 3 GiB of it: read no further than the limit.
+    fs::resize_file(record, std::uintmax_t{3} << 30);
+    const Path second = backup();
+    EXPECT_EQ(1u, names_of(data(second) / "ProfileFolders/Documents/a.txt"));
+    EXPECT_EQ(1u, names_of(data(second) / "LooseProfileFiles/notes.txt"));
+    EXPECT_EQ(std::string::npos, final_text().find("(linked)")) << final_text();
+}
+
 #ifndef _WIN32
+// A previous record that is no regular file is not read: a named pipe is not waited on, a
+// link (to /dev/zero, say) not followed. It vouches for nothing and says why, and a backup
+// after it copies every file; the test finishing proves that nothing waits.
+TEST_F(LinkedSets, ARecordThatIsNoRegularFileVouchesForNothing) {
+    write_file(profile / "Documents/a.txt", "a");
+    const Path first = backup();
+    const Path record = first / path_from_text(FILE_RECORD_NAME);
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::error_code code;
+    };
+    const Case cases[] = {
+        {"a named pipe", [&] { ASSERT_EQ(0, mkfifo(record.c_str(), 0644)); }, not_an_ordinary_file_error()},
+        {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", record); }, platform::link_error()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(record);
+        c.make();
+        const Path next = dir / c.what;
+        fs::create_directories(next);
+        const SetLinking linking(next, first, 1);
+        EXPECT_FALSE(linking.linking());
+        ASSERT_TRUE(linking.previous_unreadable());
+        EXPECT_EQ(c.code, linking.previous_unreadable()->code());
+
+        const Path second = backup();
+        EXPECT_EQ(1u, names_of(data(second) / "ProfileFolders/Documents/a.txt"));
+        EXPECT_EQ(std::string::npos, final_text().find("(linked)")) << final_text();
+        // The next backup links from the first again.
+        fs::remove_all(second);
+    }
+}
+
+// A user's backup after root's set in the same location: the system refuses to link root's
+// files for the user (protected hard links), and the refusal says that it is for that.
+TEST_F(LinkedSets, LinksToAnotherAccountsSetAreRefusedForThatReason) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to make a set of another account";
+    if (read_file(path_from_text("/proc/sys/fs/protected_hardlinks")) != "1\n") {
+        GTEST_SKIP() << "hard links are not protected here (fs.protected_hardlinks)";
+    }
+    write_file(profile / "Documents/a.txt", "a");
+    const Path first = backup();
+    // The user may write the location and read root's set, as root's backup left it.
+    for (const Path& folder : {dir.path(), root}) fs::permissions(folder, fs::perms::all);
+    fs::permissions(first, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
+    const Path next = root / "the user's set";
+    const int status = testing::run_unprivileged([&] {
+        fs::create_directories(next);
+        const SetLinking linking(next, first, 1);
+        if (linking.previous_unreadable()) return 2;
+        return !linking.linking() && linking.refusal() == platform::LinkRefusal::other_account ? 0 : 1;
+    });
+    EXPECT_EQ(0, status);
+
+    // Root may link its own set's files: nothing is refused then.
+    const Path own = root / "root's set";
+    fs::create_directories(own);
+    const SetLinking linking(own, first, 1);
+    EXPECT_TRUE(linking.linking());
+    EXPECT_FALSE(linking.refusal());
+}
+
 // A drive that takes no hard links (exFAT here, as FAT32 and some shares) gets full copies,
 // and the final dialog says so once.
 TEST_F(LinkedSets, ADriveWithoutLinksGetsFullCopiesAndSaysSoOnce) {
@@ -225,6 +331,8 @@ TEST_F(LinkedSets, ADriveWithoutLinksGetsFullCopiesAndSaysSoOnce) {
     EXPECT_NE(std::string::npos, at) << text;
     EXPECT_EQ(std::string::npos, text.find(note, at + 1)) << text;
     EXPECT_NE(std::string::npos, text.find("Copied 5 files")) << text;
+    fs::create_directories(root / "next");
+    EXPECT_EQ(platform::LinkRefusal::drive_cannot_link, SetLinking(root / "next", second, 5).refusal());
 }
 #endif
 
