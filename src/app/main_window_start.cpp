@@ -6,6 +6,7 @@
 #include "app/worker_launch.h"
 #include "backupset/catalogue.h"
 #include "backupset/set_layout.h"
+#include "backupset/set_listing.h"
 #include "env/environment.h"
 #include "env/errors.h"
 #include "env/file_id.h"
@@ -20,6 +21,7 @@
 #include "jobs/chrome_user_data.h"
 #include "jobs/folder_copies.h"
 #include "jobs/jobs.h"
+#include "jobs/profile_records.h"
 #include "jobs/verify.h"
 
 #include <QPushButton>
@@ -53,7 +55,17 @@ std::string readable_time(std::string created) {
 std::string backup_line(const Path& set, const std::string& created) {
     std::string line = "Backup: " + path_name(set);
     if (!created.empty()) line += ", made " + readable_time(created);
+    // Anyone may write into some backup locations: a set someone else made says so.
+    if (const SetMaker maker = set_maker(set); !maker.other_account.empty()) {
+        line += " (made by another account: " + maker.other_account + ")";
+    }
     return line;
+}
+
+// Whether a restore to the recorded profiles writes into this one: elevated, only a profile
+// folder of this machine.
+bool is_written(const std::string& recorded, const Path& current_user_profile, const Path& users_root) {
+    return !runs_elevated() || is_profile_of_this_machine(path_from_text(recorded), current_user_profile, users_root);
 }
 
 // A profile a restore writes to, followed by the places of its folders that are not their
@@ -74,7 +86,8 @@ bool is_restored(const RecordedProfile& profile) {
 
 // Where a restore to the recorded profiles writes, a line each: every profile with its moved
 // folders up to a record it stops at, which is said, and the profiles after it.
-std::vector<std::string> profile_target_lines(const std::vector<RecordedProfile>& profiles, const Path& users_root) {
+std::vector<std::string> profile_target_lines(const std::vector<RecordedProfile>& profiles,
+                                              const Path& current_user_profile, const Path& users_root) {
     std::vector<std::string> lines;
     bool stopped = false;
     for (const RecordedProfile& profile : profiles) {
@@ -88,6 +101,8 @@ std::vector<std::string> profile_target_lines(const std::vector<RecordedProfile>
         } else if (!is_restored(profile)) {
             lines.push_back(profile.name + ": not restored, as this backup records no full profile folder for it (\"" +
                             profile.path + "\"); the restore stops there.");
+        } else if (!is_written(profile.path, current_user_profile, users_root)) {
+            lines.push_back(profile.path + ": not restored, as it is not a profile folder of this PC.");
         } else {
             lines.push_back(target_with_places(profile.path, users_root));
         }
@@ -229,6 +244,7 @@ void MainWindow::start_restore_profile() {
         // PC it would be a profile folder no account uses.
         const std::string& recorded = check.profiles.front().path;
         const bool recorded_here = path_exists(path_from_text(recorded));
+        const bool recorded_written = is_written(recorded, current_user_profile_, users_root);
         const std::string lines =
             backup_line(*current_restore_path_, check.created) + "\nRestore to: the profile chosen below.";
         const auto chosen = dialogs_.ask_yes_no_choosing(
@@ -241,7 +257,8 @@ void MainWindow::start_restore_profile() {
         if (*chosen == 1) target = RestoreTarget::current;
     } else {
         const std::string lines =
-            restore_lines(*current_restore_path_, check.created, profile_target_lines(check.profiles, users_root));
+            restore_lines(*current_restore_path_, check.created,
+                          profile_target_lines(check.profiles, current_user_profile_, users_root));
         if (!dialogs_.ask_yes_no("Start Profile Restore", with_lines(question, lines), DefaultAnswer::no)) return;
     }
     launch(JobKind::restore,

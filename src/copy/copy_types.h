@@ -18,6 +18,9 @@
 namespace vellmorn {
 
 class SetLinking;
+namespace platform {
+class FolderChain;
+}
 
 // What no walk takes, compared by identity: backup sets (the one being written and the
 // program's others) and the running program's file. A walk never enters such a folder and
@@ -25,12 +28,22 @@ class SetLinking;
 struct Exclusions {
     std::vector<FileId> folders;
     std::vector<std::pair<FileId, Path>> files;  // each as the folder holding it and its name
+    // The backup location, when the walk may meet it: a set another backup starts there
+    // while this one walks is left out too, when the walk meets it. is_set tells whether the
+    // folder name of the location is a set (a set's name, or a manifest in it).
+    std::optional<FileId> sets_location = std::nullopt;
+    bool (*is_set)(const platform::FolderChain& location, const Path& name) = nullptr;
 
     bool holds_folder(const FileId& id) const { return std::find(folders.begin(), folders.end(), id) != folders.end(); }
     // Asked for every file a walk meets: compares without copying the name.
     bool holds_file(const FileId& folder, const Path& name) const {
         return std::any_of(files.begin(), files.end(),
                            [&](const auto& file) { return file.first == folder && file.second == name; });
+    }
+    // Whether the subfolder name of the open folder (with identity id) is a set of the backup
+    // location: asked for every subfolder a walk meets, so the identity comes first.
+    bool holds_set(const platform::FolderChain& folder, const FileId& id, const Path& name) const {
+        return is_set != nullptr && sets_location && id == *sets_location && is_set(folder, name);
     }
     // The one folder given, when it can be opened.
     static Exclusions folder(const Path& path) {

@@ -68,6 +68,7 @@ private:
         }
         visitor_.enter_folder(chain_);
         Level level;
+        const FileId here = chain_.id();
         for (auto& entry : *listing) {
             if (entry.online_only()) {
                 const std::string name = native_name_text(entry.name);
@@ -80,7 +81,9 @@ private:
             }
             switch (entry.kind) {
             case platform::EntryKind::folder:
-                if (!should_skip_dir_name(native_name_text(entry.name), mode_)) {
+                // A set another backup began in the location after this one listed its sets.
+                if (!should_skip_dir_name(native_name_text(entry.name), mode_) &&
+                    !excluded_.holds_set(chain_, here, entry.name)) {
                     level.subfolders.push_back(std::move(entry.name));
                 }
                 break;

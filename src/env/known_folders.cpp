@@ -3,6 +3,7 @@
 #include "env/environment.h"
 #include "env/file_id.h"
 #include "env/folder_record.h"
+#include "env/owners.h"
 #include "env/profile_folders.h"
 #include "env/text.h"
 
@@ -83,6 +84,9 @@ KnownFolders find_known_folders(const Path& profile) {
                 folder.place = *recorded.place;
                 folder.plain = false;
                 folder.in_onedrive = in_onedrive(folder.place, record->onedrive_roots);
+                // Another account's settings: what it names outside the profile must be its own.
+                folder.disowned = !known.own_user && !lies_inside(folder.place, profile) &&
+                                  !belongs_to_profile_user(profile, folder.place);
             }
         }
         known.folders.push_back(std::move(folder));
@@ -94,14 +98,21 @@ std::vector<std::string> moved_folder_lines(const KnownFolders& folders) {
     std::vector<std::string> lines;
     for (const KnownFolder& folder : folders.folders) {
         if (folder.plain) continue;
-        lines.push_back(folder.name + ": " + path_text(folder.place) +
-                        (folder.in_onedrive ? " (in OneDrive: not backed up)" : ""));
+        const char* aside = folder.disowned      ? " (its account does not own it: not used)"
+                            : folder.in_onedrive ? " (in OneDrive: not backed up)"
+                                                 : "";
+        lines.push_back(folder.name + ": " + path_text(folder.place) + aside);
     }
     return lines;
 }
 
 std::string onedrive_note(const KnownFolder& folder) {
     return folder.name + " is in OneDrive (" + path_text(folder.place) + "): not backed up";
+}
+
+std::string disowned_text(const KnownFolders& known, const KnownFolder& folder) {
+    return folder.name + " of " + path_name(known.profile) + " points to " + path_text(folder.place) +
+           ", which its account does not own";
 }
 
 }  // namespace vellmorn

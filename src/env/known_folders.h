@@ -15,6 +15,10 @@ struct KnownFolder {
     Path place;                // where the folder is
     bool plain = true;         // place is the profile folder / name: no setting names another
     bool in_onedrive = false;  // place lies in one of the user's OneDrive folders
+    // place lies outside the profile folder and does not belong to the profile's user
+    // (belongs_to_profile_user): the settings of a profile other than the running user's
+    // never lead a job there, which reads and writes the usual folder instead.
+    bool disowned = false;
 };
 
 struct KnownFolders {
@@ -36,5 +40,8 @@ std::vector<std::string> moved_folder_lines(const KnownFolders& folders);
 
 // "Documents is in OneDrive (C:\Users\john\OneDrive\Documents): not backed up".
 std::string onedrive_note(const KnownFolder& folder);
+
+// "Music of john points to C:\Windows, which its account does not own", for a disowned folder.
+std::string disowned_text(const KnownFolders& known, const KnownFolder& folder);
 
 }  // namespace vellmorn

@@ -3,6 +3,7 @@
 #include "backupset/set_layout.h"
 #include "env/environment.h"
 #include "env/file_id.h"
+#include "env/folder_chain.h"
 #include "env/folder_listing.h"
 #include "env/fs_queries.h"
 
@@ -16,20 +17,27 @@ bool is_backup_set(const Path& folder) {
     return is_set_folder_name(path_name(folder)) || path_exists(folder / path_from_text(MANIFEST_NAME));
 }
 
+// Asked only of the folders the walk meets in the backup location itself.
+bool is_set_in(const platform::FolderChain& location, const Path& name) {
+    return is_backup_set(location.path() / name);
+}
+
 // Whether place lies inside a folder that the backup of these profiles walks.
 bool taken_by_backup(const Path& place, const std::vector<KnownFolders>& profiles) {
     return std::any_of(profiles.begin(), profiles.end(), [&](const KnownFolders& profile) {
         return std::any_of(profile.folders.begin(), profile.folders.end(), [&](const KnownFolder& folder) {
-            return !folder.in_onedrive && lies_inside(place, folder.place);
+            if (folder.in_onedrive) return false;
+            // A folder whose settings are not the profile user's is taken from its usual place.
+            const Path taken = folder.disowned ? profile.profile / path_from_text(folder.name) : folder.place;
+            return lies_inside(place, taken);
         });
     });
 }
 
 // Whether the file is one of the loose files a backup of these profiles takes.
 bool loose_in_profile(const Path& file, const std::vector<KnownFolders>& profiles) {
-    return std::any_of(profiles.begin(), profiles.end(), [&](const KnownFolders& profile) {
-        return same_place(file.parent_path(), profile.profile);
-    });
+    return std::any_of(profiles.begin(), profiles.end(),
+                       [&](const KnownFolders& profile) { return same_place(file.parent_path(), profile.profile); });
 }
 
 }  // namespace
@@ -37,6 +45,9 @@ bool loose_in_profile(const Path& file, const std::vector<KnownFolders>& profile
 BackupExclusions backup_exclusions(const Path& backup_location, const std::optional<Path>& set_being_written) {
     BackupExclusions excluded{.exclusions = {}, .location = backup_location, .sets = {}, .program = std::nullopt};
     if (set_being_written) excluded.exclusions = Exclusions::folder(*set_being_written);
+    // A backup started beside this one makes its set after this list is made.
+    excluded.exclusions.sets_location = file_id(backup_location);
+    excluded.exclusions.is_set = is_set_in;
     // Unknown (FileId{}) matches no set.
     const FileId written_id = set_being_written ? file_id(*set_being_written).value_or(FileId{}) : FileId{};
     if (is_folder(backup_location)) {

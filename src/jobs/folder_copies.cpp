@@ -1,6 +1,7 @@
 #include "jobs/folder_copies.h"
 
 #include "env/environment.h"
+#include "env/fs_queries.h"
 #include "jobs/profile_place.h"
 
 #include <optional>
@@ -18,12 +19,13 @@ CopyPlace usual_place(const KnownFolders& known, const Path& users_root, const K
 }
 
 // A moved folder's place where a job may both read and write it: followed when vouched for,
-// else reached from the users root when it lies in the profile; nothing for a place
-// elsewhere that no one vouches for.
+// else reached without following a link (from the users root when it lies in the profile,
+// else from the top of its drive); nothing for a place outside the profile that is not the
+// profile's user's.
 std::optional<CopyPlace> vouched_place(const KnownFolders& known, const Path& users_root, const KnownFolder& folder) {
+    if (folder.disowned) return std::nullopt;
     if (followed(known)) return CopyPlace(folder.place);
-    if (lies_inside(folder.place, known.profile)) return unfollowed_place(users_root, known.profile, folder.place);
-    return std::nullopt;
+    return unfollowed_place(users_root, known.profile, folder.place);
 }
 
 }  // namespace
@@ -31,7 +33,7 @@ std::optional<CopyPlace> vouched_place(const KnownFolders& known, const Path& us
 CopyPlace reading_place(const KnownFolders& known, const Path& users_root, const KnownFolder& folder) {
     if (folder.plain) return usual_place(known, users_root, folder);
     if (const auto place = vouched_place(known, users_root, folder)) return *place;
-    return unfollowed_place(users_root, known.profile, folder.place);
+    return usual_place(known, users_root, folder);
 }
 
 std::vector<FolderCopy> backup_folder_copies(const KnownFolders& known, const Path& users_root,
@@ -44,6 +46,10 @@ std::vector<FolderCopy> backup_folder_copies(const KnownFolders& known, const Pa
         if (folder.in_onedrive) {
             copy.left_out = true;
             copy.note = onedrive_note(folder);
+        } else if (folder.disowned) {
+            copy.note = disowned_text(known, folder) + ": not backed up";
+            if (is_folder(copy.from.path())) copy.note += "; " + path_text(copy.from.path()) + " was backed up instead";
+            copy.note += ".";
         } else if (!folder.plain) {
             copy.missing_note = folder.name + " of " + path_name(known.profile) + " is set to " +
                                 path_text(folder.place) + ", which was not found: nothing of it was backed up.";
@@ -64,9 +70,8 @@ std::vector<FolderCopy> restore_folder_copies(const KnownFolders& known, const P
             if (const auto place = vouched_place(known, users_root, folder)) {
                 copy.to = *place;
             } else {
-                copy.note = folder.name + " of " + path_name(known.profile) + " is at " + path_text(folder.place) +
-                            ", outside the profile folder: it was restored into " + path_text(copy.to.path()) +
-                            ", as an elevated restore writes only inside the profile.";
+                copy.note =
+                    disowned_text(known, folder) + ": it was restored into " + path_text(copy.to.path()) + " instead.";
             }
         }
         copies.push_back(std::move(copy));

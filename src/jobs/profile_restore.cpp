@@ -1,5 +1,6 @@
 #include "backupset/manifest_reader.h"
 #include "backupset/set_layout.h"
+#include "env/environment.h"
 #include "env/folder_listing.h"
 #include "env/fs_queries.h"
 #include "env/known_folders.h"
@@ -54,6 +55,15 @@ JobOutcome restore_profiles(const ProfileRestoreRequest& request, JobEvents& eve
             tally.pass_over("Restoring " + place.name + "...",
                             {.source = place.data, .destination = target, .reason = NO_ACCOUNT_REASON, .folder = true});
             tally.note(no_account_note(place.name, place.data));
+            continue;
+        }
+        // Elevated, the set's manifest does not choose where an administrator writes: only
+        // into the profiles this machine has.
+        if (!onto_current && runs_elevated() &&
+            !is_profile_of_this_machine(target, request.current_user_profile, request.users_root)) {
+            tally.pass_over(
+                "Restoring " + place.name + "...",
+                {.source = place.data, .destination = target, .reason = NOT_A_PROFILE_REASON, .folder = true});
             continue;
         }
         // Elevated, nothing of a profile behind a link is written, nor are its settings read.

@@ -10,6 +10,10 @@
 
 #include <filesystem>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 namespace vellmorn::testing {
 
 namespace fs = std::filesystem;
@@ -20,8 +24,9 @@ class OtherAccountRestoreTest : public QObject {
 private slots:
     void the_question_offers_both_profiles_and_the_chosen_one_gets_the_files() {
         TempDir dir;
-        const Path old_profile = dir / "old/Users/john";
-        const Path new_profile = dir / "new/Users/John.Smith";
+        // One users folder, as on a PC: the old account's profile would be made there.
+        const Path old_profile = dir / "Users/john";
+        const Path new_profile = dir / "Users/John.Smith";
         write_file(old_profile / "Documents/cv.txt", "cv");
         write_file(old_profile / "notes.txt", "notes");
         {
@@ -30,7 +35,7 @@ private slots:
             old_machine.click("Backup Profile");
             QTRY_VERIFY_WITH_TIMEOUT(!old_machine.main_window().is_busy(), 20000);
         }
-        fs::remove_all(dir / "old");
+        fs::remove_all(old_profile);
 
         TestWindow window(dir / "backups", new_profile);
         MainWindow& main_window = window.main_window();
@@ -110,6 +115,30 @@ private slots:
                                          "Continue?"),
                  question.text.c_str());
     }
+
+#ifndef _WIN32
+    // A set another account made (anyone may write into some backup locations) is named so in
+    // the restore question, whatever its manifest claims.
+    void a_set_another_account_made_is_named_so() {
+        if (geteuid() != 0) QSKIP("giving a set to another account needs root");
+        TempDir dir;
+        const Path profile = dir / "Users/john";
+        write_file(profile / "notes.txt", "notes");
+        TestWindow window(dir / "backups", profile);
+        window.dialogs().yes_no_answers = {true};
+        window.click("Backup Profile");
+        QTRY_VERIFY_WITH_TIMEOUT(!window.main_window().is_busy(), 20000);
+        const Path set = *window.main_window().current_restore_path();
+        for (const Path& path : {set, set / "backup_manifest.json"}) QCOMPARE(lchown(path.c_str(), 65534, 65534), 0);
+
+        window.click("Restore Profile");
+        const ShownDialog& question = window.dialogs().shown.back();
+        QCOMPARE(question.title, std::string("Start Profile Restore"));
+        QVERIFY2(question.text.find("Backup: " + path_name(set) + ", made ") != std::string::npos &&
+                     question.text.find(" (made by another account: nobody)\nRestore to:") != std::string::npos,
+                 question.text.c_str());
+    }
+#endif
 };
 
 VELLMORN_WINDOW_TEST(OtherAccountRestoreTest)

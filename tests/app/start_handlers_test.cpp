@@ -190,7 +190,8 @@ private slots:
         QFETCH(std::vector<ShownDialog>, expected);
         TempDir dir;
         write_file(chrome_data(dir) / "Local State", "{}");
-        const std::string users = path_text(dir / "Users") + (NATIVE_PATH_STYLE == PathStyle::windows ? "\\" : "/");
+        // The folder that holds the window's profile: the recorded profiles are this PC's.
+        const std::string users = path_text(dir / "home") + (NATIVE_PATH_STYLE == PathStyle::windows ? "\\" : "/");
         for (ShownDialog& shown : expected) {
             replace_all(shown.text, "{chrome}", path_text(chrome_data(dir)));
             replace_all(shown.text, "{users}", users);

@@ -47,6 +47,7 @@ as_mallory ln -s "$work/root owned" "$work/evil"
 "$driver" restore-profile --set "$mallory_set" --profile "$users/alice" --users-root "$users" \
     > "$work/restore.jsonl" || fail "the restore failed"
 [ -z "$(ls -A "$work/root owned")" ] || fail "the restore wrote into root's folder: $(ls -A "$work/root owned")"
-grep -qF "Could not be written: below a link ($work/evil); not followed (1):\\n$work/evil/mallory" \
+# Her recorded profile lies outside the users root given: it is no profile of this machine.
+grep -qF "Could not be written: not a profile folder of this PC; nothing was written there (1):\\n$work/evil/mallory" \
     "$work/restore.jsonl" || fail "the final dialog does not list mallory's profile"
 echo "no profile link followed as root"

@@ -4,6 +4,9 @@
 #include "env/environment.h"
 #include "env/folder_record.h"
 #include "env/known_folders.h"
+#include "env/owners.h"
+#include "env/platform.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -123,6 +126,30 @@ TEST(KnownFoldersRegistry, AnySyncRootIsTreatedAsOneDrive) {
     EXPECT_EQ(known.folders[1].place, dropbox / "Documents");
     EXPECT_TRUE(known.folders[1].in_onedrive);
     EXPECT_FALSE(known.folders[2].in_onedrive);
+}
+
+// Another profile's settings lead no job into a folder of the system or of another profile,
+// whoever owns it (Wine makes every file the running account's); a folder of its user's own
+// elsewhere is taken. The running user's profile stands in for another's: the program is
+// told it runs for someone else.
+TEST(KnownFoldersRegistry, AnotherProfilesSettingsNameOnlyItsUsersOwnFolders) {
+    const TempDir dir(path_from_text(platform::get_env("SystemDrive").value_or("C:") + "\\"));
+    std::filesystem::create_directories(dir / "Photos");
+    const Path profile = get_current_user_profile();
+    const ShellFolderValue documents(L"Personal", L"C:\\windows\\system32\\config", L"%USERPROFILE%\\Documents");
+    const ShellFolderValue pictures(L"My Pictures", (dir / "Photos").native(), L"%USERPROFILE%\\Pictures");
+    const ShellFolderValue music(L"My Music", L"C:\\ProgramData\\Music", L"%USERPROFILE%\\Music");
+    const ShellFolderValue videos(L"My Videos", L"C:\\Users\\Public\\Videos", L"%USERPROFILE%\\Videos");
+    const testing::ScopedEnv someone_else("USERPROFILE", path_text(dir / "admin"));
+
+    const KnownFolders known = find_known_folders(profile);
+    ASSERT_FALSE(known.own_user);
+    for (const auto& [index, disowned] : {std::pair{1, true}, {2, false}, {3, true}, {5, true}}) {
+        const KnownFolder& folder = known.folders[static_cast<std::size_t>(index)];
+        EXPECT_FALSE(folder.plain) << folder.name;
+        EXPECT_EQ(folder.disowned, disowned) << folder.name << ": " << path_text(folder.place);
+    }
+    EXPECT_FALSE(belongs_to_profile_user(dir / "unlisted", dir / "Photos")) << "a profile no account has owns nothing";
 }
 
 TEST(KnownFoldersRegistry, AProfileWithoutSettingsKeepsTheUsualPlaces) {

@@ -105,7 +105,8 @@ TEST_F(FullDisk, RestoreStopsAndLeavesNoPartialFile) {
     const SmallDisk disk(profile);
     if (!disk.mounted()) GTEST_SKIP() << "mounting a tmpfs is not permitted here: " << disk.error();
     RecordingEvents events;
-    EXPECT_FALSE(run_restore_profile({testing::only_set(root), dir / "someone-else"}, events));
+    EXPECT_FALSE(run_restore_profile(
+        {testing::only_set(root), dir / "someone-else", RestoreTarget::recorded, dir.path()}, events));
     expect_full_disk_failure(events, "Restore Failed|Profile restore failed.");
     EXPECT_EQ(std::vector<std::string>{}, leftovers(profile));
     // The loose files come after the folders: the job ended before them.

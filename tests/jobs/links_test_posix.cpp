@@ -202,8 +202,10 @@ TEST_F(Links, AnElevatedRestoreWritesNothingOfAProfileBehindALink) {
     const RecordedEvent finished = events.last("warning");
     EXPECT_TRUE(contains(finished.text, "2 folders could not be")) << finished.text;
     EXPECT_TRUE(contains(finished.text, "Restored to:\n" + path_text(users / "alice") + "\n\n")) << finished.text;
-    for (const std::string& listed : {"Could not be written: below a link (" + path_text(dir / "evil") +
-                                          "); not followed (1):\n" + path_text(dir / "evil/mallory"),
+    // mallory's recorded profile is no profile of this machine at all: nothing decides to go there.
+    for (const std::string& listed : {"Could not be written: not a profile folder of this PC; nothing was written "
+                                      "there (1):\n" +
+                                          path_text(dir / "evil/mallory"),
                                       "Could not be written: a link; not followed (1):\n" + path_text(users / "bob")}) {
         EXPECT_TRUE(contains(finished.details, listed + "\n\n")) << finished.details;
     }

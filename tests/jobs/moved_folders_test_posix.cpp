@@ -12,6 +12,8 @@
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vellmorn {
 namespace {
@@ -95,30 +97,65 @@ TEST_F(MovedFolders, AFolderInOneDriveIsLeftOutAndSaid) {
     EXPECT_TRUE(covers_profile(result)) << "a folder the backup leaves to OneDrive is not missing from the set";
 }
 
-// Run as root for a profile that is not root's own, the user's settings are no licence:
-// nothing on the way to a place they name is followed, and a restore writes outside the
-// profile nowhere.
-TEST_F(MovedFolders, ElevatedJobsKeepOtherUsersSettingsFromLeadingThemAway) {
+// Run as root for a profile that is not root's own, the user's settings are no licence: a
+// folder they name outside the profile is taken only when it is that user's own, nothing on
+// the way to it is followed, and every other place is left for the usual folder.
+TEST_F(MovedFolders, ElevatedJobsTakeOnlyTheUsersOwnFoldersOutsideTheProfile) {
     if (!runs_elevated()) GTEST_SKIP() << "needs root";
-    write_file(dir / "secret/passwords.txt", "another user's file");
-    fs::create_directories(dir / "shared");
-    fs::create_directory_symlink(dir / "secret", dir / "shared/link");
-    settings("XDG_DOCUMENTS_DIR=\"" + path_text(dir / "shared/link") + "\"\nXDG_PICTURES_DIR=\"" +
-             path_text(dir / "system") + "\"\n");
-    write_file(dir / "system/photo.jpg", "photo");
+    constexpr uid_t JONAS = 23456;
+    constexpr uid_t BOB = 34567;
+    const auto give = [](const Path& path, uid_t owner, unsigned mode) {
+        ASSERT_EQ(0, lchown(path.c_str(), owner, owner)) << path_text(path);
+        ASSERT_EQ(0, chmod(path.c_str(), mode)) << path_text(path);
+    };
+    // The test's folder is open to everyone, as tests that drop privileges need.
+    give(dir.path(), 0, 0755);
+    write_file(profile / "Music/usual.mp3", "the usual Music");
+    write_file(dir / "root only/shadow", "root's secret");
+    write_file(dir / "bob/diary.txt", "bob's diary");
+    write_file(dir / "jonas photos/beach.jpg", "jonas's photo");
+    write_file(dir / "open to all/jonas videos/film.mkv", "a film anyone could swap");
+    write_file(dir / "secret/passwords.txt", "behind a link");
+    fs::create_directory_symlink(dir / "secret", dir / "link");
+    give(dir / "root only", 0, 0700);
+    give(dir / "bob", BOB, 0700);
+    give(dir / "jonas photos", JONAS, 0755);
+    give(dir / "open to all", 0, 0777);
+    give(dir / "open to all/jonas videos", JONAS, 0755);
+    settings("XDG_MUSIC_DIR=\"" + path_text(dir / "root only") + "\"\nXDG_DOCUMENTS_DIR=\"" + path_text(dir / "bob") +
+             "\"\nXDG_PICTURES_DIR=\"" + path_text(dir / "jonas photos") + "\"\nXDG_VIDEOS_DIR=\"" +
+             path_text(dir / "open to all/jonas videos") + "\"\nXDG_DESKTOP_DIR=\"" + path_text(dir / "link") + "\"\n");
+    give(profile, JONAS, 0755);
 
     const Path set = backup();
-    EXPECT_EQ(files_under(set_folders(set)), std::vector<std::string>{"Pictures/photo.jpg"});
+    EXPECT_EQ(files_under(set_folders(set)), (std::vector<std::string>{"Music/usual.mp3", "Pictures/beach.jpg"}));
+    const std::string warning = events.last("warning").text;
+    for (const auto& [folder, place] : {std::pair{"Music", "root only"},
+                                        {"Documents", "bob"},
+                                        {"Videos", "open to all/jonas videos"},
+                                        {"Desktop", "link"}}) {
+        EXPECT_TRUE(contains(warning, std::string(folder) + " of jonas points to " + path_text(dir / place) +
+                                          ", which its account does not own: not backed up"))
+            << folder << "\n"
+            << warning;
+    }
+    EXPECT_TRUE(contains(warning, "Music of jonas points to " + path_text(dir / "root only") +
+                                      ", which its account does not own: not backed up; " +
+                                      path_text(profile / "Music") + " was backed up instead."))
+        << warning;
 
-    fs::remove(dir / "system/photo.jpg");
+    // A restore writes into the user's own folder and puts the rest into the profile.
+    fs::remove(dir / "jonas photos/beach.jpg");
+    fs::remove_all(profile / "Music");
     events = {};
     ASSERT_TRUE(run_restore_profile({set, profile}, events));
-    EXPECT_FALSE(path_exists(dir / "system/photo.jpg"));
-    EXPECT_EQ(read_file(profile / "Pictures/photo.jpg"), "photo");
-    const std::string note = "Pictures of jonas is at " + path_text(dir / "system") +
-                             ", outside the profile folder: it was restored into " +
-                             path_text(profile / "Pictures") + ", as an elevated restore writes only inside the profile.";
-    EXPECT_TRUE(contains(events.last("warning").text, note)) << events.last("warning").text;
+    EXPECT_EQ(read_file(dir / "jonas photos/beach.jpg"), "jonas's photo");
+    EXPECT_EQ(read_file(profile / "Music/usual.mp3"), "the usual Music");
+    EXPECT_EQ(files_under(dir / "root only"), std::vector<std::string>{"shadow"});
+    EXPECT_TRUE(contains(events.last("info").text + events.last("warning").text,
+                         "Music of jonas points to " + path_text(dir / "root only") +
+                             ", which its account does not own: it was restored into " + path_text(profile / "Music") +
+                             " instead."));
 }
 
 // The system's answer for the user running the program is theirs to give: a folder it

@@ -1,5 +1,7 @@
 #include "backupset/manifest.h"
+#include "copy/count.h"
 #include "env/fs_queries.h"
+#include "jobs/backup_exclusions.h"
 #include "jobs/jobs.h"
 #include "jobs/verify.h"
 #include "job_fixtures.h"
@@ -257,6 +259,20 @@ TEST_F(ProfileBackup, BackupsInTheBackupLocationAreNeverCopied) {
     ASSERT_TRUE(run_verify_backup({set, profile}, verify_events, result));
     EXPECT_TRUE(result.only_in_original.empty()) << result.only_in_original.front();
     EXPECT_EQ(result.identical, 2u);
+}
+
+// Two backups started together into a location inside the profile: the second makes its set
+// after the first listed the sets there, and the first's walk still leaves it out when it
+// meets it.
+TEST_F(ProfileBackup, ASetBegunAfterTheBackupStartedIsLeftOutWhenTheWalkMeetsIt) {
+    write_file(profile / "Documents/report.txt", "r");
+    root = profile / "Documents/Vellmorn Tools";
+    fs::create_directories(root);
+    const BackupExclusions left_out = backup_exclusions(root, std::nullopt);
+    write_file(root / "all_profiles_backup_2026-12-19_10-00-00/Profiles/alice/LooseProfileFiles/a.txt", "being written");
+    write_file(root / "my backups/backup_manifest.json", "{}");
+    write_file(root / "notes.txt", "the user's own file");
+    EXPECT_EQ(count_files_in_path(profile / "Documents", CopyMode::general, left_out.exclusions).files, 2u);
 }
 
 // The error dialog gives the system's reason in its own words; the kind of failure and the
