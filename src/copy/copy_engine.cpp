@@ -250,7 +250,7 @@ FileInPlace place_in_set(const FolderChain& from, const Path& name, TargetFolder
 // The end of one file's copy: how it came to be in place, or why it failed.
 struct FileEnd {
     FileInPlace placed;
-    std::optional<std::string> failure;
+    std::optional<FailureCause> failure;
 };
 
 // Runs the copy of one file. An operating-system error fails the file, not the copy;
@@ -263,7 +263,7 @@ FileEnd attempt_copy(const CopyControl& control, const Copy& copy) {
         return {.placed = copy(), .failure = std::nullopt};
     } catch (const std::exception& error) {
         if (!fails_one_file(error)) throw;
-        return {.placed = {}, .failure = failure_reason(error)};
+        return {.placed = {}, .failure = failure_cause(dynamic_cast<const std::system_error&>(error))};
     }
 }
 
@@ -279,14 +279,15 @@ public:
     void file_ended(const PathOnDemand& src, const PathOnDemand& dst, const FileEnd& end) {
         const std::lock_guard lock(mutex_);
         if (end.failure) {
-            target_.file_failed({.source = src.path(), .destination = dst.path(), .reason = *end.failure});
+            target_.file_failed({.source = src.path(), .destination = dst.path(), .cause = *end.failure});
         } else {
             target_.file_copied(src, end.placed);
         }
     }
     void folder_failed(const Path& src, const Path& dst) {
         const std::lock_guard lock(mutex_);
-        target_.file_failed({.source = src, .destination = dst, .reason = UNREADABLE_FOLDER_REASON, .folder = true});
+        target_.file_failed(
+            {.source = src, .destination = dst, .cause = {.error = unreadable_folder_error()}, .folder = true});
     }
 
 private:

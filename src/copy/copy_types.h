@@ -2,6 +2,7 @@
 // What a copy is given and what it tells: where it reads and writes, the rules it copies
 // under, and the report that hears of each file.
 
+#include "copy/failure_reason.h"
 #include "copy/rules.h"
 #include "env/copy_control.h"
 #include "env/file_id.h"
@@ -98,8 +99,11 @@ struct CopyOptions {
 struct FailedFile {
     Path source;
     Path destination;     // where it was to be written
-    std::string reason;   // why, in a person's words: "in use by another program"
+    FailureCause cause;   // why, as a value: its words are made where a person reads them
     bool folder = false;  // a folder that could not be read: what it holds is left out
+
+    // Why, in a person's words: "in use by another program".
+    std::string reason() const { return failure_reason(cause); }
 };
 
 // How a file the copy took came to be in place: written, kept because the destination

@@ -4,91 +4,100 @@ namespace vellmorn {
 
 namespace {
 
-class EntryKindCategory final : public std::error_category {
-public:
-    const char* name() const noexcept override { return "entry kind"; }
-    std::string message(int) const override { return "Not an ordinary file (a pipe, device, socket or folder)"; }
+// The program's own errors: what it refuses although the system would go on, and what it
+// finds wrong that the system has no code for. One code each in a category of their own,
+// so that none is ever taken for one of the system's. message is the sentence an error
+// message holds ("Could not copy file: <message>: <path>"); reason the short phrase that
+// lists a failed file in a job's details.
+enum class OwnError {
+    not_an_ordinary_file = 1,
+    oversized_file,
+    another_mount,
+    name_not_allowed,
+    changed_while_copied,
+    online_only,
+    too_large_for_volume,
+    cannot_stay_encrypted,
+    name_collision,
+    folder_name_collision,
+    unreadable_folder,
+    no_account,
+    not_a_machine_profile,
 };
 
-class SizeCategory final : public std::error_category {
-public:
-    const char* name() const noexcept override { return "size"; }
-    std::string message(int) const override { return "The file is too large for what it should hold"; }
+struct OwnErrorWords {
+    OwnError error;
+    const char* message;
+    const char* reason;
 };
 
-class MountCategory final : public std::error_category {
-public:
-    const char* name() const noexcept override { return "mount"; }
-    std::string message(int) const override { return "Another drive is mounted here"; }
+constexpr OwnErrorWords OWN_ERRORS[] = {
+    {OwnError::not_an_ordinary_file, "Not an ordinary file (a pipe, device, socket or folder)",
+     "not an ordinary file (a pipe, device, socket or folder)"},
+    {OwnError::oversized_file, "The file is too large for what it should hold", "too large for what it should hold"},
+    {OwnError::another_mount, "Another drive is mounted here", "another drive is mounted here; not removed"},
+    {OwnError::name_not_allowed, "The destination cannot hold this name", "a name the destination cannot hold"},
+    {OwnError::changed_while_copied, "The file changed while it was copied", "changed while it was copied"},
+    {OwnError::online_only, "The file's data is only in the cloud; reading it would download it",
+     "online-only; not downloaded"},
+    {OwnError::too_large_for_volume, "The file is larger than the destination's file system holds",
+     "too large for FAT32"},
+    {OwnError::cannot_stay_encrypted, "The file is encrypted and the destination cannot keep it encrypted",
+     "encrypted; the backup drive cannot keep it encrypted"},
+    {OwnError::name_collision, "Names that differ only in letter case are one name here",
+     "a second name for a file already copied"},
+    {OwnError::folder_name_collision, "Folder names that differ only in letter case are one name here",
+     "in a folder whose name differs only in letter case from one already copied"},
+    {OwnError::unreadable_folder, "The folder could not be read", "folder could not be read"},
+    {OwnError::no_account, "No account of this PC has this profile", "no such account on this PC"},
+    {OwnError::not_a_machine_profile, "This is not a profile folder of this PC",
+     "not a profile folder of this PC; nothing was written there"},
 };
 
-class NameCategory final : public std::error_category {
-public:
-    const char* name() const noexcept override { return "name"; }
-    std::string message(int) const override { return "The destination cannot hold this name"; }
-};
+const OwnErrorWords* words_of(int code) {
+    for (const OwnErrorWords& words : OWN_ERRORS) {
+        if (static_cast<int>(words.error) == code) return &words;
+    }
+    return nullptr;
+}
 
-class ChangeCategory final : public std::error_category {
+class OwnErrorCategory final : public std::error_category {
 public:
-    const char* name() const noexcept override { return "change"; }
-    std::string message(int) const override { return "The file changed while it was copied"; }
-};
-
-// What this program will not copy although the system would.
-class RefusalCategory final : public std::error_category {
-public:
-    static constexpr int ONLINE_ONLY = 1;
-    static constexpr int TOO_LARGE = 2;
-    static constexpr int ENCRYPTED = 3;
-    const char* name() const noexcept override { return "refusal"; }
+    const char* name() const noexcept override { return "vellmorn"; }
     std::string message(int code) const override {
-        switch (code) {
-            case ONLINE_ONLY:
-                return "The file's data is only in the cloud; reading it would download it";
-            case TOO_LARGE:
-                return "The file is larger than the destination's file system holds";
-            default:
-                return "The file is encrypted and the destination cannot keep it encrypted";
-        }
+        const OwnErrorWords* words = words_of(code);
+        return words != nullptr ? words->message : "Unknown error";
     }
 };
 
-const RefusalCategory& refusals() {
-    static const RefusalCategory category;
+const OwnErrorCategory& own_errors() {
+    static const OwnErrorCategory category;
     return category;
 }
 
+std::error_code own(OwnError error) { return {static_cast<int>(error), own_errors()}; }
+
 }  // namespace
 
-std::error_code online_only_error() { return {RefusalCategory::ONLINE_ONLY, refusals()}; }
+std::error_code not_an_ordinary_file_error() { return own(OwnError::not_an_ordinary_file); }
+std::error_code oversized_file_error() { return own(OwnError::oversized_file); }
+std::error_code another_mount_error() { return own(OwnError::another_mount); }
+std::error_code name_not_allowed_error() { return own(OwnError::name_not_allowed); }
+std::error_code changed_while_copied_error() { return own(OwnError::changed_while_copied); }
+std::error_code online_only_error() { return own(OwnError::online_only); }
+std::error_code too_large_for_volume_error() { return own(OwnError::too_large_for_volume); }
+std::error_code cannot_stay_encrypted_error() { return own(OwnError::cannot_stay_encrypted); }
+std::error_code name_collision_error() { return own(OwnError::name_collision); }
+std::error_code folder_name_collision_error() { return own(OwnError::folder_name_collision); }
+std::error_code unreadable_folder_error() { return own(OwnError::unreadable_folder); }
+std::error_code no_account_error() { return own(OwnError::no_account); }
+std::error_code not_a_machine_profile_error() { return own(OwnError::not_a_machine_profile); }
 
-std::error_code too_large_for_volume_error() { return {RefusalCategory::TOO_LARGE, refusals()}; }
-
-std::error_code cannot_stay_encrypted_error() { return {RefusalCategory::ENCRYPTED, refusals()}; }
-
-std::error_code not_an_ordinary_file_error() {
-    static const EntryKindCategory category;
-    return {1, category};
-}
-
-std::error_code oversized_file_error() {
-    static const SizeCategory category;
-    return {1, category};
-}
-
-std::error_code another_mount_error() {
-    static const MountCategory category;
-    return {1, category};
-}
-
-std::error_code name_not_allowed_error() {
-    static const NameCategory category;
-    return {1, category};
-}
-
-std::error_code changed_while_copied_error() {
-    static const ChangeCategory category;
-    return {1, category};
+std::optional<std::string_view> own_reason(std::error_code code) {
+    if (code.category() != own_errors()) return std::nullopt;
+    const OwnErrorWords* words = words_of(code.value());
+    if (words == nullptr) return std::nullopt;
+    return words->reason;
 }
 
 void throw_os_error(std::error_code code, std::string_view action, const Path& path) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace vellmorn {
@@ -93,6 +94,29 @@ std::error_code too_large_for_volume_error();
 // The error of an encrypted file going where it would be written decrypted, which the
 // user has not agreed to.
 std::error_code cannot_stay_encrypted_error();
+
+// The error of a file that would replace another file of the same copy: on a
+// case-insensitive file system "Case.txt" after "case.txt".
+std::error_code name_collision_error();
+// The error of every file in a folder that would merge into another folder of the same
+// copy: "Dir" after "dir".
+std::error_code folder_name_collision_error();
+
+// The error of a folder that could not be listed: nothing in it was copied.
+std::error_code unreadable_folder_error();
+
+// The error of a recorded profile that no account of this PC has (Windows would give the
+// account a profile of another name at its first logon).
+std::error_code no_account_error();
+
+// The error of a recorded profile path that is no profile folder of this machine, which an
+// elevated restore does not write into.
+std::error_code not_a_machine_profile_error();
+
+// The short phrase that lists a file failed with one of the program's own errors in a
+// job's details ("too large for FAT32"); nullopt for the system's codes, whose phrases
+// copy/failure_reason.h chooses.
+std::optional<std::string_view> own_reason(std::error_code code);
 
 // The system's description of code on one line, without a final full stop. On Windows the
 // system's message (FormatMessageW) for the Win32 code; an errno value, as the C runtime

@@ -37,11 +37,14 @@ JobOutcome outcome_of(const JobTally& tally, std::optional<Path> set, std::strin
 
 std::vector<std::string> failure_listings(std::string_view title, const std::vector<FailedFile>& failures,
                                           FailedEnd end) {
+    // The words are made here, where the details are written. Causes that read alike (EACCES
+    // and EPERM are both "access denied") are listed as one.
     std::vector<std::pair<std::string, std::vector<std::string>>> groups;
     for (const FailedFile& failure : failures) {
-        auto group = std::find_if(groups.begin(), groups.end(),
-                                  [&](const auto& named) { return named.first == failure.reason; });
-        if (group == groups.end()) group = groups.insert(groups.end(), {failure.reason, {}});
+        const std::string reason = failure.reason();
+        auto group =
+            std::find_if(groups.begin(), groups.end(), [&](const auto& named) { return named.first == reason; });
+        if (group == groups.end()) group = groups.insert(groups.end(), {reason, {}});
         group->second.push_back(path_text(end == FailedEnd::source ? failure.source : failure.destination));
     }
     std::vector<std::string> listings;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
 
 namespace vellmorn {
 
@@ -64,9 +65,9 @@ bool JobTally::check_stop() {
     return cancelled_;
 }
 
-bool JobTally::copy_part(std::string_view status_text, const CopyPlace& src, const CopyPlace& dst,
-                         const CopyOptions& options) {
-    if (!begin(status_text)) return true;
+JobTally::PartCopy JobTally::copy_once(std::string_view status_text, const CopyPlace& src, const CopyPlace& dst,
+                                       const CopyOptions& options) {
+    if (!begin(status_text)) return {};
     const std::size_t failed_before = failures_.size();
     CopyOptions with_stop = options;
     with_stop.cancel = cancel_;
@@ -76,12 +77,24 @@ bool JobTally::copy_part(std::string_view status_text, const CopyPlace& src, con
         // The engine removed the file it was writing; what it copied before stays.
         cancelled_ = true;
     }
-    return failures_.size() == failed_before;
+    const Path top = src.path();
+    const auto since = failures_.begin() + static_cast<std::ptrdiff_t>(failed_before);
+    return {.all_copied = failures_.size() == failed_before,
+            .top_unread = std::any_of(since, failures_.end(), [&](const FailedFile& failed) {
+                return failed.folder && failed.source == top;
+            })};
 }
 
-void JobTally::copy_item(const std::string& item, std::string_view status_text, const CopyPlace& src,
+bool JobTally::copy_part(std::string_view status_text, const CopyPlace& src, const CopyPlace& dst,
+                         const CopyOptions& options) {
+    return copy_once(status_text, src, dst, options).all_copied;
+}
+
+bool JobTally::copy_item(const std::string& item, std::string_view status_text, const CopyPlace& src,
                          const CopyPlace& dst, const CopyOptions& options) {
-    done(item, !copy_part(status_text, src, dst, options));
+    const PartCopy copied = copy_once(status_text, src, dst, options);
+    done(item, !copied.all_copied);
+    return !copied.top_unread;
 }
 
 void JobTally::fail_part(std::string_view status_text, const FailedFile& failure) {

@@ -42,8 +42,9 @@ public:
     void update_status(std::string_view status_text);
 
     // One item copied as a whole: names the step, posts the status line, copies and
-    // records the item as done, marked " (partial)" when a file failed.
-    void copy_item(const std::string& item, std::string_view status_text, const CopyPlace& src, const CopyPlace& dst,
+    // records the item as done, marked " (partial)" when a file failed. False when the
+    // folder itself could not be read, so that nothing of it was copied.
+    bool copy_item(const std::string& item, std::string_view status_text, const CopyPlace& src, const CopyPlace& dst,
                    const CopyOptions& options);
     // One of several copies that make up an item (see done): names the step, posts the
     // status line and copies. True when no file failed.
@@ -103,6 +104,14 @@ private:
     void file_failed(const FailedFile& failure) override;
     // Names the step and posts the status line of one copy; false after a stop.
     bool begin(std::string_view status_text);
+    // One copy of an item or of a part: whether every file was copied, and whether the
+    // folder at its top could not be read at all.
+    struct PartCopy {
+        bool all_copied = true;
+        bool top_unread = false;
+    };
+    PartCopy copy_once(std::string_view status_text, const CopyPlace& src, const CopyPlace& dst,
+                       const CopyOptions& options);
     // Names the step that the status line tells of, and posts the line.
     void announce(std::string_view status_text);
 

@@ -80,7 +80,7 @@ JobOutcome backup_profiles(const ProfileBackupRequest& request, JobEvents& event
     for (const auto& [profile, link] : behind_links) {
         tally.pass_over(
             "Scanning profile: " + path_name(profile) + "...",
-            {.source = profile, .destination = profiles_dir, .reason = link_reason(profile, link), .folder = true});
+            {.source = profile, .destination = profiles_dir, .cause = link_cause(profile, link), .folder = true});
     }
     ProfileManifest manifest{
         .profile_scope = request.scope, .created = local_now(), .source_profiles = {}, .locked_files = {}};

@@ -1,13 +1,10 @@
 #include "jobs/profile_items.h"
 
 #include "copy/copy_engine.h"
-#include "copy/failure_reason.h"
 #include "copy/name_claims.h"
 #include "copy/written_files.h"
+#include "env/errors.h"
 #include "env/fs_queries.h"
-
-#include <algorithm>
-#include <cstddef>
 
 namespace vellmorn {
 
@@ -26,15 +23,11 @@ std::vector<const FolderCopy*> copy_profile_folders(JobTally& tally, const Profi
             tally.missing(item);
             continue;
         }
-        const std::size_t failed_before = tally.failures().size();
-        tally.copy_item(item, std::string(copy.verb) + " " + copy.label + " - " + folder.name + "...", folder.from,
-                        folder.to, copy.options());
         // A folder that could not be read at all gave nothing: the set does not hold it.
-        const auto& failures = tally.failures();
-        const bool unread =
-            std::any_of(failures.begin() + static_cast<std::ptrdiff_t>(failed_before), failures.end(),
-                        [&](const FailedFile& failed) { return failed.folder && failed.source == folder.from.path(); });
-        if (!unread) copied.push_back(&folder);
+        if (tally.copy_item(item, std::string(copy.verb) + " " + copy.label + " - " + folder.name + "...",
+                            folder.from, folder.to, copy.options())) {
+            copied.push_back(&folder);
+        }
     }
     return copied;
 }
@@ -56,8 +49,9 @@ std::vector<std::string> copy_loose_files(JobTally& tally, const ProfileItemsCop
         const CopyPlace destination = to.inside(entry.filename());
         names.push_back(name);
         if (!claims.claim(entry.filename()) || written.holds(file_id(destination.path()))) {
-            tally.fail_part(status,
-                            {.source = entry, .destination = destination.path(), .reason = NAME_COLLISION_REASON});
+            tally.fail_part(status, {.source = entry,
+                                     .destination = destination.path(),
+                                     .cause = {.error = name_collision_error()}});
             partial = true;
             continue;
         }

@@ -80,13 +80,9 @@ std::optional<Path> link_on_the_way(const Path& users_root, const Path& profile)
     return std::nullopt;
 }
 
-std::string link_reason(const Path& profile, const Path& link) {
-    if (path_text(link) == path_text(profile)) {
-        return failure_reason(OsError(platform::link_error(), "Will not go through the link", link));
-    }
-    std::string reason = "below a link (";
-    reason.append(path_text(link)).append("); not followed");
-    return reason;
+FailureCause link_cause(const Path& profile, const Path& link) {
+    if (path_text(link) == path_text(profile)) return {.error = platform::link_error()};
+    return {.error = platform::link_error(), .below_link = link};
 }
 
 }  // namespace vellmorn

@@ -2,6 +2,7 @@
 // How a copy reaches a profile and a backup set, and which of their links it may follow.
 
 #include "copy/copy_types.h"
+#include "copy/failure_reason.h"
 #include "env/path.h"
 
 #include <optional>
@@ -28,9 +29,10 @@ CopyPlace profile_place(const Path& users_root, const Path& profile);
 // either, whatever stands there by then.
 std::optional<Path> link_on_the_way(const Path& users_root, const Path& profile);
 
-// Why a job passes over a profile that link_on_the_way found link on the way to, as the
-// final dialog lists it: "a link; not followed" for the profile folder itself.
-std::string link_reason(const Path& profile, const Path& link);
+// Why a job passes over a profile that link_on_the_way found link on the way to: the
+// profile folder is a link itself ("a link; not followed"), or lies below one ("below a
+// link (...); not followed").
+FailureCause link_cause(const Path& profile, const Path& link);
 
 // A place inside a backup set: the set folder as chosen, nothing inside it followed.
 inline CopyPlace set_place(const Path& set, const Path& inside) { return {set, inside}; }

@@ -1,6 +1,7 @@
 #include "backupset/manifest_reader.h"
 #include "backupset/set_layout.h"
 #include "env/environment.h"
+#include "env/errors.h"
 #include "env/folder_listing.h"
 #include "env/fs_queries.h"
 #include "env/known_folders.h"
@@ -52,8 +53,10 @@ JobOutcome restore_profiles(const ProfileRestoreRequest& request, JobEvents& eve
         // Windows would give the account a profile of another name at its first logon and
         // leave what a restore wrote here stranded. A users root given is its own machine.
         if (!onto_current && request.users_root.empty() && !path_exists(target) && !has_account_profile(target)) {
-            tally.pass_over("Restoring " + place.name + "...",
-                            {.source = place.data, .destination = target, .reason = NO_ACCOUNT_REASON, .folder = true});
+            tally.pass_over("Restoring " + place.name + "...", {.source = place.data,
+                                                                 .destination = target,
+                                                                 .cause = {.error = no_account_error()},
+                                                                 .folder = true});
             tally.note(no_account_note(place.name, place.data));
             continue;
         }
@@ -63,14 +66,17 @@ JobOutcome restore_profiles(const ProfileRestoreRequest& request, JobEvents& eve
             !is_profile_of_this_machine(target, request.current_user_profile, request.users_root)) {
             tally.pass_over(
                 "Restoring " + place.name + "...",
-                {.source = place.data, .destination = target, .reason = NOT_A_PROFILE_REASON, .folder = true});
+                {.source = place.data,
+                 .destination = target,
+                 .cause = {.error = not_a_machine_profile_error()},
+                 .folder = true});
             continue;
         }
         // Elevated, nothing of a profile behind a link is written, nor are its settings read.
         if (const std::optional<Path> link = link_on_the_way(request.users_root, target)) {
             tally.pass_over(
                 "Restoring " + place.name + "...",
-                {.source = place.data, .destination = target, .reason = link_reason(target, *link), .folder = true});
+                {.source = place.data, .destination = target, .cause = link_cause(target, *link), .folder = true});
             continue;
         }
         if (std::find(targets.begin(), targets.end(), target) == targets.end()) targets.push_back(target);

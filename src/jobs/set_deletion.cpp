@@ -148,7 +148,7 @@ private:
 
     void not_removed(const OsError& error, bool folder) override {
         failures_.push_back(
-            {.source = error.path(), .destination = error.path(), .reason = failure_reason(error), .folder = folder});
+            {.source = error.path(), .destination = error.path(), .cause = failure_cause(error), .folder = folder});
         ++(folder ? numbers_.folders_failed : numbers_.files_failed);
         if (!folder) progress_.file_checked();
     }

@@ -102,7 +102,7 @@ TEST(CopyFile, AFolderAtTheDestinationFailsTheFileAndStays) {
     write_file(dir / "Documents/other.txt", "o");
     const CopyRecord record = copy_recorded(dir / "report.txt", dir / "Documents");
     ASSERT_EQ(1u, record.failures.size());
-    EXPECT_EQ("a folder stands where the file must go", record.failures[0].reason);
+    EXPECT_EQ("a folder stands where the file must go", record.failures[0].reason());
     EXPECT_EQ((std::set<std::string>{"other.txt"}), tree_listing(dir / "Documents"));
 }
 
@@ -116,7 +116,7 @@ TEST(CopyFile, SystemFailuresFailTheFileWithItsReason) {
         ASSERT_EQ(1u, record.failures.size()) << path_text(dst);
         EXPECT_EQ(dir / "src.txt", record.failures[0].source);
         EXPECT_EQ(dst, record.failures[0].destination);
-        EXPECT_EQ("a file stands where a folder must be", record.failures[0].reason);
+        EXPECT_EQ("a file stands where a folder must be", record.failures[0].reason());
         EXPECT_TRUE(record.copied.empty());
     }
     EXPECT_EQ("a file where a folder must be", read_file(dir / "blocker"));
@@ -204,7 +204,7 @@ TEST(CopyFile, AFileWrittenWhileItIsCopiedIsCopiedAgainAndThenListed) {
                   options, always);
         EXPECT_EQ(0, always.copied);
         ASSERT_EQ(1u, always.failures.size());
-        EXPECT_EQ("changed while it was copied", always.failures[0].reason);
+        EXPECT_EQ("changed while it was copied", always.failures[0].reason());
         if (alone) {
             EXPECT_EQ("the earlier copy", read_file(dir / "out/busy.log"));
             EXPECT_TRUE(partial_files_of(dir / "out", "busy.log").empty());

@@ -69,7 +69,7 @@ ChildCopy copy_as_nobody(const TempDir& dir, const CopyCall& copy) {
         copy(record);
         std::string out = std::to_string(record.files_ended()) + "\n";
         for (const FailedFile& failure : record.failures)
-            out += path_text(failure.source) + ": " + failure.reason + "\n";
+            out += path_text(failure.source) + ": " + failure.reason() + "\n";
         return out;
     });
     ChildCopy reported;
@@ -209,7 +209,7 @@ TEST(PosixCopy, FolderThatCannotBeCreatedEndsTheCopy) {
             return std::string("the copy went on");
         } catch (const OsError&) {
         }
-        if (!record.failures.empty()) return "a file failed: " + record.failures[0].reason;
+        if (!record.failures.empty()) return "a file failed: " + record.failures[0].reason();
         std::set<std::string> reported;
         for (const std::string& copied : record.copied) {
             const std::string relative = path_from_text(copied).lexically_relative(dir / "src").generic_string();
@@ -402,7 +402,7 @@ TEST(PosixCopy, NamedPipeIsALockedFileAndDoesNotBlock) {
     const CopyRecord record = copy_recorded(dir / "src", dir / "dst");
     EXPECT_EQ(std::vector<std::string>{path_text(dir / "src/pipe")}, record.failed_sources());
     ASSERT_EQ(1u, record.failures.size());
-    EXPECT_EQ("not an ordinary file (a pipe, device, socket or folder)", record.failures[0].reason);
+    EXPECT_EQ("not an ordinary file (a pipe, device, socket or folder)", record.failures[0].reason());
     EXPECT_EQ(2u, record.files_ended());
     EXPECT_EQ(std::set<std::string>{"a.txt"}, tree_listing(dir / "dst"));
 }

@@ -90,7 +90,7 @@ TEST(WindowsCopy, FileInUseIsLockedAndTheRestIsCopied) {
     ASSERT_EQ(1u, record.failures.size());
     EXPECT_EQ(dir / "src/in use.txt", record.failures[0].source);
     EXPECT_EQ(dir / "dst/in use.txt", record.failures[0].destination);
-    EXPECT_EQ("in use by another program", record.failures[0].reason);
+    EXPECT_EQ("in use by another program", record.failures[0].reason());
     EXPECT_EQ(5u, record.files_ended());
     EXPECT_EQ((std::set<std::string>{"a.txt", "b.txt", "sub/", "sub/c.txt", "sub/d.txt"}), tree_listing(dir / "dst"));
     EXPECT_EQ("src/sub/d.txt", read_file(dir / "dst/sub/d.txt"));
@@ -339,7 +339,7 @@ TEST(WindowsCopy, JunctionsInTheDestinationAreNotWrittenThrough) {
     ASSERT_EQ(1u, record.failures.size());
     EXPECT_EQ(dir / "set/sub/planted.txt", record.failures[0].source);
     EXPECT_EQ(dir / "profile/sub/planted.txt", record.failures[0].destination);
-    EXPECT_EQ("a link; not followed", record.failures[0].reason);
+    EXPECT_EQ("a link; not followed", record.failures[0].reason());
     RemoveDirectoryW((dir / "profile/sub").c_str());
 }
 

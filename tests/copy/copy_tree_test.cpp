@@ -222,7 +222,7 @@ TEST(CopyTree, AFileOrFolderInTheWayFailsOnlyWhatGoesThere) {
 
     const CopyRecord record = copy_recorded(dir / "src", dir / "dst");
     std::map<std::string, std::string> failed;
-    for (const FailedFile& failure : record.failures) failed[path_text(failure.destination)] = failure.reason;
+    for (const FailedFile& failure : record.failures) failed[path_text(failure.destination)] = failure.reason();
     const std::map<std::string, std::string> expected{
         {path_text(dir / "dst/Projects/plan.txt"), "a file stands where a folder must be"},
         {path_text(dir / "dst/Projects/deep/notes.txt"), "a file stands where a folder must be"},
@@ -236,7 +236,7 @@ TEST(CopyTree, AFileOrFolderInTheWayFailsOnlyWhatGoesThere) {
     // The same at the top: a file where the copy's folder goes.
     const CopyRecord at_top = copy_recorded(dir / "src/other", dir / "dst/Projects");
     ASSERT_EQ(1u, at_top.failures.size());
-    EXPECT_EQ("a file stands where a folder must be", at_top.failures[0].reason);
+    EXPECT_EQ("a file stands where a folder must be", at_top.failures[0].reason());
     EXPECT_EQ("a file of the same name", read_file(dir / "dst/Projects"));
     // A file on the way to the destination is no such clash: nothing could be copied.
     CopyRecord below_a_file;

@@ -28,7 +28,7 @@ std::uintmax_t bytes_in_folder(const Path& folder) {
 std::map<std::string, std::string> failed_below(const CopyRecord& record, const Path& src) {
     std::map<std::string, std::string> failed;
     for (const FailedFile& failure : record.failures) {
-        failed[failure.source.lexically_relative(src).generic_string()] = failure.reason;
+        failed[failure.source.lexically_relative(src).generic_string()] = failure.reason();
     }
     return failed;
 }

@@ -183,16 +183,17 @@ TEST(JobTally, OutcomesListFailedSourcesForABackupAndDestinationsForARestore) {
     tally.copy_item("Documents", "Copying...", dir / "src", dir / "dst", {});
     tally.missing("Videos");
     // Two more failures: one for a reason already met, one for another.
-    tally.fail_part(
-        "Copying...",
-        {.source = dir / "src/twin.txt", .destination = dir / "dst/twin.txt", .reason = NAME_COLLISION_REASON});
-    tally.fail_part("Copying...",
-                    {.source = dir / "src/late.txt", .destination = dir / "dst/late.txt", .reason = FOLDER_IN_THE_WAY});
+    tally.fail_part("Copying...", {.source = dir / "src/twin.txt",
+                                   .destination = dir / "dst/twin.txt",
+                                   .cause = {.error = name_collision_error()}});
+    tally.fail_part("Copying...", {.source = dir / "src/late.txt",
+                                   .destination = dir / "dst/late.txt",
+                                   .cause = {.error = std::make_error_code(std::errc::is_a_directory)}});
 
     // The failed files grouped by why, in the order the reasons were met.
     const JobOutcome backup = backup_outcome(tally, dir / "set");
     EXPECT_EQ("Could not be copied: " + FOLDER_IN_THE_WAY + " (2):\n" + path_text(dir / "src/sub/blocked.txt") + "\n" +
-                  path_text(dir / "src/late.txt") + "\n\nCould not be copied: " + NAME_COLLISION_REASON + " (1):\n" +
+                  path_text(dir / "src/late.txt") + "\n\nCould not be copied: a second name for a file already copied (1):\n" +
                   path_text(dir / "src/twin.txt") + "\n\nNot present (1):\nVideos",
               backup.details);
     EXPECT_TRUE(backup.files_failed);
