@@ -192,7 +192,7 @@ void MainWindow::start_backup_profile() {
         return;
     }
     const char* question = scope == ProfileScope::all
-                               ? "This will back up every user profile found under C:\\Users.\n\nChrome is not "
+                               ? "This will back up every user profile on this machine.\n\nChrome is not "
                                  "included here.\nPause OneDrive sync first.\nSome files may be skipped due to "
                                  "permissions.\n\nContinue?"
                                : "This will back up only the currently logged-in user's selected profile folders "

@@ -35,9 +35,8 @@ JobOutcome end_backup(JobTally& tally, JobStep& step, const Path& set, const Man
             outcome.removed_set = set;
             return outcome;
         } catch (const OsError& error) {
-            // Kept, then, as before: it is named and has a manifest, and the note says why.
+            // Then it is kept as any other set, with its manifest, and the note says why.
             tally.note("The empty backup could not be removed: " + std::string(error.what()));
-            outcome.notes = tally.notes();
         }
     }
     step.set("writing the backup manifest");

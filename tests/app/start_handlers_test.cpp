@@ -28,7 +28,7 @@ const std::string ADMIN_QUESTION =
     "Every Profile on This Machine is selected, but the app is not running as Administrator.\n\nSome profiles or "
     "files may be skipped due to permissions.\n\nDo you want to continue anyway?";
 const std::string BACKUP_ALL =
-    "This will back up every user profile found under C:\\Users.\n\nChrome is not included here.\nPause OneDrive "
+    "This will back up every user profile on this machine.\n\nChrome is not included here.\nPause OneDrive "
     "sync first.\nSome files may be skipped due to permissions.\n\nContinue?";
 const std::string BACKUP_CURRENT =
     "This will back up only the currently logged-in user's selected profile folders and loose files.\n\nChrome is "
