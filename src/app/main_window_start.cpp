@@ -6,27 +6,20 @@
 #include "app/worker_launch.h"
 #include "backupset/catalogue.h"
 #include "backupset/set_layout.h"
-#include "backupset/set_listing.h"
 #include "env/environment.h"
 #include "env/errors.h"
-#include "env/file_id.h"
 #include "env/fs_queries.h"
-#include "env/known_folders.h"
-#include "jobs/chrome_restore_checks.h"
-#include "jobs/location_warning.h"
-#include "env/machine_profiles.h"
 #include "env/profile_folders.h"
 #include "env/writable_folder.h"
-#include "jobs/backup_exclusions.h"
+#include "jobs/chrome_restore_checks.h"
 #include "jobs/chrome_user_data.h"
-#include "jobs/folder_copies.h"
+#include "jobs/job_questions.h"
 #include "jobs/jobs.h"
-#include "jobs/profile_records.h"
+#include "jobs/location_warning.h"
 #include "jobs/verify.h"
 
 #include <QPushButton>
 
-#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -44,81 +37,6 @@ RestoreCheck checked_restore_source(const std::optional<Path>& source, std::stri
     return check;
 }
 
-// "2025-03-07T14:05:09.123456" as "2025-03-07 14:05:09".
-std::string readable_time(std::string created) {
-    if (const auto fraction = created.find('.'); fraction != std::string::npos) created.erase(fraction);
-    std::replace(created.begin(), created.end(), 'T', ' ');
-    return created;
-}
-
-// The set a restore question names, with the time it was made.
-std::string backup_line(const Path& set, const std::string& created) {
-    std::string line = "Backup: " + path_name(set);
-    if (!created.empty()) line += ", made " + readable_time(created);
-    // Anyone may write into some backup locations: a set someone else made says so.
-    if (const SetMaker maker = set_maker(set); !maker.other_account.empty()) {
-        line += " (made by another account: " + maker.other_account + ")";
-    }
-    return line;
-}
-
-// Whether a restore to the recorded profiles writes into this one: elevated, only a profile
-// folder of this machine.
-bool is_written(const std::string& recorded, const Path& current_user_profile, const Path& users_root) {
-    return !runs_elevated() || is_profile_of_this_machine(path_from_text(recorded), current_user_profile, users_root);
-}
-
-// A profile a restore writes to, followed by the places of its folders that are not their
-// usual ones in it.
-std::string target_with_places(const std::string& target, const Path& users_root) {
-    std::string text = target;
-    for (const std::string& line : restore_place_lines(find_known_folders(path_from_text(target)), users_root)) {
-        text += "\n    " + line;
-    }
-    return text;
-}
-
-// Whether a restore to the recorded profiles writes this one: it stops at a record it cannot
-// read or that names no full path, which the current folder would complete.
-bool is_restored(const RecordedProfile& profile) {
-    return profile.readable && is_full_path(path_from_text(profile.path));
-}
-
-// Where a restore to the recorded profiles writes, a line each: every profile with its moved
-// folders up to a record it stops at, which is said, and the profiles after it.
-std::vector<std::string> profile_target_lines(const std::vector<RecordedProfile>& profiles,
-                                              const Path& current_user_profile, const Path& users_root) {
-    std::vector<std::string> lines;
-    bool stopped = false;
-    for (const RecordedProfile& profile : profiles) {
-        if (stopped) {
-            lines.push_back((profile.path.empty() ? profile.name : profile.path) +
-                            ": not restored, as the restore stops before it.");
-        } else if (!profile.readable) {
-            lines.push_back(profile.name +
-                            ": not restored, as its record in this backup cannot be read; the restore "
-                            "stops there.");
-        } else if (!is_restored(profile)) {
-            lines.push_back(profile.name + ": not restored, as this backup records no full profile folder for it (\"" +
-                            profile.path + "\"); the restore stops there.");
-        } else if (!is_written(profile.path, current_user_profile, users_root)) {
-            lines.push_back(profile.path + ": not restored, as it is not a profile folder of this PC.");
-        } else {
-            lines.push_back(target_with_places(profile.path, users_root));
-        }
-        stopped = stopped || !is_restored(profile);
-    }
-    return lines;
-}
-
-// What a restore question names: the set, the time it was made, and where it goes.
-std::string restore_lines(const Path& set, const std::string& created, const std::vector<std::string>& targets) {
-    std::string lines = backup_line(set, created) + "\nRestore to:";
-    if (targets.empty()) lines += " no profile is recorded in this backup.";
-    for (const std::string& target : targets) lines.append("\n").append(target);
-    return lines;
-}
-
 // The question with the lines as a paragraph of their own after its first one.
 std::string with_lines(std::string_view question, const std::string& lines) {
     const std::size_t first_end = question.find("\n\n");
@@ -130,36 +48,6 @@ std::string with_paragraph_before_last(std::string_view question, const std::str
     if (paragraph.empty()) return std::string(question);
     const std::size_t last = question.rfind("\n\n");
     return std::string(question.substr(0, last)) + "\n\n" + paragraph + std::string(question.substr(last));
-}
-
-// The profiles a backup of scope takes; none when they cannot be listed (the backup itself
-// reports a users root it cannot list, or that it cannot find).
-std::vector<Path> profiles_backed_up(ProfileScope scope, const Path& current_user_profile, const Path& users_root) {
-    if (scope != ProfileScope::all) return {current_user_profile};
-    try {
-        return get_all_user_profiles(users_root);
-    } catch (const OsError&) {
-        return {};
-    } catch (const UnknownUsersRootError&) {
-        return {};
-    }
-}
-
-// What a backup of the profiles would leave out because it lies inside what the backup
-// takes: the backups in the location, the program itself.
-std::string left_out_of_backup(const Path& backup_root, const std::vector<Path>& profiles) {
-    if (profiles.empty()) return "";
-    std::vector<KnownFolders> folders;
-    for (const Path& profile : profiles) folders.push_back(find_known_folders(profile));
-    return left_out_note(backup_exclusions(backup_root, std::nullopt), folders);
-}
-
-// Whether the recorded profile path names the logged-in profile: the same text, or on a
-// system that ignores letter case the same folder.
-bool is_logged_in_profile(const std::string& recorded, const Path& current) {
-    if (recorded == path_text(current)) return true;
-    const auto recorded_id = file_id(path_from_text(recorded));
-    return recorded_id && recorded_id == file_id(current);
 }
 
 }  // namespace
@@ -250,9 +138,11 @@ void MainWindow::start_restore_profile() {
         const auto chosen = dialogs_.ask_yes_no_choosing(
             "Start Profile Restore", with_lines(question, lines),
             {"The profile recorded in the backup: " + target_with_places(recorded, users_root) +
-                 (recorded_here ? "" : " (does not exist on this PC)"),
+                 (!recorded_here      ? " (does not exist on this PC)"
+                  : !recorded_written ? " (not a profile folder of this PC: nothing would be restored)"
+                                      : ""),
              "The logged-in profile: " + target_with_places(path_text(current_user_profile_), users_root)},
-            recorded_here ? 0 : 1, DefaultAnswer::no);
+            recorded_here && recorded_written ? 0 : 1, DefaultAnswer::no);
         if (!chosen) return;
         if (*chosen == 1) target = RestoreTarget::current;
     } else {

@@ -1,0 +1,50 @@
+#pragma once
+// What the backup and restore questions say before a job starts, as plain text: the set
+// and who made it, where a restore writes each profile (and what it does not write), what
+// a backup leaves out. The window asks the questions; what they say needs no window.
+
+#include "backupset/catalogue.h"
+#include "backupset/profile_scope.h"
+#include "env/path.h"
+
+#include <string>
+#include <vector>
+
+namespace vellmorn {
+
+// "Backup: <set>, made 2025-03-07 14:05:09", and who made it when another account did.
+std::string backup_line(const Path& set, const std::string& created);
+
+// Whether a restore to the recorded profiles writes into this one: elevated, only a profile
+// folder of this machine (is_profile_of_this_machine).
+bool is_written(const std::string& recorded, const Path& current_user_profile, const Path& users_root);
+
+// A profile a restore writes to, followed by the places of its folders that are not their
+// usual ones in it.
+std::string target_with_places(const std::string& target, const Path& users_root);
+
+// Whether a restore to the recorded profiles writes this one: it stops at a record it cannot
+// read or that names no full path, which the current folder would complete.
+bool is_restored(const RecordedProfile& profile);
+
+// Where a restore to the recorded profiles writes, a line each: every profile with its moved
+// folders up to a record it stops at, which is said, and the profiles after it.
+std::vector<std::string> profile_target_lines(const std::vector<RecordedProfile>& profiles,
+                                              const Path& current_user_profile, const Path& users_root);
+
+// What a restore question names: the set, the time it was made, and where it goes.
+std::string restore_lines(const Path& set, const std::string& created, const std::vector<std::string>& targets);
+
+// The profiles a backup of scope takes; none when they cannot be listed (the backup itself
+// reports a users root it cannot list, or that it cannot find).
+std::vector<Path> profiles_backed_up(ProfileScope scope, const Path& current_user_profile, const Path& users_root);
+
+// What a backup of the profiles would leave out because it lies inside what the backup
+// takes: the backups in the location, the program itself.
+std::string left_out_of_backup(const Path& backup_root, const std::vector<Path>& profiles);
+
+// Whether the recorded profile path names the logged-in profile: the same text, or on a
+// system that ignores letter case the same folder.
+bool is_logged_in_profile(const std::string& recorded, const Path& current);
+
+}  // namespace vellmorn
