@@ -202,8 +202,9 @@ FileInPlace copy_file_into_place(const FolderChain& from, const Path& name, Targ
                    to.folder->path() / to_name);
 }
 
-// Gives the vouched copy name of previous the same name in to: false, having named nothing,
-// when it could not (the file is then copied); a drive that takes no link refuses the rest.
+// Gives the copy of the file in the previous set (name in previous, vouched for) a second
+// name, the same, in to. False when no name was made, and the file is to be copied; a
+// drive that takes no link at all refuses the links of the rest of the backup.
 bool link_into_place(const FolderChain& previous, const Path& name, TargetFolder& to, const FileId& copy,
                      SetLinking& linking) {
     const std::lock_guard lock(to.names);
@@ -221,30 +222,17 @@ bool link_into_place(const FolderChain& previous, const Path& name, TargetFolder
     return true;
 }
 
-// A file of a linked set: linked from its copy in the previous set when that is vouched
-// for, else copied; either way recorded, as it was before it was read, for the next set. A
-// copy that cannot tell what it read leaves the file out of the record: the next set then
-// copies it again.
+// A file of a new set, put in place as SetLinking decides: linked to its copy in the
+// previous set when that set vouches for it, else copied.
 FileInPlace place_in_set(const FolderChain& from, const Path& name, TargetFolder& to, const FolderChain* previous,
                          const std::string& relative, SetLinking& linking, const CopyControl& control) {
     // The text of relative / name, joined as text: a Path of a folder thousands deep is
     // costly to make for every file.
     const std::string key = relative.empty() ? path_text(name) : relative + PATH_TEXT_SEPARATOR + path_text(name);
-    if (previous != nullptr && linking.linking()) {
-        const std::optional<platform::FileFacts> source = platform::file_facts(from, name);
-        if (const auto copy = source ? linking.vouched_copy(*previous, name, key, *source) : std::nullopt;
-            copy && link_into_place(*previous, name, to, *copy, linking)) {
-            linking.record(key, *source, *copy);
-            control.report(source->size);
-            return {.written = false, .linked = true, .bytes = source->size};
-        }
-    }
-    platform::CopiedFile told;
-    CopyControl telling = control;
-    telling.told = &told;
-    const FileInPlace placed = copy_file_into_place(from, name, to, name, telling);
-    if (told.source && told.copy) linking.record(key, *told.source, *told.copy);
-    return placed;
+    return linking.place(
+        from, name, previous, key, control,
+        [&](const FolderChain& in, const FileId& copy) { return link_into_place(in, name, to, copy, linking); },
+        [&](const CopyControl& telling) { return copy_file_into_place(from, name, to, name, telling); });
 }
 
 // The end of one file's copy: how it came to be in place, or why it failed.
@@ -341,11 +329,12 @@ class TreeCopy final : public TreeVisitor {
 public:
     TreeCopy(std::unique_ptr<FolderChain> destination, const Path& destination_path, bool made,
              const std::optional<OsError>& blocked, LinkRule links, const CopyControl& control, SerialReport& report,
-             SetLinking* linking = nullptr, const Path& in_set = {})
+             bool into_unfinished_set = false, SetLinking* linking = nullptr, const Path& in_set = {})
         : destination_(std::move(destination)),
           destination_path_(destination_path),
           in_set_(in_set),
           linking_(linking),
+          into_unfinished_set_(into_unfinished_set),
           fold_case_(destination_ && platform::names_fold_case(*destination_)),
           top_made_(made),
           links_(links),
@@ -485,7 +474,7 @@ private:
             // A set counts as complete only once its manifest is written: its files may stand
             // under their own names while they are written, and a killed backup's set is never
             // restored, listed as complete or linked from.
-            const auto unfinished = linking_ != nullptr ? platform::Unfinished::seen : platform::Unfinished::hidden;
+            const auto unfinished = into_unfinished_set_ ? platform::Unfinished::seen : platform::Unfinished::hidden;
             here_ = Here{
                 folder.open_here(),
                 std::make_shared<TargetFolder>(destination_->open_here(), fold_case_, on_path_.back().made, unfinished),
@@ -528,6 +517,7 @@ private:
     PathText destination_path_;  // where the folder entered last is copied to, for reports
     PathText in_set_;            // the same as a way from the set's folder, for a linked set
     SetLinking* linking_;
+    bool into_unfinished_set_;  // the set has no manifest yet (CopyOptions)
     bool fold_case_;         // whether the destination takes "Dir" and "dir" for one name
     // Each destination folder on the current path: the names given in it, and whether the
     // copy made it. A deque grows by blocks, with no copy at twice the size as the walk goes
@@ -609,8 +599,8 @@ void copy_tree(const CopyPlace& src, const CopyPlace& dst, const CopyOptions& op
         blocked = destination ? error : blocking_error(error, state_of_place(dst));
         destination.reset();
     }
-    TreeCopy copy(std::move(destination), dst.path(), made, blocked, options.links, control, report, options.linking,
-                  dst.below);
+    TreeCopy copy(std::move(destination), dst.path(), made, blocked, options.links, control, report,
+                  options.into_unfinished_set, options.linking, dst.below);
     copy.run(*source, options.mode, options.excluded);
 }
 

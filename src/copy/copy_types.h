@@ -93,6 +93,9 @@ struct CopyOptions {
     // (set_linking.h). The destination is then a place inside the set, its below part the
     // way from the set's folder.
     SetLinking* linking = nullptr;
+    // The destination lies in a backup set still without its manifest, which counts as
+    // incomplete until then: its files may stand under their own names while written.
+    bool into_unfinished_set = false;
 };
 
 // A file the copy could not copy, or a folder whose files it could not reach.
@@ -106,12 +109,22 @@ struct FailedFile {
     std::string reason() const { return failure_reason(cause); }
 };
 
+// Why a file of a new backup set was copied rather than linked to the previous set's copy.
+enum class CopiedBecause {
+    changed,             // the previous set holds it, but it changed since (or its copy there did)
+    new_file,            // the previous set does not hold it
+    gone_from_previous,  // the previous set's record names it, but its copy there is gone
+    cannot_link,         // it was vouched for, but the drive or the system took no link
+};
+
 // How a file the copy took came to be in place: written, kept because the destination
-// already held the same bytes, or linked to the previous set's copy; and its size.
+// already held the same bytes, or linked to the previous set's copy; and its size. For a
+// file of a set linked to a previous one that was copied, why it was not linked.
 struct FileInPlace {
     bool written = true;
     bool linked = false;
     std::uint64_t bytes = 0;
+    std::optional<CopiedBecause> copied_because = std::nullopt;
 };
 
 // Hears what a copy does, one call at a time whichever thread copies, in the order the

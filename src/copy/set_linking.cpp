@@ -184,15 +184,23 @@ std::unique_ptr<platform::FolderChain> SetLinking::previous_folder(const Path& r
     }
 }
 
-std::optional<FileId> SetLinking::vouched_copy(const platform::FolderChain& previous, const Path& name,
-                                               const std::string& key, const platform::FileFacts& source) const {
+SetLinking::Decision SetLinking::decide(const platform::FolderChain* previous, const Path& name,
+                                        const std::string& key,
+                                        const std::optional<platform::FileFacts>& source) const {
     const auto found = previous_files_.find(key_hash(key));
-    if (found == previous_files_.end() || !same_file_state(found->second.source, source)) return std::nullopt;
-    const std::optional<platform::FileFacts> copy = platform::file_facts(previous, name);
-    if (!copy || copy->id != FileId{previous.id().volume, found->second.copy} || !same_as_copy(*copy, source)) {
-        return std::nullopt;
+    if (found == previous_files_.end()) return {.link_from = std::nullopt, .why = CopiedBecause::new_file};
+    if (previous == nullptr) return {.link_from = std::nullopt, .why = CopiedBecause::gone_from_previous};
+    if (!source || !same_file_state(found->second.source, *source)) {
+        return {.link_from = std::nullopt, .why = CopiedBecause::changed};
     }
-    return copy->id;
+    const std::optional<platform::FileFacts> copy = platform::file_facts(*previous, name);
+    if (!copy) return {.link_from = std::nullopt, .why = CopiedBecause::gone_from_previous};
+    // The copy is still the file that backup wrote, as it wrote it: anything else there
+    // vouches for nothing.
+    if (copy->id != FileId{previous->id().volume, found->second.copy} || !same_as_copy(*copy, *source)) {
+        return {.link_from = std::nullopt, .why = CopiedBecause::changed};
+    }
+    return {.link_from = copy->id, .why = CopiedBecause::changed};
 }
 
 void SetLinking::record(const std::string& key, const platform::FileFacts& source, const FileId& copy) {

@@ -6,6 +6,8 @@
 // identity. A file is linked only when all of those are still the same, and the previous
 // set's copy is still the file that backup wrote; every other file is copied.
 
+#include "copy/copy_types.h"
+#include "env/copy_control.h"
 #include "env/errors.h"
 #include "env/file_id.h"
 #include "env/folder_chain.h"
@@ -44,10 +46,27 @@ public:
     // null when there is none to link from (or linking was refused).
     std::unique_ptr<platform::FolderChain> previous_folder(const Path& relative) const;
 
-    // The identity of the file name of previous (the copy of the file at key inside the
-    // set) when it may take the place of a copy of the file whose facts are source now.
-    std::optional<FileId> vouched_copy(const platform::FolderChain& previous, const Path& name, const std::string& key,
-                                       const platform::FileFacts& source) const;
+    // What becomes of one file of the new set: linked from its copy in the previous set,
+    // whose identity link_from holds, or copied, and then why.
+    struct Decision {
+        std::optional<FileId> link_from;
+        CopiedBecause why = CopiedBecause::new_file;
+    };
+    // The decision for the file at key inside the set, whose facts are source now (nullopt
+    // when they could not be read), its copy in the previous set being name in previous
+    // (null when that folder is not there).
+    Decision decide(const platform::FolderChain* previous, const Path& name, const std::string& key,
+                    const std::optional<platform::FileFacts>& source) const;
+
+    // Puts the file name of from, at key inside the set, in place in the new set, and
+    // records it for the next one. A file the previous set vouches for gets a second name
+    // for its copy there through link(previous, copy's identity), which is false when no
+    // link was made; any other file is copied by copy(control), which may tell what it read
+    // (CopyControl::told). A copy that cannot tell leaves the file out of the record: the
+    // next set copies it again. Without a previous set the outcome says no reason.
+    template <typename Link, typename Copy>
+    FileInPlace place(const platform::FolderChain& from, const Path& name, const platform::FolderChain* previous,
+                      const std::string& key, const CopyControl& control, const Link& link, const Copy& copy);
 
     // The file at key was put in place (copied or linked) as copy, read as source.
     void record(const std::string& key, const platform::FileFacts& source, const FileId& copy);
@@ -92,5 +111,33 @@ private:
     std::string pending_;  // entries not yet written
     int write_error_ = 0;
 };
+
+template <typename Link, typename Copy>
+FileInPlace SetLinking::place(const platform::FolderChain& from, const Path& name,
+                              const platform::FolderChain* previous, const std::string& key,
+                              const CopyControl& control, const Link& link, const Copy& copy) {
+    std::optional<CopiedBecause> why;
+    if (linking()) {
+        // A folder the previous set does not hold vouches for none of its files: no look at them.
+        const std::optional<platform::FileFacts> source =
+            previous != nullptr ? platform::file_facts(from, name) : std::nullopt;
+        const Decision decision = decide(previous, name, key, source);
+        if (decision.link_from && link(*previous, *decision.link_from)) {
+            record(key, *source, *decision.link_from);
+            control.report(source->size);
+            return {.written = false, .linked = true, .bytes = source->size};
+        }
+        why = decision.link_from ? CopiedBecause::cannot_link : decision.why;
+    } else if (refused()) {
+        why = CopiedBecause::cannot_link;
+    }
+    platform::CopiedFile told;
+    CopyControl telling = control;
+    telling.told = &told;
+    FileInPlace placed = copy(static_cast<const CopyControl&>(telling));
+    if (told.source && told.copy) record(key, *told.source, *told.copy);
+    placed.copied_because = why;
+    return placed;
+}
 
 }  // namespace vellmorn

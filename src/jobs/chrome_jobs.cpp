@@ -66,7 +66,7 @@ JobOutcome backup_chrome(const ChromeBackupRequest& request, JobEvents& events, 
 
     tally.copy_item("Chrome", "Backing up Chrome profile data...", source,
                     set_place(set, path_from_text(CHROME_USER_DATA_DIR)),
-                    {.mode = CopyMode::chrome, .excluded = excluded, .linking = &linking});
+                    {.mode = CopyMode::chrome, .excluded = excluded, .linking = &linking, .into_unfinished_set = true});
     if (const auto why = linking.refusal()) tally.note(links_refused_note(request.backup_root, *why));
     return end_backup(tally, step, set, [&](std::vector<std::string> failed_sources) {
         linking.finish();

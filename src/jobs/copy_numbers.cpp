@@ -2,6 +2,8 @@
 
 #include "jobs/progress_text.h"
 
+#include <utility>
+
 namespace vellmorn {
 
 namespace {
@@ -23,8 +25,15 @@ std::string duration_text(std::chrono::milliseconds duration) {
 
 std::string linked_line(const CopyNumbers& numbers, std::string_view since) {
     if (numbers.files_linked == 0) return "";
+    std::string why;
+    for (const auto& [count, words] : {std::pair{numbers.copied_changed, "changed"}, {numbers.copied_new, "new"},
+                                       {numbers.copied_gone_from_previous, "gone from the previous backup"},
+                                       {numbers.copied_unlinkable, "not linkable"}}) {
+        if (count > 0) why.append(why.empty() ? "" : ", ").append(count_text(count)).append(" ").append(words);
+    }
     return files_text(numbers.files_linked) + " unchanged since " + std::string(since) + " (linked), " +
-           count_text(numbers.files_written) + " copied, " + size_text(numbers.bytes_written) + " written";
+           count_text(numbers.files_written) + " copied" + (why.empty() ? "" : " (" + why + ")") + ", " +
+           size_text(numbers.bytes_written) + " written";
 }
 
 std::string numbers_line(const CopyNumbers& numbers, std::chrono::milliseconds duration, const NumberWords& words) {

@@ -20,6 +20,11 @@ struct CopyNumbers {
     // Files of a backup linked to the previous set's copies, unchanged since it was made.
     std::uint64_t files_linked = 0;
     std::uint64_t bytes_linked = 0;
+    // Of the files written into such a backup, why each was copied rather than linked.
+    std::uint64_t copied_changed = 0;
+    std::uint64_t copied_new = 0;
+    std::uint64_t copied_gone_from_previous = 0;
+    std::uint64_t copied_unlinkable = 0;
 
     bool failed() const { return files_failed + folders_failed > 0; }
 };
@@ -44,8 +49,8 @@ std::string duration_text(std::chrono::milliseconds duration);
 std::string numbers_line(const CopyNumbers& numbers, std::chrono::milliseconds duration, const NumberWords& words);
 
 // A backup that linked files from the set made at since ("2026-12-14 18:22"): "12,034 files
-// unchanged since 2026-12-14 18:22 (linked), 41 copied, 85 MB written"; empty when none was
-// linked.
+// unchanged since 2026-12-14 18:22 (linked), 41 copied (38 changed, 3 new), 85 MB written";
+// empty when none was linked.
 std::string linked_line(const CopyNumbers& numbers, std::string_view since);
 
 // "301 files could not be copied.", "1 file and 2 folders could not be restored."; empty

@@ -20,6 +20,7 @@ void JobTally::file_copied(const PathOnDemand& source, const FileInPlace& placed
     } else if (placed.written) {
         ++numbers_.files_written;
         numbers_.bytes_written += placed.bytes;
+        if (placed.copied_because) ++copied_because(*placed.copied_because);
     } else {
         ++numbers_.files_identical;
         numbers_.bytes_identical += placed.bytes;
@@ -30,6 +31,20 @@ void JobTally::file_failed(const FailedFile& failure) {
     // A folder that could not be read was never counted file by file.
     if (!failure.folder) progress_.file_ended(false, failure.source);
     failures_.push_back(failure);
+}
+
+std::uint64_t& JobTally::copied_because(CopiedBecause why) {
+    switch (why) {
+        case CopiedBecause::changed:
+            return numbers_.copied_changed;
+        case CopiedBecause::new_file:
+            return numbers_.copied_new;
+        case CopiedBecause::gone_from_previous:
+            return numbers_.copied_gone_from_previous;
+        case CopiedBecause::cannot_link:
+            break;
+    }
+    return numbers_.copied_unlinkable;
 }
 
 CopyNumbers JobTally::numbers() const {

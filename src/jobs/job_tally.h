@@ -102,6 +102,8 @@ private:
     void bytes_copied(std::uint64_t bytes) override { progress_.bytes_copied(bytes); }
     void file_copied(const PathOnDemand& source, const FileInPlace& placed) override;
     void file_failed(const FailedFile& failure) override;
+    // The count of the files written for why.
+    std::uint64_t& copied_because(CopiedBecause why);
     // Names the step and posts the status line of one copy; false after a stop.
     bool begin(std::string_view status_text);
     // One copy of an item or of a part: whether every file was copied, and whether the

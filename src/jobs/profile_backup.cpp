@@ -107,7 +107,8 @@ JobOutcome backup_profiles(const ProfileBackupRequest& request, JobEvents& event
                                     .excluded = excluded,
                                     .ownership = &ownership,
                                     .decrypt = request.decrypt,
-                                    .linking = &linking};
+                                    .linking = &linking,
+                                    .into_unfinished_set = true};
         ProfileRecord record{.profile_name = label,
                              .profile_path = path_text(profile),
                              .included_profile_folders = {},

@@ -20,6 +20,7 @@ struct ProfileItemsCopy {
     const Ownership* ownership = nullptr;
     bool decrypt = false;           // CopyOptions::decrypt
     SetLinking* linking = nullptr;  // a backup's
+    bool into_unfinished_set = false;  // a backup's: CopyOptions::into_unfinished_set
 
     CopyOptions options() const {
         return {.mode = CopyMode::general,
@@ -27,7 +28,8 @@ struct ProfileItemsCopy {
                 .links = links,
                 .ownership = ownership,
                 .decrypt = decrypt,
-                .linking = linking};
+                .linking = linking,
+                .into_unfinished_set = into_unfinished_set};
     }
 };
 

@@ -121,9 +121,9 @@ private slots:
         QVERIFY(fs::equivalent(report_in(first), report_in(second)));
         const std::string since = dialogs.shown.back().text;
         QVERIFY2(since.find("1 file unchanged since ") != std::string::npos &&
-                     since.find(" (linked), 1 copied, 7 bytes written in {time}.") != std::string::npos,
+                     since.find(" (linked), 1 copied (1 changed), 7 bytes written in {time}.") != std::string::npos,
                  since.c_str());
-        QVERIFY(to_qstring(main_window.summary_text()).contains(" (linked), 1 copied, 7 bytes written"));
+        QVERIFY(to_qstring(main_window.summary_text()).contains(" (linked), 1 copied (1 changed), 7 bytes written"));
 
         window.click(box_text);
         QVERIFY(!box->isChecked());

@@ -181,7 +181,7 @@ TEST(CopyFile, AFileWrittenWhileItIsCopiedIsCopiedAgainAndThenListed) {
             fs::create_directories(dir / "set");
             linking.emplace(dir / "set", std::nullopt, 0);
         }
-        const CopyOptions options{.linking = linking ? &*linking : nullptr};
+        const CopyOptions options{.linking = linking ? &*linking : nullptr, .into_unfinished_set = linking.has_value()};
         const auto place = [&](const char* name) {
             return into == Into::set_folder ? CopyPlace(dir / "set", name) : CopyPlace(dir / name);
         };

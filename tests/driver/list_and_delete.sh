@@ -28,7 +28,7 @@ newer=$(find "$backups" -mindepth 1 -maxdepth 1 -type d | sort | tail -n 1)
 documents=Profiles/john/ProfileFolders/Documents
 [ "$(stat -c %i "$older/$documents/unchanged.txt")" = "$(stat -c %i "$newer/$documents/unchanged.txt")" ] ||
     fail "the second backup did not link the unchanged file"
-grep -q '"event":"info","title":"Backup Finished","text":"Profile backup completed.\\n\\n1 file unchanged since [0-9: -]* (linked), 1 copied, 8 bytes written in ' \
+grep -q '"event":"info","title":"Backup Finished","text":"Profile backup completed.\\n\\n1 file unchanged since [0-9: -]* (linked), 1 copied (1 changed), 8 bytes written in ' \
     "$work/backup2.jsonl" || fail "the second backup's final dialog: $(grep Finished "$work/backup2.jsonl")"
 mkdir -p "$backups/profile_backup_2020-01-01_00-00-00/Profiles" "$backups/chrome_backup_2020-01-02_00-00-00" \
     "$backups/photos"

@@ -105,7 +105,10 @@ TEST_F(LinkedSets, ASecondBackupLinksWhatIsUnchangedAndCopiesEveryChange) {
     write_file(profile / "Documents/grown.txt", "short");
     write_file(profile / "Documents/sneaky.bin", "1234");
     write_file(profile / "Desktop/mode.txt", "mode");
+    write_file(profile / "Documents/kept.txt", "kept");
     const Path first = backup();
+    // Gone from the first set since (a person tidied it): vouched for by nothing there.
+    fs::remove(data(first) / "ProfileFolders/Documents/kept.txt");
 
     write_file(profile / "Documents/grown.txt", "longer now");
     write_file(profile / "Documents/new.txt", "new");
@@ -131,7 +134,9 @@ TEST_F(LinkedSets, ASecondBackupLinksWhatIsUnchangedAndCopiesEveryChange) {
     EXPECT_EQ("4321", read_file(data(second) / "ProfileFolders/Documents/sneaky.bin"));
     EXPECT_EQ("1234", read_file(data(first) / "ProfileFolders/Documents/sneaky.bin"));
 
-    const std::string line = "3 files unchanged since " + time_of(first) + " (linked), 4 copied, 21 bytes written";
+    // Each copy counted by why it was not linked.
+    const std::string line = "3 files unchanged since " + time_of(first) +
+                             " (linked), 5 copied (3 changed, 1 new, 1 gone from the previous backup), 25 bytes written";
     EXPECT_NE(std::string::npos, final_text().find(line + " in ")) << final_text();
     EXPECT_NE(std::string::npos, events.last("summary").text.find(" | " + line)) << events.last("summary").text;
 }
