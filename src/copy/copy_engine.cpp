@@ -58,21 +58,26 @@ constexpr std::uint64_t BATCH_BYTES = 8 << 20;
 struct TargetFolder {
     explicit TargetFolder(std::unique_ptr<FolderChain> open, bool names_fold = true, bool made = false,
                           platform::Unfinished while_written = platform::Unfinished::hidden)
-        : folder(std::move(open)), folds(names_fold), apart(made && !names_fold), unfinished(while_written) {}
+        : folder(std::move(open)),
+          folds(names_fold),
+          straight_to_own_names(made && !names_fold),
+          unfinished(while_written) {}
 
     std::unique_ptr<FolderChain> folder;  // open at the folder; never entered or left
     const bool folds;
     std::mutex names;
     WrittenFiles written;
-    // Made by this copy on a drive that tells names apart by letter case: no two files of
-    // the copy go to one name there, so a file goes straight to its own name, and only a
-    // name found taken (by another program meanwhile) takes the way through claim_name.
-    std::atomic<bool> apart;
+    // Whether files go straight to their own names. They do in a folder this copy made, on a
+    // drive that tells names apart by letter case: no two files of the copy can go to one
+    // name there. Once a name is found taken (by another program meanwhile), every file
+    // takes the usual way through claim_name.
+    std::atomic<bool> straight_to_own_names;
     // Whether a file going straight to its own name may be seen there unfinished.
     platform::Unfinished unfinished;
 };
 
-// Holds the names of to where they fold.
+// A lock on the names of to, where its drive takes names that differ in letter case for
+// one: only there may two copies claim the same name at once.
 std::unique_lock<std::mutex> names_lock(TargetFolder& to) {
     return to.folds ? std::unique_lock(to.names) : std::unique_lock<std::mutex>();
 }
@@ -135,9 +140,9 @@ private:
     std::uint64_t total_ = 0;
 };
 
-// Runs copy (given the control to copy under) and gives what it gives and the bytes it
-// wrote. A file written while it was copied may hold part old, part new: it is copied once
-// more, and if it changes again, it fails.
+// Runs copy with a control that counts the bytes it writes, and returns copy's result with
+// that count. A file written while it was copied may hold part old, part new: it is copied
+// once more, and if it changes again, it fails.
 template <typename Copy>
 auto copy_once_more_if_changed(const CopyControl& control, const Copy& copy) {
     for (bool again = false;; again = true) {
@@ -151,14 +156,15 @@ auto copy_once_more_if_changed(const CopyControl& control, const Copy& copy) {
     }
 }
 
-// Copies the file straight to its own name in a folder the copy made (TargetFolder::apart);
-// nullopt when the name was taken or the drive cannot: then the usual way.
+// Copies the file straight to its own name in a folder the copy made
+// (TargetFolder::straight_to_own_names). Nothing is copied when the name was taken or the
+// drive cannot do that: the file then goes the usual way.
 std::optional<FileInPlace> copy_to_own_name(const FolderChain& from, const Path& name, TargetFolder& to,
                                             const Path& to_name, const CopyControl& control) {
     const auto [named, bytes] = copy_once_more_if_changed(control, [&](const CopyControl& file_control) {
         return platform::copy_to_own_name(from, name, *to.folder, to_name, to.unfinished, file_control);
     });
-    if (!named) to.apart = false;
+    if (!named) to.straight_to_own_names = false;
     if (named.value_or(false)) return FileInPlace{.written = true, .bytes = bytes};
     return std::nullopt;
 }
@@ -168,7 +174,7 @@ std::optional<FileInPlace> copy_to_own_name(const FolderChain& from, const Path&
 // at either end, and a link or a folder at to_name stays as it is.
 FileInPlace copy_file_into_place(const FolderChain& from, const Path& name, TargetFolder& to, const Path& to_name,
                                  const CopyControl& control) {
-    if (to.apart) {
+    if (to.straight_to_own_names) {
         if (const auto placed = copy_to_own_name(from, name, to, to_name, control)) return *placed;
     }
     const platform::Entry existing = claim_name(to, to_name);
@@ -255,7 +261,7 @@ FileEnd attempt_copy(const CopyControl& control, const Copy& copy) {
     }
 }
 
-// Tells the caller's report what the copies tell, one thread at a time.
+// Passes on to the caller's report what the copies report, one thread at a time.
 class SerialReport final : public CopyObserver {
 public:
     explicit SerialReport(CopyReport& target) : target_(target) {}
@@ -424,8 +430,8 @@ private:
         OsError error;
     };
 
-    // Makes or enters the copy of folder; a folder it makes gets what is kept of folder.
-    // Gives whether it made it.
+    // Makes or enters the copy of folder; a folder it makes gets what is kept of folder
+    // (times, permissions, owner). Returns whether it made it.
     bool enter_destination(const FolderChain& folder) {
         const Path name = folder.name();
         bool entered = false;

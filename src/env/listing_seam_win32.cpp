@@ -10,7 +10,8 @@ namespace {
 
 std::mutex additions_mutex;
 std::map<Path, ListedAddition> additions;
-// Every listed entry asks: without any addition, no lock is taken.
+// Every entry a listing meets asks for its addition; while a test has added none, this flag
+// lets the listing go on without taking the lock.
 std::atomic<bool> any_addition{false};
 
 }  // namespace
