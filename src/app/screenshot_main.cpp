@@ -11,7 +11,7 @@
 #include "backupset/manifest.h"
 #include "env/environment.h"
 #include "jobs/job_frame.h"
-#include "jobs/summary.h"
+#include "jobs/job_texts.h"
 
 #include <QAbstractButton>
 #include <QApplication>

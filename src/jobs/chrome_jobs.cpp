@@ -12,6 +12,7 @@
 #include "jobs/job_frame.h"
 #include "jobs/job_outcomes.h"
 #include "jobs/job_tally.h"
+#include "jobs/job_texts.h"
 #include "jobs/jobs.h"
 #include "jobs/previous_set.h"
 #include "env/profile_folders.h"
@@ -28,7 +29,7 @@ std::vector<std::string> texts_of(const std::array<std::string_view, N>& table) 
 
 JobOutcome backup_chrome(const ChromeBackupRequest& request, JobEvents& events, JobStep& step,
                          const CancelFlag* cancel) {
-    // The logged-in profile, reached from the system's users root.
+    // The backup reads the logged-in profile, reached from the system's users root.
     const CopyPlace source =
         profile_place({}, request.current_user_profile).inside(path_from_text(CHROME_RELATIVE_PATH));
     require_chrome_user_data(source.path());
@@ -64,7 +65,7 @@ JobOutcome backup_chrome(const ChromeBackupRequest& request, JobEvents& events, 
                             .chrome_excluded_file_names = texts_of(CHROME_EXCLUDED_FILE_NAMES),
                             .chrome_excluded_file_extensions = texts_of(CHROME_EXCLUDED_FILE_EXTENSIONS)};
 
-    tally.copy_item("Chrome", "Backing up Chrome profile data...", source,
+    tally.copy_item("Chrome", doing("Backing up", "Chrome profile data"), source,
                     set_place(set, path_from_text(CHROME_USER_DATA_DIR)),
                     {.mode = CopyMode::chrome, .excluded = excluded, .linking = &linking, .into_unfinished_set = true});
     if (const auto why = linking.refusal()) tally.note(links_refused_note(request.backup_root, *why));
@@ -83,15 +84,17 @@ JobOutcome restore_chrome(const ChromeRestoreRequest& request, JobEvents& events
     step.set("counting the files to restore");
     JobTally tally(events, step, cancel);
     tally.count([&] { return count_total_chrome_restore_files(request.backup_set, cancel); });
-    // Said whatever the copy does: the passwords and cookies it restores are unreadable here.
+    // The note is said whatever the copy does, because the passwords and cookies it restores
+    // are unreadable here.
     const std::string moved =
         chrome_moved_note(read_manifest(request.backup_set).user_profile.value, request.current_user_profile);
     if (!moved.empty()) tally.note(moved);
 
-    // The logged-in user's Chrome folder, whoever made the backup, reached as a backup reaches it.
+    // The restore writes into the logged-in user's Chrome folder, whoever made the backup,
+    // reached as a backup reaches it.
     const CopyPlace destination =
         profile_place({}, request.current_user_profile).inside(path_from_text(CHROME_RELATIVE_PATH));
-    tally.copy_item("Chrome", "Restoring Chrome profile data...", data, destination,
+    tally.copy_item("Chrome", doing("Restoring", "Chrome profile data"), data, destination,
                     {.mode = CopyMode::chrome, .links = LinkRule::fail});
     if (tally.stopped()) return cancelled_restore_outcome(tally);
     tally.post_final_progress();

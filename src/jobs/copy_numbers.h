@@ -1,11 +1,8 @@
 #pragma once
-// How much a job copied, and the lines of its final dialog that say so: "Copied 20,011
-// files (582 MB) in 1 min 12 s.", and how many files could not be copied.
+// How much a job copied, counted as it goes. The tally keeps these counters, a finished job
+// hands them to its frame, and the final dialog puts them into words (job_texts.h).
 
-#include <chrono>
 #include <cstdint>
-#include <string>
-#include <string_view>
 
 namespace vellmorn {
 
@@ -28,33 +25,5 @@ struct CopyNumbers {
 
     bool failed() const { return files_failed + folders_failed > 0; }
 };
-
-// The words of one kind of job for its numbers.
-struct NumberWords {
-    std::string_view written;         // "Copied", "Restored"
-    std::string_view nothing_needed;  // "Nothing needed restoring"
-    std::string_view failed;          // "could not be copied"
-};
-
-inline constexpr NumberWords BACKUP_WORDS{"Copied", "Nothing needed copying", "could not be copied"};
-inline constexpr NumberWords RESTORE_WORDS{"Restored", "Nothing needed restoring", "could not be restored"};
-
-// "less than a second", "12 s", "1 min 12 s", "2 h 5 min".
-std::string duration_text(std::chrono::milliseconds duration);
-
-// What was written and what was already in place, and how long the job took:
-// "Restored 12 files (3.1 MB) in 4 s. 980 files (1.2 GB) were already identical and were
-// left as they were." or "Nothing needed restoring: all 980 files (1.2 GB) were already
-// identical. Checked in 4 s." (only when nothing failed either).
-std::string numbers_line(const CopyNumbers& numbers, std::chrono::milliseconds duration, const NumberWords& words);
-
-// A backup that linked files from the set made at since ("2026-12-14 18:22"): "12,034 files
-// unchanged since 2026-12-14 18:22 (linked), 41 copied (38 changed, 3 new), 85 MB written";
-// empty when none was linked.
-std::string linked_line(const CopyNumbers& numbers, std::string_view since);
-
-// "301 files could not be copied.", "1 file and 2 folders could not be restored."; empty
-// when nothing failed.
-std::string failures_line(const CopyNumbers& numbers, const NumberWords& words);
 
 }  // namespace vellmorn

@@ -1,13 +1,21 @@
 #include "jobs/job_tally.h"
 
 #include "copy/copy_engine.h"
-#include "jobs/summary.h"
+#include "jobs/job_texts.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
+#include <utility>
 
 namespace vellmorn {
+
+Stage doing(std::string_view verb, std::string_view what) {
+    std::string step = std::string(verb) + " " + std::string(what);
+    std::string status = step + "...";
+    step[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(step[0])));
+    return {.status = std::move(status), .step = std::move(step)};
+}
 
 JobTally::JobTally(JobEvents& events, JobStep& step, const CancelFlag* cancel)
     : step_(step), events_(events), cancel_(cancel), progress_(events) {}
@@ -54,25 +62,22 @@ CopyNumbers JobTally::numbers() const {
 }
 
 void JobTally::update_status(std::string_view status_text) {
-    // After a stop no step begins: a status line would say otherwise.
+    // After a stop no step begins, and a new status line would say otherwise.
     if (cancelled_) return;
     progress_.post(true);
     events_.set_status(std::string(status_text));
 }
 
-bool JobTally::begin(std::string_view status_text) {
+bool JobTally::begin(const Stage& stage) {
     if (check_stop()) return false;
     ++copies_in_item_;
-    announce(status_text);
+    announce(stage);
     return true;
 }
 
-void JobTally::announce(std::string_view status_text) {
-    // "Backing up alice - Documents..." names the step of a failure as well.
-    std::string step(status_text.substr(0, status_text.rfind("...")));
-    if (!step.empty()) step[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(step[0])));
-    step_.set(std::move(step));
-    update_status(status_text);
+void JobTally::announce(const Stage& stage) {
+    step_.set(stage.step);
+    update_status(stage.status);
 }
 
 bool JobTally::check_stop() {
@@ -80,9 +85,9 @@ bool JobTally::check_stop() {
     return cancelled_;
 }
 
-JobTally::PartCopy JobTally::copy_once(std::string_view status_text, const CopyPlace& src, const CopyPlace& dst,
+JobTally::PartCopy JobTally::copy_once(const Stage& stage, const CopyPlace& src, const CopyPlace& dst,
                                        const CopyOptions& options) {
-    if (!begin(status_text)) return {};
+    if (!begin(stage)) return {};
     const std::size_t failed_before = failures_.size();
     CopyOptions with_stop = options;
     with_stop.cancel = cancel_;
@@ -100,26 +105,27 @@ JobTally::PartCopy JobTally::copy_once(std::string_view status_text, const CopyP
             })};
 }
 
-bool JobTally::copy_part(std::string_view status_text, const CopyPlace& src, const CopyPlace& dst,
-                         const CopyOptions& options) {
-    return copy_once(status_text, src, dst, options).all_copied;
+bool JobTally::copy_part(const Stage& stage, const CopyPlace& src, const CopyPlace& dst, const CopyOptions& options) {
+    return copy_once(stage, src, dst, options).all_copied;
 }
 
-bool JobTally::copy_item(const std::string& item, std::string_view status_text, const CopyPlace& src,
-                         const CopyPlace& dst, const CopyOptions& options) {
-    const PartCopy copied = copy_once(status_text, src, dst, options);
+bool JobTally::copy_item(const std::string& item, const Stage& stage, const CopyPlace& src, const CopyPlace& dst,
+                         const CopyOptions& options) {
+    const PartCopy copied = copy_once(stage, src, dst, options);
     done(item, !copied.all_copied);
     return !copied.top_unread;
 }
 
-void JobTally::fail_part(std::string_view status_text, const FailedFile& failure) {
-    if (!begin(status_text)) return;
+void JobTally::fail_part(const Stage& stage, const FailedFile& failure) {
+    if (!begin(stage)) return;
     file_failed(failure);
 }
 
-void JobTally::pass_over(std::string_view status_text, const FailedFile& failure) {
+void JobTally::fail_whole(const Stage& stage, const FailedFile& failure) {
+    // This does not go through begin: what is passed over whole belongs to no item, so it
+    // counts as no copy of the item under way.
     if (check_stop()) return;
-    announce(status_text);
+    announce(stage);
     file_failed(failure);
 }
 

@@ -10,6 +10,7 @@
 #include "jobs/folder_copies.h"
 #include "jobs/job_frame.h"
 #include "jobs/job_tally.h"
+#include "jobs/job_texts.h"
 #include "jobs/jobs.h"
 #include "jobs/previous_set.h"
 #include "jobs/profile_content.h"
@@ -78,8 +79,8 @@ JobOutcome backup_profiles(const ProfileBackupRequest& request, JobEvents& event
     if (const auto& unreadable = linking.previous_unreadable()) tally.note(previous_record_note(*unreadable));
     if (const std::string note = left_out_note(left_out, profiles); !note.empty()) tally.note(note);
     for (const auto& [profile, link] : behind_links) {
-        tally.pass_over(
-            "Scanning profile: " + path_name(profile) + "...",
+        tally.fail_whole(
+            doing("Scanning profile:", path_name(profile)),
             {.source = profile, .destination = profiles_dir, .cause = link_cause(profile, link), .folder = true});
     }
     ProfileManifest manifest{

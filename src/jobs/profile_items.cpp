@@ -24,8 +24,8 @@ std::vector<const FolderCopy*> copy_profile_folders(JobTally& tally, const Profi
             continue;
         }
         // A folder that could not be read at all gave nothing: the set does not hold it.
-        if (tally.copy_item(item, std::string(copy.verb) + " " + copy.label + " - " + folder.name + "...",
-                            folder.from, folder.to, copy.options())) {
+        if (tally.copy_item(item, doing(copy.verb, copy.label + " - " + folder.name), folder.from, folder.to,
+                            copy.options())) {
             copied.push_back(&folder);
         }
     }
@@ -45,17 +45,17 @@ std::vector<std::string> copy_loose_files(JobTally& tally, const ProfileItemsCop
     NameClaims claims(destination_folds_case(to));
     for (const Path& entry : files) {
         const std::string name = path_name(entry);
-        const std::string status = std::string(copy.verb) + " " + copy.label + " - " + name + "...";
+        const Stage stage = doing(copy.verb, copy.label + " - " + name);
         const CopyPlace destination = to.inside(entry.filename());
         names.push_back(name);
         if (!claims.claim(entry.filename()) || written.holds(file_id(destination.path()))) {
-            tally.fail_part(status, {.source = entry,
-                                     .destination = destination.path(),
-                                     .cause = {.error = name_collision_error()}});
+            tally.fail_part(stage, {.source = entry,
+                                    .destination = destination.path(),
+                                    .cause = {.error = name_collision_error()}});
             partial = true;
             continue;
         }
-        partial = !tally.copy_part(status, from.inside(entry.filename()), destination, copy.options()) || partial;
+        partial = !tally.copy_part(stage, from.inside(entry.filename()), destination, copy.options()) || partial;
         written.add(file_id(destination.path()));
     }
     tally.done(item, partial);

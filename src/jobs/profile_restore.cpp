@@ -11,6 +11,7 @@
 #include "jobs/job_frame.h"
 #include "jobs/job_outcomes.h"
 #include "jobs/job_tally.h"
+#include "jobs/job_texts.h"
 #include "jobs/jobs.h"
 #include "jobs/profile_content.h"
 #include "jobs/profile_items.h"
@@ -53,10 +54,10 @@ JobOutcome restore_profiles(const ProfileRestoreRequest& request, JobEvents& eve
         // Windows would give the account a profile of another name at its first logon and
         // leave what a restore wrote here stranded. A users root given is its own machine.
         if (!onto_current && request.users_root.empty() && !path_exists(target) && !has_account_profile(target)) {
-            tally.pass_over("Restoring " + place.name + "...", {.source = place.data,
-                                                                 .destination = target,
-                                                                 .cause = {.error = no_account_error()},
-                                                                 .folder = true});
+            tally.fail_whole(doing("Restoring", place.name), {.source = place.data,
+                                                              .destination = target,
+                                                              .cause = {.error = no_account_error()},
+                                                              .folder = true});
             tally.note(no_account_note(place.name, place.data));
             continue;
         }
@@ -64,8 +65,8 @@ JobOutcome restore_profiles(const ProfileRestoreRequest& request, JobEvents& eve
         // into the profiles this machine has.
         if (!onto_current && runs_elevated() &&
             !is_profile_of_this_machine(target, request.current_user_profile, request.users_root)) {
-            tally.pass_over(
-                "Restoring " + place.name + "...",
+            tally.fail_whole(
+                doing("Restoring", place.name),
                 {.source = place.data,
                  .destination = target,
                  .cause = {.error = not_a_machine_profile_error()},
@@ -74,8 +75,8 @@ JobOutcome restore_profiles(const ProfileRestoreRequest& request, JobEvents& eve
         }
         // Elevated, nothing of a profile behind a link is written, nor are its settings read.
         if (const std::optional<Path> link = link_on_the_way(request.users_root, target)) {
-            tally.pass_over(
-                "Restoring " + place.name + "...",
+            tally.fail_whole(
+                doing("Restoring", place.name),
                 {.source = place.data, .destination = target, .cause = link_cause(target, *link), .folder = true});
             continue;
         }

@@ -6,9 +6,8 @@
 #include "copy/failure_reason.h"
 #include "env/errors.h"
 #include "env/folder_removal.h"
-#include "jobs/details_text.h"
 #include "jobs/job_frame.h"
-#include "jobs/job_outcomes.h"
+#include "jobs/job_texts.h"
 #include "jobs/progress_poster.h"
 #include "jobs/progress_text.h"
 
@@ -19,20 +18,8 @@ namespace vellmorn {
 
 namespace {
 
-constexpr NumberWords DELETION_WORDS{"Deleted", "Nothing needed deleting", "could not be deleted"};
-
-const JobTexts DELETION_TEXTS{.preparing_status = "Preparing to delete backups...",
-                              .success_status = "Backup deletion completed.",
-                              .info_title = "Delete Finished",
-                              .info_head = "Backup deletion completed.",
-                              .failure_head = "Backup deletion failed.",
-                              .error_title = "Delete Failed",
-                              .cancelled_status = "Deletion cancelled",
-                              .cancelled_title = "Deletion Cancelled",
-                              .numbers = &DELETION_WORDS};
-
-// Raises JobError unless set is a folder, not a link, that holds a manifest or is named as
-// a set: a mistyped path must never empty a folder of another kind.
+// check_deletable raises JobError unless set is a folder, not a link, that holds a manifest
+// or is named as a set, because a mistyped path must never empty a folder of another kind.
 void check_deletable(const Path& set) {
     const std::string shown = path_text(set);
     const Path name = set.filename();
@@ -51,7 +38,7 @@ public:
     Deletion(JobEvents& events, JobStep& step, const CancelFlag* cancel)
         : events_(events), step_(step), control_{.cancel = cancel, .observer = nullptr}, progress_(events) {}
 
-    // Sizes the bar by the files to delete. False when a stop came meanwhile.
+    // count sizes the bar by the files to delete. It returns false when a stop came meanwhile.
     bool count(const std::vector<Path>& sets) {
         step_.set("counting the files to delete");
         FileCount total;
@@ -68,7 +55,7 @@ public:
         return true;
     }
 
-    // Deletes one set; false when a stop ended it.
+    // delete_set deletes one set. It returns false when a stop ended it.
     bool delete_set(const Path& set) {
         const std::string name = path_name(set);
         ++begun_;
@@ -102,9 +89,10 @@ public:
         std::vector<std::string> kept = not_deleted_;
         kept.insert(kept.end(), kept_whole_.begin(), kept_whole_.end());
         if (!kept.empty()) summary += " | " + item_line("Not deleted", kept);
+        const std::vector<std::string> failed = failure_listings("Could not be deleted", failures_, FailedEnd::source);
         JobOutcome outcome{.summary_text = summary,
                            .backup_set = std::nullopt,
-                           .details = joined(failure_listings("Could not be deleted", failures_, FailedEnd::source)),
+                           .details = paragraphs(failed),
                            .files_failed = !failures_.empty(),
                            .notes = notes,
                            .numbers = numbers_};
@@ -120,8 +108,9 @@ public:
     }
 
 private:
-    // The manifest goes first: a set that lost any other file must not pass for whole.
-    // False when it could not be deleted; the set is then left as it is.
+    // The manifest goes first, because a set that lost any other file must not pass for
+    // whole. delete_manifest returns false when it could not be deleted; the set is then left
+    // as it is.
     bool delete_manifest(const Path& set) {
         try {
             const platform::FolderChain folder(set, false);

@@ -9,10 +9,10 @@
 #include "env/known_folders.h"
 #include "env/profile_folders.h"
 #include "jobs/backup_exclusions.h"
-#include "jobs/details_text.h"
 #include "jobs/folder_copies.h"
 #include "jobs/job_frame.h"
 #include "jobs/job_tally.h"
+#include "jobs/job_texts.h"
 #include "jobs/profile_content.h"
 #include "jobs/profile_records.h"
 
@@ -23,16 +23,6 @@
 namespace vellmorn {
 
 namespace {
-
-// A verification is never stopped: it writes nothing and runs to its end.
-const JobTexts VERIFY_TEXTS{.preparing_status = "Preparing backup verification...",
-                            .success_status = "Backup verification completed.",
-                            .info_title = "Verify Finished",
-                            .info_head = "Backup verification completed.",
-                            .failure_head = "Backup verification failed.",
-                            .error_title = "Verify Failed",
-                            .cancelled_status = "",
-                            .cancelled_title = ""};
 
 class Verification {
 public:
@@ -103,12 +93,13 @@ private:
     }
 
     void status(JobTally& tally, const std::string& what) {
-        step_.set("verifying " + what);
-        tally.update_status("Verifying " + what + "...");
+        const Stage stage = doing("Verifying", what);
+        step_.set(stage.step);
+        tally.update_status(stage.status);
     }
 
-    // The profile's loose files against the set's, matched by name, each read from its open
-    // folder.
+    // loose_files compares the profile's loose files with the set's, matched by name, each
+    // read through its open folder.
     void loose_files(ComparisonRun& run, const ProfileRecordPlace& place) {
         const Path loose_dir = place.data / path_from_text(LOOSE_PROFILE_FILES_DIR);
         const std::vector<Path> originals = get_loose_profile_files(place.target);
@@ -159,11 +150,11 @@ JobOutcome verify_outcome(const Comparison& result) {
                                        std::pair{"In the profile, not in the backup", &result.only_in_original},
                                        std::pair{"In the backup, not in the profile", &result.only_in_copy},
                                        std::pair{"Could not be read", &result.unreadable}}) {
-        if (!items->empty()) parts.push_back(listing(title, *items));
+        if (!items->empty()) parts.push_back(titled_list(title, *items));
     }
     return {.summary_text = summary,
             .backup_set = std::nullopt,
-            .details = joined(parts),
+            .details = paragraphs(parts),
             .files_failed = !covers_profile(result),
             .nothing_copied = false};
 }

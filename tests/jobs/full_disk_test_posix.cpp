@@ -2,7 +2,7 @@
 
 #include "backupset/catalogue.h"
 #include "env/fs_queries.h"
-#include "jobs/job_frame.h"
+#include "jobs/job_texts.h"
 #include "jobs/jobs.h"
 #include "job_fixtures.h"
 #include "support/recording_events.h"

@@ -4,7 +4,7 @@
 #include "jobs/job_frame.h"
 #include "jobs/job_outcomes.h"
 #include "jobs/job_tally.h"
-#include "jobs/summary.h"
+#include "jobs/job_texts.h"
 #include "support/copy_record.h"
 #include "support/recording_events.h"
 #include "support/temp_dir.h"
@@ -180,15 +180,16 @@ TEST(JobTally, OutcomesListFailedSourcesForABackupAndDestinationsForARestore) {
     JobStep step;
     JobTally tally(events, step);
     tally.count([] { return FileCount{.files = 2, .bytes = 0}; });
-    tally.copy_item("Documents", "Copying...", dir / "src", dir / "dst", {});
+    const Stage copying{.status = "Copying...", .step = "copying"};
+    tally.copy_item("Documents", copying, dir / "src", dir / "dst", {});
     tally.missing("Videos");
     // Two more failures: one for a reason already met, one for another.
-    tally.fail_part("Copying...", {.source = dir / "src/twin.txt",
-                                   .destination = dir / "dst/twin.txt",
-                                   .cause = {.error = name_collision_error()}});
-    tally.fail_part("Copying...", {.source = dir / "src/late.txt",
-                                   .destination = dir / "dst/late.txt",
-                                   .cause = {.error = std::make_error_code(std::errc::is_a_directory)}});
+    tally.fail_part(copying, {.source = dir / "src/twin.txt",
+                              .destination = dir / "dst/twin.txt",
+                              .cause = {.error = name_collision_error()}});
+    tally.fail_part(copying, {.source = dir / "src/late.txt",
+                              .destination = dir / "dst/late.txt",
+                              .cause = {.error = std::make_error_code(std::errc::is_a_directory)}});
 
     // The failed files grouped by why, in the order the reasons were met.
     const JobOutcome backup = backup_outcome(tally, dir / "set");
@@ -213,6 +214,33 @@ TEST(JobTally, OutcomesListFailedSourcesForABackupAndDestinationsForARestore) {
     JobTally empty(events, step);
     EXPECT_EQ("Nothing was copied.", backup_outcome(empty, dir / "set").details);
     EXPECT_TRUE(restore_outcome(empty).nothing_copied);
+}
+
+// A stage's status line and step are built from the same words: the status line is posted
+// when the stage begins, and the step is what the details of a failure then name.
+TEST(JobTally, EachStagePostsItsStatusLineAndNamesTheStepOfAFailure) {
+    const Stage documents = doing("Backing up", "alice - Documents");
+    EXPECT_EQ("Backing up alice - Documents...", documents.status);
+    EXPECT_EQ("backing up alice - Documents", documents.step);
+
+    testing::TempDir dir;
+    testing::write_file(dir / "src/a.txt", "a");
+    RecordingEvents events;
+    EXPECT_FALSE(run_job_frame(PROFILE_BACKUP_TEXTS, events, [&](JobStep& step) -> JobOutcome {
+        JobTally tally(events, step);
+        tally.copy_item("alice:Documents", documents, dir / "src", dir / "dst", {});
+        EXPECT_EQ("backing up alice - Documents", step.get());
+        tally.fail_whole(doing("Scanning profile:", "bob"),
+                         {.source = dir / "bob",
+                          .destination = dir / "dst",
+                          .cause = {.error = std::make_error_code(std::errc::permission_denied)},
+                          .folder = true});
+        throw JobError("The job failed here.");
+    }));
+    EXPECT_EQ((std::vector<std::string>{"Preparing profile backup...", "Backing up alice - Documents...",
+                                        "Scanning profile: bob...", "Profile backup failed."}),
+              events.texts("status"));
+    EXPECT_EQ("Kind: Job error\nStep: scanning profile: bob", events.last("error").details);
 }
 
 TEST(JobFrame, FailureAfterCopyingKeepsTheFilesAndReportsTheCause) {
