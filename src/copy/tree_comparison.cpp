@@ -2,6 +2,7 @@
 
 #include "copy/walk.h"
 #include "env/errors.h"
+#include "env/file_reading.h"
 #include "env/fs_queries.h"
 #include "env/path_text.h"
 
@@ -15,6 +16,10 @@
 namespace vellmorn {
 
 namespace {
+
+// What the comparison reads at a time: below the size at which the allocator maps memory
+// of its own, large enough for few reads per file.
+constexpr std::size_t READ_SIZE = 64 * 1024;
 
 // The other side of a comparison at a file of the walked side.
 struct Counterpart {
@@ -119,7 +124,7 @@ void ComparisonRun::walk(const Path& top, CopyMode mode, const Exclusions& exclu
 }
 
 ComparisonRun::ComparisonRun(Comparison& result, std::function<void()> file_checked)
-    : result_(result), file_checked_(std::move(file_checked)) {}
+    : result_(result), file_checked_(std::move(file_checked)), comparer_(READ_SIZE) {}
 
 template <typename Read>
 void ComparisonRun::reading(const Read& read) {
@@ -136,9 +141,12 @@ void ComparisonRun::compare_files(const platform::FolderChain& original_folder,
     reading([&] {
         ReadOnlyFile copy_file(copy_folder, name);
         ReadOnlyFile original_file(original_folder, name);
-        if (comparer_.same_content(original_file, copy_file)) {
+        // The copy is read to its end even after a difference, so that a copy that cannot
+        // be read is found; the original only as far as it matches.
+        if (comparer_.same_bytes(copy_file.reader(), original_file.reader(), {})) {
             ++result_.identical;
         } else {
+            comparer_.read_to_end(copy_file.reader());
             result_.differ.push_back(path_text(original_folder.path() / name));
         }
     });
@@ -152,7 +160,7 @@ void ComparisonRun::original_only(const Path& original) {
 void ComparisonRun::copy_only(const Path& original_place, const platform::FolderChain& copy_folder, const Path& name) {
     reading([&] {
         ReadOnlyFile copy_file(copy_folder, name);
-        comparer_.read_in_full(copy_file);
+        comparer_.read_to_end(copy_file.reader());
         result_.only_in_copy.push_back(path_text(original_place));
     });
 }

@@ -3,8 +3,8 @@
 // copy of them follows: the files the copy would take from the originals, and the files
 // the copies hold. Reads only; writes and creates nothing.
 
-#include "copy/content_comparison.h"
 #include "copy/copy_types.h"
+#include "env/file_data.h"
 #include "env/folder_chain.h"
 
 #include <cstddef>
@@ -58,7 +58,8 @@ private:
 
     Comparison& result_;
     std::function<void()> file_checked_;
-    ContentComparer comparer_;
+    // One for the whole run, so that its buffers are made once.
+    platform::ByteComparer comparer_;
 };
 
 }  // namespace vellmorn

@@ -1,7 +1,9 @@
 #pragma once
 // Reading a file's bytes without writing anything: the file is opened for reading only
-// and shared with other readers, as a copy opens its source.
+// and shared with other readers, as a copy opens its source, and read through the
+// file-data layer's FileReader.
 
+#include "env/file_data.h"
 #include "env/folder_chain.h"
 #include "env/path.h"
 #include "env/path_text.h"
@@ -24,7 +26,11 @@ public:
 
     // Fills buffer from the current position; gives the number of bytes read, 0 at the
     // end. Raises OsError when the read fails.
-    std::size_t read(std::span<std::byte> buffer);
+    std::size_t read(std::span<std::byte> buffer) { return reader().read(buffer); }
+
+    // The same reads, for a comparison (ByteComparer): a reader that refers to this file
+    // and must not outlive it.
+    platform::FileReader reader() const { return {handle_, PathOnDemand(folder_, name_)}; }
 
 private:
     // Takes the open handle, checked to be a regular file.

@@ -2,7 +2,6 @@
 
 #include "env/errors.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,13 +28,5 @@ void ReadOnlyFile::adopt(std::intptr_t handle) {
 }
 
 ReadOnlyFile::~ReadOnlyFile() { ::close(static_cast<int>(handle_)); }
-
-std::size_t ReadOnlyFile::read(std::span<std::byte> buffer) {
-    for (;;) {
-        const ssize_t count = ::read(static_cast<int>(handle_), buffer.data(), buffer.size());
-        if (count >= 0) return static_cast<std::size_t>(count);
-        if (errno != EINTR) throw_last_os_error("Could not read file", PathOnDemand(folder_, name_));
-    }
-}
 
 }  // namespace vellmorn

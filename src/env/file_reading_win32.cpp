@@ -5,8 +5,6 @@
 
 #include <windows.h>
 
-#include <algorithm>
-
 namespace vellmorn {
 
 ReadOnlyFile::ReadOnlyFile(const platform::FolderChain& folder, const Path& name)
@@ -28,14 +26,5 @@ void ReadOnlyFile::adopt(std::intptr_t handle) {
 }
 
 ReadOnlyFile::~ReadOnlyFile() { CloseHandle(reinterpret_cast<HANDLE>(handle_)); }
-
-std::size_t ReadOnlyFile::read(std::span<std::byte> buffer) {
-    DWORD count = 0;
-    const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), 1u << 30));
-    if (!ReadFile(reinterpret_cast<HANDLE>(handle_), buffer.data(), wanted, &count, nullptr)) {
-        throw_last_os_error("Could not read file", PathOnDemand(folder_, name_));
-    }
-    return count;
-}
 
 }  // namespace vellmorn

@@ -4,7 +4,8 @@
 // name below it one at a time without following a link, so a folder or file that is
 // swapped for a link while the copy runs is never followed, and no path grows past what
 // the system takes in one call. Implemented per platform (folder_chain_posix.cpp,
-// folder_chain_win32.cpp).
+// folder_chain_win32.cpp); what is done with the bytes and metadata of a file once it is
+// open is the file-data layer's (file_data.h).
 
 #include "env/copy_control.h"
 #include "env/file_id.h"

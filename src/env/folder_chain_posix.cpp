@@ -1,8 +1,8 @@
 #include "env/folder_chain.h"
 
-#include "env/errors.h"
-#include "env/file_content_posix.h"
 #include "env/environment.h"
+#include "env/errors.h"
+#include "env/file_data.h"
 
 #include <cerrno>
 #include <cstring>
@@ -19,10 +19,67 @@
 #include <deque>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 namespace vellmorn::platform {
 
 namespace {
+
+// An owned file descriptor.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.release()) {}
+    FileDescriptor& operator=(FileDescriptor&&) = delete;
+    bool valid() const { return fd_ >= 0; }
+    int get() const { return fd_; }
+    // Hands the descriptor over to the caller, who closes it.
+    int release() { return std::exchange(fd_, -1); }
+    // Closes now and reports the result: a delayed write error can surface only here.
+    bool close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+// A file open for reading and what it was when it was opened.
+struct SourceFile {
+    FileDescriptor fd;
+    struct stat info;
+};
+
+FileId id_of_stat(const struct stat& info) {
+    return FileId{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+FileFacts facts_of_stat(const struct stat& info) {
+    constexpr std::int64_t NANO = 1'000'000'000;
+    return FileFacts{.id = id_of_stat(info),
+                     .size = static_cast<std::uint64_t>(info.st_size),
+                     .modified = info.st_mtim.tv_sec * NANO + info.st_mtim.tv_nsec,
+                     .changed = info.st_ctim.tv_sec * NANO + info.st_ctim.tv_nsec,
+                     .permissions = static_cast<std::uint32_t>(info.st_mode & 07777),
+                     .owner = info.st_uid,
+                     .group = info.st_gid};
+}
+
+bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// Whether a file read before and after is as it was: its change time moves with any write,
+// even one that puts the modification time back.
+bool unchanged(const struct stat& before, const struct stat& after) {
+    return before.st_size == after.st_size && same_time(before.st_mtim, after.st_mtim) &&
+           same_time(before.st_ctim, after.st_ctim);
+}
 
 // Raises the error of a failed creation of path in a folder that is open, so there: a name
 // the file system refuses (exFAT answers ENOENT for "what?.txt", others EINVAL or EILSEQ)
@@ -320,7 +377,35 @@ bool keep_if_identical(const FolderChain& from, const Path& name, const FolderCh
     // What cannot be read here is replaced as usual, which says what is wrong.
     if (fd < 0) return false;
     const FileDescriptor existing(fd);
-    return keep_identical_open_file(in, existing, {from.path_text(), name}, {to.path_text(), to_name}, control);
+    const PathOnDemand src(from.path_text(), name);
+    const PathOnDemand dst(to.path_text(), to_name);
+    const struct stat& source = in.info;
+    struct stat current {};
+    // A file with other names is replaced, never changed in place: its owner, permissions
+    // and times are those of every name, some perhaps in another user's folders.
+    if (fstat(existing.get(), &current) != 0 || !S_ISREG(source.st_mode) || !S_ISREG(current.st_mode) ||
+        source.st_size != current.st_size || current.st_nlink > 1) {
+        return false;
+    }
+    const auto size = static_cast<std::uint64_t>(source.st_size);
+    if (!ByteComparer::for_file_of(size).same_bytes(FileReader(in.fd.get(), src), FileReader(existing.get(), dst),
+                                                    {.size = size, .unreadable_second_differs = true}, control)) {
+        return false;
+    }
+    // A source written meanwhile is copied instead, which finds out what it holds now.
+    struct stat after {};
+    if (fstat(in.fd.get(), &after) != 0 || !unchanged(source, after)) return false;
+    // Reading may have moved its access time: compare with what it is now. A file whose
+    // times or permissions this user may not set (another's, though writable) is replaced
+    // instead, as it would have been.
+    if (fstat(existing.get(), &current) != 0) return false;
+    try {
+        give_metadata(existing.get(), source, &current, Target::kept, control, dst);
+    } catch (const OsError&) {
+        return false;
+    }
+    control.report(size);
+    return true;
 }
 
 namespace {
@@ -353,6 +438,26 @@ bool name_unnamed_file(const FileDescriptor& out, int folder, const Path& temp, 
 }  // namespace
 
 namespace {
+
+// Copies the regular file in (src) into the new, empty file out (dst): its bytes, then its
+// owner, permission bits and times; tells control.told what it read of in and the identity
+// of out. The caller closes out. Raises OsError when in is not a regular file, changed
+// during the copy, or any step fails, and CopyCancelled when control asks to stop.
+void copy_open_file(const SourceFile& in, const FileDescriptor& out, const PathOnDemand& src, const PathOnDemand& dst,
+                    const CopyControl& control) {
+    const struct stat& info = in.info;
+    if (!S_ISREG(info.st_mode)) throw_os_error(not_an_ordinary_file_error(), "Could not copy file", src);
+    copy_bytes(in.fd.get(), info, out.get(), src, dst, control);
+    // Written meanwhile: the copy may hold part old, part new.
+    struct stat after {};
+    if (fstat(in.fd.get(), &after) != 0) throw_last_os_error("Could not read file", src);
+    if (!unchanged(info, after)) throw_os_error(changed_while_copied_error(), "Could not copy file", src);
+    // What the new file already is needs no call to set.
+    struct stat current {};
+    if (fstat(out.get(), &current) != 0) throw_last_os_error("Could not write file", dst);
+    give_metadata(out.get(), info, &current, Target::made, control, dst);
+    if (control.told != nullptr) *control.told = {.source = facts_of_stat(info), .copy = id_of_stat(current)};
+}
 
 // Copies in into a new file of folder that has no name until it is complete, then names
 // it as: a copy killed meanwhile leaves nothing behind. nullopt, having written nothing,
@@ -419,7 +524,7 @@ std::optional<bool> copy_to_own_name(const FolderChain& from, const Path& name, 
 void give_folder_metadata(const FolderChain& from, const FolderChain& made, const CopyControl& control) {
     struct stat source {};
     if (fstat(from.handles().current(), &source) != 0) throw_last_os_error("Could not read folder", from.path());
-    give_ownership(made.handles().current(), source, nullptr, Target::made, control, PathOnDemand(made.path_text()));
+    give_metadata(made.handles().current(), source, nullptr, Target::made, control, PathOnDemand(made.path_text()));
 }
 
 void check_replaceable(const FolderChain& folder, const Path& name) {

@@ -3,13 +3,13 @@
 #include "env/brief_locks.h"
 #include "env/environment.h"
 #include "env/errors.h"
+#include "env/file_data.h"
 #include "env/listing_seam.h"
 #include "env/win32_files.h"
 
 #include <windows.h>
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -378,22 +378,6 @@ HANDLE open_source(const FolderChain& folder, const Path& name) {
     return handle;
 }
 
-// Reads until size bytes are in buffer or the file ends; gives the bytes read.
-DWORD read_full(HANDLE file, char* buffer, DWORD size, const Path& shown) {
-    DWORD filled = 0;
-    while (filled < size) {
-        DWORD got = 0;
-        if (!ReadFile(file, buffer + filled, size - filled, &got, nullptr)) throw_last_os_error("Could not read file", shown);
-        if (got == 0) break;
-        filled += got;
-    }
-    return filled;
-}
-
-// The attributes that the system's file copy carries over.
-constexpr DWORD COPIED_ATTRIBUTES = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                                    FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-
 // What changes when a file is written: its size, modification and change times.
 struct FileState {
     LONGLONG size;
@@ -448,46 +432,23 @@ bool keep_if_identical(const FolderChain& from, const Path& name, const FolderCh
         current.nNumberOfLinks > 1) {
         return false;
     }
-    constexpr DWORD CHUNK = 1 << 17;
-    // Never filled before they are read into: filling two chunks for each small file takes
-    // more time than comparing it.
-    const auto a = std::make_unique_for_overwrite<char[]>(CHUNK);
-    const auto b = std::make_unique_for_overwrite<char[]>(CHUNK);
-    for (;;) {
-        control.check_cancel();
-        const DWORD a_got = read_full(in.get(), a.get(), CHUNK, src);
-        // A destination that cannot be read counts as different: replacing it says what is wrong.
-        DWORD b_got = 0;
-        try {
-            b_got = read_full(existing.get(), b.get(), CHUNK, dst);
-        } catch (const OsError&) {
-            return false;
-        }
-        if (a_got != b_got || std::memcmp(a.get(), b.get(), a_got) != 0) return false;
-        if (a_got < CHUNK) break;
-    }
-
-    const DWORD attributes = source.dwFileAttributes & COPIED_ATTRIBUTES;
-    // A FAT drive keeps times to 2 seconds: a time it rounded is the same time.
-    const bool new_time =
-        !facts_of(to).same_time(file_time(source.ftLastWriteTime), file_time(current.ftLastWriteTime));
-    const bool new_attributes = (current.dwFileAttributes & COPIED_ATTRIBUTES) != attributes;
     const std::uint64_t size = (static_cast<std::uint64_t>(source.nFileSizeHigh) << 32) | source.nFileSizeLow;
-    if (!new_time && !new_attributes) {
-        control.report(size);
-        return true;
+    // Read to their ends: a source that grew since its size was read differs.
+    if (!ByteComparer::for_file_of(size).same_bytes(FileReader(reinterpret_cast<std::intptr_t>(in.get()), src),
+                                                    FileReader(reinterpret_cast<std::intptr_t>(existing.get()), dst),
+                                                    {.unreadable_second_differs = true}, control)) {
+        return false;
     }
-    // Zero leaves a time or the attributes as they are.
-    FILE_BASIC_INFO update{};
-    if (new_time) {
-        update.LastWriteTime.LowPart = source.ftLastWriteTime.dwLowDateTime;
-        update.LastWriteTime.HighPart = static_cast<LONG>(source.ftLastWriteTime.dwHighDateTime);
-    }
-    if (new_attributes) {
-        update.FileAttributes = attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL;
+    // A FAT drive keeps times to 2 seconds: a time it rounded is the source's own.
+    if (facts_of(to).same_time(file_time(source.ftLastWriteTime), file_time(current.ftLastWriteTime))) {
+        current.ftLastWriteTime = source.ftLastWriteTime;
     }
     // Where the time or attributes cannot be set here, the file is replaced instead.
-    if (!SetFileInformationByHandle(existing.get(), FileBasicInfo, &update, sizeof update)) return false;
+    try {
+        give_metadata(reinterpret_cast<std::intptr_t>(existing.get()), source, &current, Target::kept, control, dst);
+    } catch (const OsError&) {
+        return false;
+    }
     control.report(size);
     return true;
 }

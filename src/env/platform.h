@@ -1,6 +1,11 @@
 #pragma once
-// The platform layer: everything that differs between POSIX and Windows. One header,
-// two implementation files (platform_posix.cpp, platform_win32.cpp) chosen by CMake.
+// What the program asks of the system by path or of the process, where POSIX and Windows
+// differ: environment variables, the home folder, the running executable, a path's final
+// form, folders made by path, elevation, an empty file made by path, and showing a folder
+// on the desktop. One header, two implementation files (platform_posix.cpp,
+// platform_win32.cpp) chosen by CMake. What is done inside open folders has its own layer
+// (folder_chain.h), and so has what is done with the bytes and metadata of open files
+// (file_data.h).
 
 #include "env/path.h"
 

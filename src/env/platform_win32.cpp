@@ -10,10 +10,7 @@
 #include <sddl.h>
 #include <shlobj.h>
 
-#include <algorithm>
 #include <cstring>
-#include <cwchar>
-#include <exception>
 #include <optional>
 #include <vector>
 
@@ -199,111 +196,6 @@ void open_in_file_manager(const Path& path) {
     ShellExecuteW(nullptr, nullptr, path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
-namespace {
-
-void write_all(HANDLE out, const char* data, DWORD size, const Path& dst) {
-    while (size > 0) {
-        DWORD written = 0;
-        if (!WriteFile(out, data, size, &written, nullptr)) throw_last_os_error("Could not write file", dst);
-        data += written;
-        size -= written;
-    }
-}
-
-void remove_quietly(const std::wstring& path) {
-    // A read-only file cannot be deleted until the attribute is gone.
-    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    DeleteFileW(path.c_str());
-}
-
-// The copy used when the system's file copy is refused access: the content, then the
-// times and the read-only attribute of the source.
-bool copy_content_to_new_file(const std::wstring& src, const std::wstring& temp, const Path& shown_src,
-                              const Path& shown_temp, const CopyControl& control) {
-    const Handle in(CreateFileW(src.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!in.valid()) throw_last_os_error("Could not open file", shown_src);
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(in.get(), &info)) throw_last_os_error("Could not read file", shown_src);
-
-    const HANDLE created =
-        CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (created == INVALID_HANDLE_VALUE) {
-        if (GetLastError() == ERROR_FILE_EXISTS) return false;
-        throw_last_os_error("Could not create file", shown_temp);
-    }
-    try {
-        {
-            const Handle out(created);
-            std::vector<char> buffer(std::size_t{1} << 17);
-            for (;;) {
-                DWORD got = 0;
-                if (!ReadFile(in.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
-                    throw_last_os_error("Could not read file", shown_src);
-                }
-                if (got == 0) break;
-                write_all(out.get(), buffer.data(), got, shown_temp);
-                control.copied(got);
-            }
-            if (!SetFileTime(out.get(), nullptr, &info.ftLastAccessTime, &info.ftLastWriteTime)) {
-                throw_last_os_error("Could not set times of file", shown_temp);
-            }
-        }
-        if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0 &&
-            !SetFileAttributesW(temp.c_str(), FILE_ATTRIBUTE_READONLY)) {
-            throw_last_os_error("Could not set attributes of file", shown_temp);
-        }
-    } catch (...) {
-        remove_quietly(temp);
-        throw;
-    }
-    return true;
-}
-
-// What the system's file copy reports to while it copies. A failure of the control (a
-// stop asked for) cannot pass through the system's code: it is kept and raised afterwards.
-struct CopyProgress {
-    const CopyControl& control;
-    bool called = false;
-    LONGLONG total = 0;
-    LONGLONG reported = 0;
-    std::exception_ptr failure;
-};
-
-DWORD CALLBACK copy_progress_routine(LARGE_INTEGER total, LARGE_INTEGER transferred, LARGE_INTEGER, LARGE_INTEGER,
-                                     DWORD, DWORD, HANDLE, HANDLE, LPVOID data) {
-    auto& progress = *static_cast<CopyProgress*>(data);
-    progress.called = true;
-    progress.total = total.QuadPart;
-    try {
-        const LONGLONG now = transferred.QuadPart;
-        if (now > progress.reported) progress.control.copied(static_cast<std::uint64_t>(now - progress.reported));
-        progress.reported = std::max(progress.reported, now);
-    } catch (...) {
-        progress.failure = std::current_exception();
-        return PROGRESS_CANCEL;
-    }
-    return PROGRESS_CONTINUE;
-}
-
-// Tells what a complete copy has not told yet. Some implementations of the system's copy
-// (Wine's) never call the progress routine: the whole size is told at the end then, and a
-// stop is heard only between files.
-void report_rest(const CopyProgress& progress, const std::wstring& temp) {
-    if (progress.called) {
-        if (progress.total > progress.reported) {
-            progress.control.report(static_cast<std::uint64_t>(progress.total - progress.reported));
-        }
-        return;
-    }
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (GetFileAttributesExW(temp.c_str(), GetFileExInfoStandard, &data)) {
-        progress.control.report((static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
-    }
-}
-
-}  // namespace
-
 std::optional<FileId> id_of_handle(HANDLE handle) {
     FILE_ID_INFO id{};
     if (GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id)) {
@@ -324,25 +216,6 @@ std::optional<FileId> id_of_handle(HANDLE handle) {
 std::wstring long_path(const Path& path) {
     if (const auto full = full_path_name(path)) return extended_length_form(*full);
     return path.native();
-}
-
-bool copy_whole_file(const std::wstring& src, const std::wstring& temp, const Path& shown_src, const Path& shown_temp,
-                     const CopyControl& control) {
-    // An encrypted file that the destination cannot keep encrypted is written decrypted only
-    // when the user agreed (copy_to_new_file refuses it otherwise); unasked the system fails it.
-    const DWORD flags = COPY_FILE_FAIL_IF_EXISTS | (control.decrypt ? COPY_FILE_ALLOW_DECRYPTED_DESTINATION : 0);
-    CopyProgress progress{.control = control, .called = false, .total = 0, .reported = 0, .failure = nullptr};
-    if (CopyFileExW(src.c_str(), temp.c_str(), copy_progress_routine, &progress, nullptr, flags)) {
-        report_rest(progress, temp);
-        return true;
-    }
-    const DWORD error = GetLastError();
-    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return false;
-    // The name is fresh, so whatever stands there now is a leftover of this copy.
-    remove_quietly(temp);
-    if (progress.failure) std::rethrow_exception(progress.failure);
-    if (error == ERROR_ACCESS_DENIED) return copy_content_to_new_file(src, temp, shown_src, shown_temp, control);
-    throw_os_error(windows_error(error), "Could not copy file", shown_src);
 }
 
 }  // namespace vellmorn::platform

@@ -1,8 +1,7 @@
 #pragma once
-// What the Windows platform files share: an owned handle, error codes, the long form of
-// paths, and the whole-file copy.
+// What the Windows platform files share: an owned handle, error codes, the identity of an
+// open file, the long form of paths, and the attributes a copy carries over.
 
-#include "env/copy_control.h"
 #include "env/file_id.h"
 #include "env/path.h"
 #include "env/volume_facts.h"
@@ -45,11 +44,9 @@ VolumeFacts volume_facts_of_handle(HANDLE folder, const std::wstring& path);
 // the system takes past 260 characters without any system-wide setting.
 std::wstring long_path(const Path& path);
 
-// Copies the file src into the new file temp (both in long form) with the system's file
-// copy, or by content when that is refused access; shown_src and shown_temp name them in
-// errors. Returns false without touching anything when temp exists; raises OsError on any
-// other failure, and CopyCancelled when control asks to stop, after removing what it wrote.
-bool copy_whole_file(const std::wstring& src, const std::wstring& temp, const Path& shown_src, const Path& shown_temp,
-                     const CopyControl& control);
+// The attributes that the system's file copy carries over, and so does a copy that keeps a
+// file in place (file_data.h) or makes a folder.
+inline constexpr DWORD COPIED_ATTRIBUTES = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                           FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
 }  // namespace vellmorn::platform
