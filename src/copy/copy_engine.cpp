@@ -165,7 +165,7 @@ std::optional<FileInPlace> copy_to_own_name(const FolderChain& from, const Path&
         return platform::copy_to_own_name(from, name, *to.folder, to_name, to.unfinished, file_control);
     });
     if (!named) to.straight_to_own_names = false;
-    if (named.value_or(false)) return FileInPlace{.written = true, .bytes = bytes};
+    if (named && named->written) return FileInPlace{.written = true, .bytes = bytes, .learnt = named->learnt};
     return std::nullopt;
 }
 
@@ -193,16 +193,18 @@ FileInPlace copy_file_into_place(const FolderChain& from, const Path& name, Targ
         const auto [created, bytes] = copy_once_more_if_changed(control, [&](const CopyControl& file_control) {
             return platform::copy_to_new_file(from, name, *to.folder, partial, file_control);
         });
-        if (!created) continue;
+        if (!created.written) continue;
+        platform::CopiedFile learnt = created.learnt;
         try {
             const std::optional<FileId> placed = put_in_place(to, partial, to_name, was_free);
-            // The copy's identity, unless the copy told it (it stays the same through the rename).
-            if (control.told != nullptr && !control.told->copy) control.told->copy = placed;
+            // The copy's identity, where the copy could not learn it (it stays the same
+            // through the rename).
+            if (!learnt.copy) learnt.copy = placed;
         } catch (...) {
             platform::remove_file_quietly(*to.folder, partial);
             throw;
         }
-        return {.written = true, .bytes = bytes};
+        return {.written = true, .bytes = bytes, .learnt = learnt};
     }
     throw_os_error(std::make_error_code(std::errc::file_exists), "Could not create a temporary file for",
                    to.folder->path() / to_name);

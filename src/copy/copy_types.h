@@ -6,6 +6,7 @@
 #include "copy/rules.h"
 #include "env/copy_control.h"
 #include "env/file_id.h"
+#include "env/folder_chain.h"
 #include "env/path.h"
 #include "env/path_on_demand.h"
 
@@ -19,9 +20,6 @@
 namespace vellmorn {
 
 class SetLinking;
-namespace platform {
-class FolderChain;
-}
 
 // What no walk takes, compared by identity: backup sets (the one being written and the
 // program's others) and the running program's file. A walk never enters such a folder and
@@ -119,12 +117,14 @@ enum class CopiedBecause {
 
 // How a file the copy took came to be in place: written, kept because the destination
 // already held the same bytes, or linked to the previous set's copy; and its size. For a
-// file of a set linked to a previous one that was copied, why it was not linked.
+// file of a set linked to a previous one that was copied, why it was not linked. A file
+// written also brings what the copy learnt of it (platform::NewFile).
 struct FileInPlace {
     bool written = true;
     bool linked = false;
     std::uint64_t bytes = 0;
     std::optional<CopiedBecause> copied_because = std::nullopt;
+    platform::CopiedFile learnt = {};
 };
 
 // Hears what a copy does, one call at a time whichever thread copies, in the order the

@@ -61,9 +61,10 @@ public:
     // Puts the file name of from, at key inside the set, in place in the new set, and
     // records it for the next one. A file the previous set vouches for gets a second name
     // for its copy there through link(previous, copy's identity), which is false when no
-    // link was made; any other file is copied by copy(control), which may tell what it read
-    // (CopyControl::told). A copy that cannot tell leaves the file out of the record: the
-    // next set copies it again. Without a previous set the outcome says no reason.
+    // link was made; any other file is copied by copy(control), asked to learn what it read
+    // (CopyControl::learn_source). A copy that could not learn it all leaves the file out of
+    // the record: the next set copies it again. Without a previous set the outcome says no
+    // reason.
     template <typename Link, typename Copy>
     FileInPlace place(const platform::FolderChain& from, const Path& name, const platform::FolderChain* previous,
                       const std::string& key, const CopyControl& control, const Link& link, const Copy& copy);
@@ -131,11 +132,10 @@ FileInPlace SetLinking::place(const platform::FolderChain& from, const Path& nam
     } else if (refused()) {
         why = CopiedBecause::cannot_link;
     }
-    platform::CopiedFile told;
-    CopyControl telling = control;
-    telling.told = &told;
-    FileInPlace placed = copy(static_cast<const CopyControl&>(telling));
-    if (told.source && told.copy) record(key, *told.source, *told.copy);
+    CopyControl learning = control;
+    learning.learn_source = true;
+    FileInPlace placed = copy(static_cast<const CopyControl&>(learning));
+    if (placed.learnt.source && placed.learnt.copy) record(key, *placed.learnt.source, *placed.learnt.copy);
     placed.copied_because = why;
     return placed;
 }

@@ -11,10 +11,6 @@ namespace vellmorn {
 
 class Ownership;
 
-namespace platform {
-struct CopiedFile;
-}
-
 // A copy that stopped because a stop was asked for. Deliberately no std::system_error:
 // the copy engine lists operating-system failures as failed files, never a stop.
 class CopyCancelled : public std::runtime_error {
@@ -50,9 +46,9 @@ struct CopyControl {
     const Ownership* ownership = nullptr;
     // The user agreed that encrypted files go decrypted where they cannot stay encrypted.
     bool decrypt = false;
-    // Where given, a copy that writes a new file tells here what it read of its source
-    // and the identity of what it wrote.
-    platform::CopiedFile* told = nullptr;
+    // Whether a copy that writes a new file is to learn its source's facts (NewFile), as a
+    // new backup set records them; on Windows that costs a call of its own.
+    bool learn_source = false;
 
     // Raises CopyCancelled when a stop was asked for.
     void check_cancel() const {

@@ -99,9 +99,9 @@ DWORD CALLBACK copy_progress_routine(LARGE_INTEGER total, LARGE_INTEGER transfer
     return PROGRESS_CONTINUE;
 }
 
-// Tells what a complete copy has not told yet. Some implementations of the system's copy
-// (Wine's) never call the progress routine: the whole size is told at the end then, and a
-// stop is heard only between files.
+// Reports the bytes of a complete copy that its progress routine has not reported yet.
+// Some implementations of the system's copy (Wine's) never call that routine: the whole
+// size is reported at the end then, and a stop is heard only between files.
 void report_rest(const CopyProgress& progress, const std::wstring& temp) {
     if (progress.called) {
         if (progress.total > progress.reported) {

@@ -140,14 +140,44 @@ private:
 // drive or a root (on Windows nor a stream), so that joining it to a folder stays inside it.
 bool is_plain_name(const Path& name);
 
+// What a linked backup set compares of a file: whether it changed since a backup read it,
+// and whether a set's copy is still the file that backup wrote. changed is what no program
+// can put back (st_ctime on POSIX, ChangeTime on Windows); permissions are the mode bits
+// and owners on POSIX, the attributes a copy keeps on Windows.
+struct FileFacts {
+    FileId id;
+    std::uint64_t size = 0;
+    std::int64_t modified = 0;  // nanoseconds on POSIX, 100 ns ticks on Windows
+    std::int64_t changed = 0;
+    std::uint32_t permissions = 0;
+    std::uint32_t owner = 0;
+    std::uint32_t group = 0;
+};
+
+// What a copy that wrote a new file knows of it without another look: its source's facts
+// as they were just before its content was read (the copy failed had they changed), and
+// the identity of the copy. Either may be missing where the copy could not tell.
+struct CopiedFile {
+    std::optional<FileFacts> source;
+    std::optional<FileId> copy;
+};
+
+// What a copy into a new file did: whether it wrote the file (not when the name was taken:
+// then nothing was written), and what it learnt of it on the way. On Windows the source's
+// facts cost a call of their own, so they are read only when control.learn_source asks.
+struct NewFile {
+    bool written = false;
+    CopiedFile learnt = {};
+};
+
 // Copies the file name of from, never through a link (raising OsError with link_error()),
 // into a new file temp of to: the content, then on POSIX the permission bits and the
-// access and modification times, on Windows what the system's file copy carries. Returns
-// false without touching anything when temp already exists; raises OsError on any other
-// failure, and CopyCancelled when control asks to stop, after removing what it wrote. The
-// bytes written go to control as they are written.
-bool copy_to_new_file(const FolderChain& from, const Path& name, const FolderChain& to, const Path& temp,
-                      const CopyControl& control = {});
+// access and modification times, on Windows what the system's file copy carries. Writes
+// nothing when temp already exists; raises OsError on any other failure, and
+// CopyCancelled when control asks to stop, after removing what it wrote. The bytes written
+// go to control as they are written.
+NewFile copy_to_new_file(const FolderChain& from, const Path& name, const FolderChain& to, const Path& temp,
+                         const CopyControl& control = {});
 
 // Gives the folder a copy has just made (made's current folder) what the copy keeps of the
 // one it copies (from's current folder): on POSIX the owner and permission bits of
@@ -164,10 +194,10 @@ enum class Unfinished { hidden, seen };
 // of to. Hidden: where the file can be written without a name and named only once complete
 // (on Linux, O_TMPFILE), so that no one ever sees part of it under that name. Seen (on
 // POSIX): made under to_name at once, and removed again when the copy fails. nullopt,
-// having written nothing, where it cannot; false, having named nothing, when to_name is
-// taken.
-std::optional<bool> copy_to_own_name(const FolderChain& from, const Path& name, const FolderChain& to,
-                                     const Path& to_name, Unfinished unfinished, const CopyControl& control = {});
+// having written nothing, where it cannot; not written, having named nothing, when to_name
+// is taken.
+std::optional<NewFile> copy_to_own_name(const FolderChain& from, const Path& name, const FolderChain& to,
+                                        const Path& to_name, Unfinished unfinished, const CopyControl& control = {});
 
 // Whether the existing file to_name of to already holds the bytes of the file name of
 // from (same size, then read side by side up to the first difference); a file with more
@@ -211,28 +241,6 @@ bool names_fold_case(const FolderChain& folder);
 }  // namespace vellmorn::platform
 
 namespace vellmorn::platform {
-
-// What a linked backup set compares of a file: whether it changed since a backup read it,
-// and whether a set's copy is still the file that backup wrote. changed is what no program
-// can put back (st_ctime on POSIX, ChangeTime on Windows); permissions are the mode bits
-// and owners on POSIX, the attributes a copy keeps on Windows.
-struct FileFacts {
-    FileId id;
-    std::uint64_t size = 0;
-    std::int64_t modified = 0;  // nanoseconds on POSIX, 100 ns ticks on Windows
-    std::int64_t changed = 0;
-    std::uint32_t permissions = 0;
-    std::uint32_t owner = 0;
-    std::uint32_t group = 0;
-};
-
-// What a copy that wrote a new file knows of it without another look: its source's facts
-// as they were just before its content was read (the copy failed had they changed), and
-// the identity of the copy. Either may be missing where the copy could not tell.
-struct CopiedFile {
-    std::optional<FileFacts> source;
-    std::optional<FileId> copy;
-};
 
 // The facts of the file name of folder, the name not followed; nullopt when it is not a
 // plain file (a link, a folder, nothing). Raises OsError when it cannot be read.

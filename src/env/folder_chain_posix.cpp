@@ -440,11 +440,12 @@ bool name_unnamed_file(const FileDescriptor& out, int folder, const Path& temp, 
 namespace {
 
 // Copies the regular file in (src) into the new, empty file out (dst): its bytes, then its
-// owner, permission bits and times; tells control.told what it read of in and the identity
-// of out. The caller closes out. Raises OsError when in is not a regular file, changed
-// during the copy, or any step fails, and CopyCancelled when control asks to stop.
-void copy_open_file(const SourceFile& in, const FileDescriptor& out, const PathOnDemand& src, const PathOnDemand& dst,
-                    const CopyControl& control) {
+// owner, permission bits and times. Returns what it read of in and the identity of out,
+// which its own looks at them gave. The caller closes out. Raises OsError when in is not a
+// regular file, changed during the copy, or any step fails, and CopyCancelled when control
+// asks to stop.
+CopiedFile copy_open_file(const SourceFile& in, const FileDescriptor& out, const PathOnDemand& src,
+                          const PathOnDemand& dst, const CopyControl& control) {
     const struct stat& info = in.info;
     if (!S_ISREG(info.st_mode)) throw_os_error(not_an_ordinary_file_error(), "Could not copy file", src);
     copy_bytes(in.fd.get(), info, out.get(), src, dst, control);
@@ -456,63 +457,64 @@ void copy_open_file(const SourceFile& in, const FileDescriptor& out, const PathO
     struct stat current {};
     if (fstat(out.get(), &current) != 0) throw_last_os_error("Could not write file", dst);
     give_metadata(out.get(), info, &current, Target::made, control, dst);
-    if (control.told != nullptr) *control.told = {.source = facts_of_stat(info), .copy = id_of_stat(current)};
+    return {.source = facts_of_stat(info), .copy = id_of_stat(current)};
 }
 
 // Copies in into a new file of folder that has no name until it is complete, then names
 // it as: a copy killed meanwhile leaves nothing behind. nullopt, having written nothing,
-// where the file system (or a missing /proc) allows no unnamed file; false when as is taken.
-std::optional<bool> copy_unnamed(const SourceFile& in, int folder, const Path& as, const PathOnDemand& src,
-                                 const PathOnDemand& dst, const CopyControl& control) {
+// where the file system (or a missing /proc) allows no unnamed file; not written when as is
+// taken.
+std::optional<NewFile> copy_unnamed(const SourceFile& in, int folder, const Path& as, const PathOnDemand& src,
+                                    const PathOnDemand& dst, const CopyControl& control) {
     if (!can_name_unnamed_files()) return std::nullopt;
     FileDescriptor out(openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, creation_mode(in.info, true, control)));
     if (!out.valid()) return std::nullopt;
-    copy_open_file(in, out, src, dst, control);
-    if (!name_unnamed_file(out, folder, as, dst)) return false;
+    const CopiedFile learnt = copy_open_file(in, out, src, dst, control);
+    if (!name_unnamed_file(out, folder, as, dst)) return NewFile{};
     // A delayed write error can surface only here.
     if (!out.close()) {
         const int error = errno;
         unlinkat(folder, as.c_str(), 0);
         throw_os_error({error, std::generic_category()}, "Could not write file", dst);
     }
-    return true;
+    return NewFile{.written = true, .learnt = learnt};
 }
 
 // Copies in into the new file as of folder, which has that name while it is written and
-// goes again when the copy fails; false, having written nothing, when as is taken.
-bool copy_named(const SourceFile& in, int folder, const Path& as, const PathOnDemand& src, const PathOnDemand& dst,
-                const CopyControl& control) {
+// goes again when the copy fails; not written, having written nothing, when as is taken.
+NewFile copy_named(const SourceFile& in, int folder, const Path& as, const PathOnDemand& src, const PathOnDemand& dst,
+                   const CopyControl& control) {
     FileDescriptor out(openat(folder, as.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
                               creation_mode(in.info, false, control)));
     if (!out.valid()) {
-        if (errno == EEXIST) return false;
+        if (errno == EEXIST) return {};
         throw_creation_error("Could not create file", dst);
     }
     try {
-        copy_open_file(in, out, src, dst, control);
+        const CopiedFile learnt = copy_open_file(in, out, src, dst, control);
         if (!out.close()) throw_last_os_error("Could not write file", dst);
+        return {.written = true, .learnt = learnt};
     } catch (...) {
         if (out.valid()) out.close();
         unlinkat(folder, as.c_str(), 0);
         throw;
     }
-    return true;
 }
 
 }  // namespace
 
-bool copy_to_new_file(const FolderChain& from, const Path& name, const FolderChain& to, const Path& temp,
-                      const CopyControl& control) {
+NewFile copy_to_new_file(const FolderChain& from, const Path& name, const FolderChain& to, const Path& temp,
+                         const CopyControl& control) {
     const PathOnDemand src(from.path_text(), name);
     const SourceFile in = open_source(from, name);
     const PathOnDemand dst(to.path_text(), temp);
     const int folder = to.handles().current();
-    if (const std::optional<bool> copied = copy_unnamed(in, folder, temp, src, dst, control)) return *copied;
+    if (std::optional<NewFile> copied = copy_unnamed(in, folder, temp, src, dst, control)) return *copied;
     return copy_named(in, folder, temp, src, dst, control);
 }
 
-std::optional<bool> copy_to_own_name(const FolderChain& from, const Path& name, const FolderChain& to,
-                                     const Path& to_name, Unfinished unfinished, const CopyControl& control) {
+std::optional<NewFile> copy_to_own_name(const FolderChain& from, const Path& name, const FolderChain& to,
+                                        const Path& to_name, Unfinished unfinished, const CopyControl& control) {
     if (unfinished == Unfinished::hidden && !can_name_unnamed_files()) return std::nullopt;
     const SourceFile in = open_source(from, name);
     const PathOnDemand src(from.path_text(), name);

@@ -484,14 +484,14 @@ std::optional<FileFacts> facts_of_handle(HANDLE handle, const Path& shown) {
 
 }  // namespace
 
-bool copy_to_new_file(const FolderChain& from, const Path& name, const FolderChain& to, const Path& temp,
-                      const CopyControl& control) {
+NewFile copy_to_new_file(const FolderChain& from, const Path& name, const FolderChain& to, const Path& temp,
+                         const CopyControl& control) {
     const Path src = from.path() / name;
     const std::wstring source = from.handles().child(name);
     const Handle held(open_source(from, name));
     // Read before the copy, so that the copy can only be newer than what it tells.
     std::optional<FileFacts> facts;
-    if (control.told != nullptr) facts = facts_of_handle(held.get(), src);
+    if (control.learn_source) facts = facts_of_handle(held.get(), src);
     const FileState before = file_state(held.get(), src);
     // Too large for FAT32: Windows would say the drive is full, which ends the whole copy,
     // where this file alone fails. Encrypted: the system's copy would write it decrypted.
@@ -501,7 +501,7 @@ bool copy_to_new_file(const FolderChain& from, const Path& name, const FolderCha
         throw_os_error(refused, "Could not copy file", src);
     }
     const std::wstring target = to.handles().child(temp);
-    if (!copy_whole_file(source, target, src, to.path() / temp, control)) return false;
+    if (!copy_whole_file(source, target, src, to.path() / temp, control)) return {};
     // Written meanwhile (its change time moves with any write, even one that puts the
     // modification time back): the copy may hold part old, part new.
     if (file_state(held.get(), src) != before) {
@@ -509,13 +509,13 @@ bool copy_to_new_file(const FolderChain& from, const Path& name, const FolderCha
         DeleteFileW(target.c_str());
         throw_os_error(changed_while_copied_error(), "Could not copy file", src);
     }
-    if (control.told != nullptr) control.told->source = facts;
-    return true;
+    // The copy's identity is learnt only once it has its name (the caller renames it).
+    return {.written = true, .learnt = {.source = facts, .copy = std::nullopt}};
 }
 
 // Windows writes no file without a name.
-std::optional<bool> copy_to_own_name(const FolderChain&, const Path&, const FolderChain&, const Path&, Unfinished,
-                                     const CopyControl&) {
+std::optional<NewFile> copy_to_own_name(const FolderChain&, const Path&, const FolderChain&, const Path&, Unfinished,
+                                        const CopyControl&) {
     return std::nullopt;
 }
 
