@@ -75,6 +75,16 @@ void read_set_manifest(ListedSet& set) {
     if (const auto time = readable_time(manifest.created.value)) set.time = *time;
 }
 
+// Who made the set in folder, which holds a manifest or not (a set still being written).
+SetMaker maker_of(const Path& folder, bool has_manifest) {
+    const EntryOwner folder_owner = entry_owner(folder);
+    const EntryOwner manifest_owner =
+        has_manifest ? entry_owner(folder / path_from_text(MANIFEST_NAME)) : EntryOwner{.vouched = true, .other_account = ""};
+    std::string other = folder_owner.other_account;
+    if (other.empty()) other = manifest_owner.other_account;
+    return {.vouched = folder_owner.vouched && manifest_owner.vouched, .other_account = std::move(other)};
+}
+
 }  // namespace
 
 std::vector<ListedSet> list_backup_sets(const Path& backup_root) {
@@ -92,7 +102,7 @@ std::vector<ListedSet> list_backup_sets(const Path& backup_root) {
             set.kind = kind_of_prefix(name->prefix);
             set.time = readable_time(name->stamp).value_or("");
         }
-        const SetMaker maker = set_maker(set.folder);
+        const SetMaker maker = maker_of(set.folder, has_manifest);
         set.vouched = maker.vouched;
         set.made_by_other = maker.other_account;
         if (has_manifest) {
@@ -109,16 +119,7 @@ std::vector<ListedSet> list_backup_sets(const Path& backup_root) {
     return sets;
 }
 
-SetMaker set_maker(const Path& folder) {
-    const EntryOwner folder_owner = entry_owner(folder);
-    const EntryOwner manifest_owner = entry_owner(folder / path_from_text(MANIFEST_NAME));
-    // A folder without a manifest yet is named by its folder's owner alone.
-    const bool manifest_there = is_backup_set(folder);
-    const bool vouched = folder_owner.vouched && (!manifest_there || manifest_owner.vouched);
-    std::string other = folder_owner.other_account;
-    if (other.empty() && manifest_there) other = manifest_owner.other_account;
-    return {.vouched = vouched, .other_account = std::move(other)};
-}
+SetMaker set_maker(const Path& folder) { return maker_of(folder, is_backup_set(folder)); }
 
 std::string_view kind_text(SetKind kind) {
     constexpr std::array<std::string_view, 4> TEXTS{"Current profile", "All profiles", "Chrome", "Unknown"};

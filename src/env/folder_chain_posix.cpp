@@ -3,6 +3,7 @@
 #include "env/environment.h"
 #include "env/errors.h"
 #include "env/file_data.h"
+#include "env/file_descriptor_posix.h"
 
 #include <cerrno>
 #include <cstring>
@@ -24,32 +25,6 @@
 namespace vellmorn::platform {
 
 namespace {
-
-// An owned file descriptor.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.release()) {}
-    FileDescriptor& operator=(FileDescriptor&&) = delete;
-    bool valid() const { return fd_ >= 0; }
-    int get() const { return fd_; }
-    // Hands the descriptor over to the caller, who closes it.
-    int release() { return std::exchange(fd_, -1); }
-    // Closes now and reports the result: a delayed write error can surface only here.
-    bool close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
 
 // A file open for reading and what it was when it was opened.
 struct SourceFile {

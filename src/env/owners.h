@@ -5,9 +5,9 @@
 // not lead it to read or write anything those accounts could not. Implemented per platform
 // (owners_posix.cpp, owners_win32.cpp).
 
-#include <string>
-
 #include "env/path.h"
+
+#include <string>
 
 namespace vellmorn {
 

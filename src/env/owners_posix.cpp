@@ -1,3 +1,7 @@
+#include "env/owners.h"
+
+#include "env/file_descriptor_posix.h"
+
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -9,29 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "env/owners.h"
-
 namespace vellmorn {
 
 namespace {
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    void reset(int fd) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = fd;
-    }
-
-private:
-    int fd_;
-};
 
 // A folder on the way to a user's folder: only that user or root may change what it holds,
 // or, with the sticky bit, root owns it and no one but an entry's owner may rename that entry.
@@ -69,7 +53,7 @@ bool belongs_to_profile_user(const Path& profile, const Path& place) {
     if (lstat(profile.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid == 0) return false;
     const uid_t user = info.st_uid;
     if (!place.is_absolute()) return false;
-    Descriptor folder(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    platform::FileDescriptor folder(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() < 0) return false;
     for (const Path& name : place.relative_path()) {
         if (fstat(folder.get(), &info) != 0 || !closed_to_others(info, user)) return false;
@@ -80,7 +64,7 @@ bool belongs_to_profile_user(const Path& profile, const Path& place) {
             // Not made yet: what a job makes there lies in the last folder found, which must be the user's.
             return errno == ENOENT && info.st_uid == user;
         }
-        folder.reset(next);
+        folder = platform::FileDescriptor(next);
     }
     return fstat(folder.get(), &info) == 0 && info.st_uid == user;
 }

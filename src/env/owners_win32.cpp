@@ -1,20 +1,21 @@
+#include "env/owners.h"
+
+#include "env/machine_profiles.h"
+#include "env/profile_list_win32.h"
+#include "env/text.h"
+#include "env/win32_files.h"
+
+#include <windows.h>
 #include <aclapi.h>
 #include <knownfolders.h>
 #include <sddl.h>
 #include <shlobj.h>
-#include <windows.h>
 #include <wtsapi32.h>
 
 #include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
-
-#include "env/machine_profiles.h"
-#include "env/owners.h"
-#include "env/profile_list_win32.h"
-#include "env/text.h"
-#include "env/win32_files.h"
 
 namespace vellmorn {
 
@@ -63,14 +64,9 @@ std::optional<Sid> owner_at(const Path& path) {
 }
 
 std::optional<Sid> token_user() {
-    HANDLE raw = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &raw)) return std::nullopt;
-    const platform::Handle token(raw);
-    DWORD size = 0;
-    GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
-    std::vector<unsigned char> buffer(size);
-    if (size == 0 || !GetTokenInformation(token.get(), TokenUser, buffer.data(), size, &size)) return std::nullopt;
-    return Sid(reinterpret_cast<const TOKEN_USER*>(buffer.data())->User.Sid);
+    std::optional<std::vector<unsigned char>> user = platform::process_user_sid();
+    if (!user) return std::nullopt;
+    return Sid(user->data());
 }
 
 // The account signed in to this session, who may have started the program with another

@@ -13,14 +13,9 @@ namespace vellmorn {
 namespace {
 
 std::optional<std::wstring> token_account() {
-    HANDLE raw = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &raw)) return std::nullopt;
-    const platform::Handle token(raw);
-    DWORD size = 0;
-    GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
-    std::vector<unsigned char> buffer(size);
-    if (size == 0 || !GetTokenInformation(token.get(), TokenUser, buffer.data(), size, &size)) return std::nullopt;
-    const PSID sid = reinterpret_cast<const TOKEN_USER*>(buffer.data())->User.Sid;
+    std::optional<std::vector<unsigned char>> user = platform::process_user_sid();
+    if (!user) return std::nullopt;
+    const PSID sid = user->data();
     WCHAR name[256];
     WCHAR domain[256];
     DWORD name_size = 256;
@@ -49,6 +44,23 @@ std::optional<std::wstring> session_account() {
 }
 
 }  // namespace
+
+namespace platform {
+
+std::optional<std::vector<unsigned char>> process_user_sid() {
+    HANDLE raw = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &raw)) return std::nullopt;
+    const Handle token(raw);
+    DWORD size = 0;
+    GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
+    std::vector<unsigned char> buffer(size);
+    if (size == 0 || !GetTokenInformation(token.get(), TokenUser, buffer.data(), size, &size)) return std::nullopt;
+    const PSID sid = reinterpret_cast<const TOKEN_USER*>(buffer.data())->User.Sid;
+    const auto* first = static_cast<const unsigned char*>(sid);
+    return std::vector<unsigned char>(first, first + GetLengthSid(sid));
+}
+
+}  // namespace platform
 
 std::optional<OtherAccount> running_as_another_account() {
     const auto running = token_account();

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace vellmorn::platform {
 
@@ -39,6 +40,11 @@ std::optional<FileId> id_of_handle(HANDLE handle);
 // gives them; where it tells nothing, a file system of no name, without limits, that keeps
 // nothing encrypted.
 VolumeFacts volume_facts_of_handle(HANDLE folder, const std::wstring& path);
+
+// The security identifier of the account the process runs as (its token's user), as the
+// bytes of a SID; nullopt when the token cannot be read. Defined in
+// session_account_win32.cpp.
+std::optional<std::vector<unsigned char>> process_user_sid();
 
 // The absolute, extended-length form of path (\\?\C:\..., \\?\UNC\server\share\...), which
 // the system takes past 260 characters without any system-wide setting.
