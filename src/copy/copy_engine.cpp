@@ -4,6 +4,7 @@
 #include "copy/failure_reason.h"
 #include "copy/name_claims.h"
 #include "copy/partial_file.h"
+#include "copy/recorded_files.h"
 #include "copy/set_linking.h"
 #include "copy/walk.h"
 #include "copy/written_files.h"
@@ -210,35 +211,64 @@ FileInPlace copy_file_into_place(const FolderChain& from, const Path& name, Targ
                    to.folder->path() / to_name);
 }
 
+// The control for the file at key inside a backup set, shown as shown: its bytes must have
+// the checksum the set's record gives. A file that a record with checksums does not name
+// fails: no backup wrote it there.
+CopyControl checked_against(const RecordedFiles& recorded, const std::string& key, const CopyControl& control,
+                            const PathOnDemand& shown) {
+    const std::optional<RecordedFiles::Expected> expected = recorded.meet(key);
+    if (!expected) {
+        if (recorded.version() == RecordVersion::with_checksums) {
+            throw_os_error(unknown_to_record_error(), "Will not restore file", shown);
+        }
+        return control;
+    }
+    CopyControl checked = control;
+    checked.expected_checksum = expected->checksum;
+    return checked;
+}
+
+// The text of relative / name, joined as text: a Path of a folder thousands deep is costly
+// to make for every file.
+std::string key_in_set(const std::string& relative, const Path& name) {
+    return relative.empty() ? path_text(name) : relative + PATH_TEXT_SEPARATOR + path_text(name);
+}
+
 // Gives the copy of the file in the previous set (name in previous, vouched for) a second
-// name, the same, in to. False when no name was made, and the file is to be copied; a
-// drive that takes no link at all refuses the links of the rest of the backup.
-bool link_into_place(const FolderChain& previous, const Path& name, TargetFolder& to, const FileId& copy,
-                     SetLinking& linking) {
+// name, the same, in to, and gives what that name is now. nullopt when no name was made, and
+// the file is to be copied; a drive that takes no link at all refuses the links of the
+// rest of the backup.
+std::optional<platform::FileFacts> link_into_place(const FolderChain& previous, const Path& name, TargetFolder& to,
+                                                   const FileId& copy, SetLinking& linking) {
     const std::lock_guard lock(to.names);
     if (const std::error_code error = platform::link_file(previous, name, *to.folder, name)) {
         if (platform::links_unsupported(error)) linking.refuse();
-        return false;
+        return std::nullopt;
     }
-    const platform::Entry linked = to.folder->entry(name);
+    std::optional<platform::FileFacts> linked;
+    try {
+        linked = platform::file_facts(*to.folder, name);
+    } catch (const OsError&) {
+    }
     // Another file put in the copy's place since it was vouched for is not kept.
-    if (linked.id != copy) {
+    if (!linked || linked->id != copy) {
         platform::remove_file_quietly(*to.folder, name);
-        return false;
+        return std::nullopt;
     }
-    to.written.add(linked.id);
-    return true;
+    to.written.add(linked->id);
+    return linked;
 }
 
 // A file of a new set, put in place as SetLinking decides: linked to its copy in the
-// previous set when that set vouches for it, else copied.
+// previous set when that set vouches for it, else copied. vouchable: whether its source's
+// drive keeps real change times (SetLinking::source_keeps_change_times).
 FileInPlace place_in_set(const FolderChain& from, const Path& name, TargetFolder& to, const FolderChain* previous,
-                         const std::string& relative, SetLinking& linking, const CopyControl& control) {
-    // The text of relative / name, joined as text: a Path of a folder thousands deep is
-    // costly to make for every file.
-    const std::string key = relative.empty() ? path_text(name) : relative + PATH_TEXT_SEPARATOR + path_text(name);
+                         bool vouchable, const std::string& relative, SetLinking& linking,
+                         const CopyControl& control) {
+    const std::string key = key_in_set(relative, name);
     return linking.place(
-        from, name, previous, key, control,
+        {.from = from, .name = name, .to = *to.folder, .previous = previous, .vouchable = vouchable, .key = key},
+        control,
         [&](const FolderChain& in, const FileId& copy) { return link_into_place(in, name, to, copy, linking); },
         [&](const CopyControl& telling) { return copy_file_into_place(from, name, to, name, telling); });
 }
@@ -337,11 +367,14 @@ class TreeCopy final : public TreeVisitor {
 public:
     TreeCopy(std::unique_ptr<FolderChain> destination, const Path& destination_path, bool made,
              const std::optional<OsError>& blocked, LinkRule links, const CopyControl& control, SerialReport& report,
-             bool into_unfinished_set = false, SetLinking* linking = nullptr, const Path& in_set = {})
+             bool into_unfinished_set = false, SetLinking* linking = nullptr, const Path& in_set = {},
+             const RecordedFiles* recorded = nullptr, const Path& from_set = {})
         : destination_(std::move(destination)),
           destination_path_(destination_path),
           in_set_(in_set),
+          from_set_(from_set),
           linking_(linking),
+          recorded_(recorded),
           into_unfinished_set_(into_unfinished_set),
           fold_case_(destination_ && platform::names_fold_case(*destination_)),
           top_made_(made),
@@ -374,6 +407,7 @@ public:
             ++depth_;
             destination_path_.push(folder.name());
             if (linking_ != nullptr) in_set_.push(folder.name());
+            if (recorded_ != nullptr) from_set_.push(folder.name());
         }
         entered_top_ = true;
         // A second folder name that the destination takes for the first fails the files
@@ -403,6 +437,7 @@ public:
         --depth_;
         destination_path_.pop();
         if (linking_ != nullptr) in_set_.pop();
+        if (recorded_ != nullptr) from_set_.pop();
     }
 
     // Its files are not copied: the folder fails, so the loss is said. It is the top
@@ -464,6 +499,9 @@ private:
         // previous set.
         std::string in_set = {};
         std::shared_ptr<const FolderChain> previous = {};
+        bool vouchable = true;  // its drive keeps real change times
+        // Of a restore: the source folder's way from its set (as text).
+        std::string from_set = {};
     };
 
     void copy(const FolderChain& folder, const Path& name) {
@@ -487,9 +525,13 @@ private:
                 folder.open_here(),
                 std::make_shared<TargetFolder>(destination_->open_here(), fold_case_, on_path_.back().made, unfinished),
                 {}};
+            if (recorded_ != nullptr) here_->from_set = from_set_.text();
             if (linking_ != nullptr) {
                 here_->in_set = in_set_.text();
-                if (linking_->linking()) here_->previous = linking_->previous_folder(in_set_.path());
+                if (linking_->linking()) {
+                    here_->previous = linking_->previous_folder(in_set_.path());
+                    here_->vouchable = linking_->source_keeps_change_times(folder);
+                }
             }
         }
         here_->names.push_back(name);
@@ -507,12 +549,19 @@ private:
         here_->names.clear();
         here_->bytes = 0;
         workers_.run([this, source = here_->source, target = here_->target, names = std::move(names),
-                      in_set = here_->in_set, previous = here_->previous] {
+                      in_set = here_->in_set, previous = here_->previous, vouchable = here_->vouchable,
+                      from_set = here_->from_set] {
             for (const Path& name : names) {
                 if (workers_.ending()) return;
                 const FileEnd end = attempt_copy(control_, [&] {
                     if (linking_ != nullptr) {
-                        return place_in_set(*source, name, *target, previous.get(), in_set, *linking_, control_);
+                        return place_in_set(*source, name, *target, previous.get(), vouchable, in_set, *linking_,
+                                            control_);
+                    }
+                    if (recorded_ != nullptr) {
+                        const CopyControl checked = checked_against(*recorded_, key_in_set(from_set, name), control_,
+                                                                    {source->path_text(), name});
+                        return copy_file_into_place(*source, name, *target, name, checked);
                     }
                     return copy_file_into_place(*source, name, *target, name, control_);
                 });
@@ -524,7 +573,9 @@ private:
     std::unique_ptr<FolderChain> destination_;
     PathText destination_path_;  // where the folder entered last is copied to, for reports
     PathText in_set_;            // the same as a way from the set's folder, for a linked set
+    PathText from_set_;          // the folder entered last as a way from its set, for a restore
     SetLinking* linking_;
+    const RecordedFiles* recorded_;
     bool into_unfinished_set_;  // the set has no manifest yet (CopyOptions)
     bool fold_case_;         // whether the destination takes "Dir" and "dir" for one name
     // Each destination folder on the current path: the names given in it, and whether the
@@ -568,7 +619,7 @@ EntryState state_of_place(const CopyPlace& place) {
 }
 
 void copy_one_file(const CopyPlace& src, const CopyPlace& dst, const CopyControl& control, SerialReport& report,
-                   SetLinking* linking) {
+                   SetLinking* linking, const RecordedFiles* recorded) {
     report.file_ended(src.path(), dst.path(), attempt_copy(control, [&] {
                           const FileAt from = open_file_place(src, true, false);
                           FileAt to = open_file_place(dst, false, true);
@@ -577,8 +628,16 @@ void copy_one_file(const CopyPlace& src, const CopyPlace& dst, const CopyControl
                           if (linking != nullptr && from.name == to.name) {
                               const Path in_set = dst.below.parent_path();
                               const auto previous = linking->previous_folder(in_set);
-                              return place_in_set(*from.folder, from.name, target, previous.get(), path_text(in_set),
-                                                  *linking, control);
+                              const bool vouchable = !linking->linking() ||
+                                                     linking->source_keeps_change_times(*from.folder);
+                              return place_in_set(*from.folder, from.name, target, previous.get(), vouchable,
+                                                  path_text(in_set), *linking, control);
+                          }
+                          if (recorded != nullptr) {
+                              const Path shown = src.path();
+                              return copy_file_into_place(
+                                  *from.folder, from.name, target, to.name,
+                                  checked_against(*recorded, path_text(src.below), control, shown));
                           }
                           return copy_file_into_place(*from.folder, from.name, target, to.name, control);
                       }));
@@ -608,7 +667,7 @@ void copy_tree(const CopyPlace& src, const CopyPlace& dst, const CopyOptions& op
         destination.reset();
     }
     TreeCopy copy(std::move(destination), dst.path(), made, blocked, options.links, control, report,
-                  options.into_unfinished_set, options.linking, dst.below);
+                  options.into_unfinished_set, options.linking, dst.below, options.recorded, src.below);
     copy.run(*source, options.mode, options.excluded);
 }
 
@@ -621,7 +680,7 @@ void copy_item(const CopyPlace& src, const CopyPlace& dst, const CopyOptions& op
     switch (state_of_place(src)) {
         case EntryState::file:
             if (!should_skip_file_name(path_name(src.path()), options.mode)) {
-                copy_one_file(src, dst, control, serial, options.linking);
+                copy_one_file(src, dst, control, serial, options.linking, options.recorded);
             }
             return;
         case EntryState::folder:

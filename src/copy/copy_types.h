@@ -19,6 +19,7 @@
 
 namespace vellmorn {
 
+class RecordedFiles;
 class SetLinking;
 
 // What no walk takes, compared by identity: backup sets (the one being written and the
@@ -94,6 +95,10 @@ struct CopyOptions {
     // The destination lies in a backup set still without its manifest, which counts as
     // incomplete until then: its files may stand under their own names while written.
     bool into_unfinished_set = false;
+    // The source lies in a backup set with this record (a restore): its below part is the
+    // way from the set's folder. Each file is checked against its checksum as it is read,
+    // and one the record does not name is not copied.
+    const RecordedFiles* recorded = nullptr;
 };
 
 // A file the copy could not copy, or a folder whose files it could not reach.
@@ -113,6 +118,8 @@ enum class CopiedBecause {
     new_file,            // the previous set does not hold it
     gone_from_previous,  // the previous set's record names it, but its copy there is gone
     cannot_link,         // it was vouched for, but the drive or the system took no link
+    damaged_in_previous,   // its copy there no longer has its checksum
+    change_times_unkept,   // its drive keeps no change time a program cannot set
 };
 
 // How a file the copy took came to be in place: written, kept because the destination

@@ -1,14 +1,10 @@
 #include "copy/set_linking.h"
 
 #include "env/errors.h"
-#include "env/small_file.h"
+#include "env/volume_facts.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <functional>
-#include <iterator>
-#include <limits>
 #include <string_view>
 #include <system_error>
 
@@ -16,10 +12,6 @@ namespace vellmorn {
 
 namespace {
 
-// The first line of a record. Then one entry per file: its facts as numbers, each followed
-// by a space, then its path inside the set, ended by a NUL (the one character no file name
-// holds).
-constexpr std::string_view RECORD_HEADER = "vellmorn file record 1\n";
 constexpr std::string_view WRITE_FAILED = "Could not write the record of the backup's files";
 // Written out in pieces this large: a few dozen appends for 20,000 files, and memory that
 // stays the same however many files a set holds.
@@ -32,47 +24,17 @@ constexpr std::string_view LINK_PROBE_NAME = "file_record.vellmorn.link";
 
 std::uint64_t key_hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
 
-template <typename Number>
-void append_number(std::string& text, Number number) {
-    char digits[24];
-    const auto end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
-    text.append(digits, end);
-    text += ' ';
-}
-
-// Reads one number and the space after it from text at at; false when there is none.
-template <typename Number>
-bool read_number(std::string_view text, std::size_t& at, Number& number) {
-    const auto [end, error] = std::from_chars(text.data() + at, text.data() + text.size(), number);
-    if (error != std::errc() || end == text.data() + text.size() || *end != ' ') return false;
-    at = static_cast<std::size_t>(end - text.data()) + 1;
-    return true;
-}
-
 bool same_file_state(const platform::FileFacts& a, const platform::FileFacts& b) {
     return a.id == b.id && a.size == b.size && a.modified == b.modified && a.changed == b.changed &&
            a.permissions == b.permissions && a.owner == b.owner && a.group == b.group;
 }
 
 // Whether the copy now holds what a copy of source would: the same size, times and
-// permissions. Its content is vouched for by its identity: the file the backup wrote.
+// permissions. Its content is vouched for by its identity and change time, or by its
+// checksum.
 bool same_as_copy(const platform::FileFacts& copy, const platform::FileFacts& source) {
     return copy.size == source.size && copy.modified == source.modified && copy.permissions == source.permissions &&
            copy.owner == source.owner && copy.group == source.group;
-}
-
-// How much of a previous record is read. An entry takes about 150 bytes, a long path in the
-// set a few hundred more: 1 KiB for each file the new backup counted, and 1 MiB besides for
-// files removed from the profile since, hold any record a backup of such a profile writes.
-// A larger one vouches for nothing and is read no further, so that whatever stands in its
-// place costs neither the time nor the memory of reading it whole.
-constexpr std::uint64_t RECORD_BYTES_PER_FILE = std::uint64_t{1} << 10;
-constexpr std::uint64_t RECORD_BYTES_BESIDES = std::uint64_t{1} << 20;
-
-std::uint64_t record_limit(std::uint64_t files_expected) {
-    constexpr std::uint64_t MOST = std::numeric_limits<std::uint64_t>::max();
-    if (files_expected > (MOST - RECORD_BYTES_BESIDES) / RECORD_BYTES_PER_FILE) return MOST;
-    return RECORD_BYTES_BESIDES + files_expected * RECORD_BYTES_PER_FILE;
 }
 
 // Why no file of the previous set can have a name in the new one, when none can: a drive
@@ -96,67 +58,39 @@ std::optional<platform::LinkRefusal> refusal_at_start(const Path& previous, cons
 
 SetLinking::SetLinking(const Path& new_set, const std::optional<Path>& previous, std::uint64_t files_expected)
     : record_path_(new_set / path_from_text(FILE_RECORD_NAME)) {
-    pending_ = RECORD_HEADER;
+    pending_ = file_record_header();
     append(std::ios::trunc);
     if (write_error_ != 0) throw_stream_error(record_path_, write_error_);
     if (!previous) return;
-    read_previous_record(*previous, record_limit(files_expected));
+    read_previous_record(*previous, file_record_limit(files_expected));
     if (previous_files_.empty()) return;
     previous_ = *previous;
     if (const std::optional<platform::LinkRefusal> why = refusal_at_start(*previous, new_set)) refuse(*why);
 }
 
-// Read a piece at a time, each entry taken as soon as its end is read, so that the record
-// is never held whole beside what is taken from it.
 void SetLinking::read_previous_record(const Path& previous, std::uint64_t limit) {
-    // What was read and not yet taken: the header while incomplete, then the start of an
-    // entry whose end is still to come.
-    std::string unread;
-    bool header = false;
-    // A damaged entry vouches for nothing, nor does anything after it.
-    bool damaged = false;
-    const auto take = [&](std::string_view piece) {
-        if (damaged) return;
-        unread.append(piece);
-        std::string_view rest(unread);
-        if (!header) {
-            const std::size_t seen = std::min(rest.size(), RECORD_HEADER.size());
-            damaged = rest.substr(0, seen) != RECORD_HEADER.substr(0, seen);
-            if (damaged || seen < RECORD_HEADER.size()) return;
-            header = true;
-            rest.remove_prefix(seen);
-        }
-        for (std::size_t end = rest.find('\0'); end != std::string_view::npos; end = rest.find('\0')) {
-            damaged = !take_entry(rest.substr(0, end));
-            if (damaged) return;
-            rest.remove_prefix(end + 1);
-        }
-        unread.erase(0, unread.size() - rest.size());
-    };
     try {
         const platform::FolderChain set(previous, false);
-        read_small_file(set, path_from_text(FILE_RECORD_NAME), limit, take);
+        const RecordRead read = read_file_record(set, limit, [&](const RecordedFile& file) {
+            // A file whose source the backup could not tell is never vouched for.
+            if (!file.checksum || !file.source) return;
+            previous_files_[key_hash(file.path)] = Entry{.source = *file.source,
+                                                         .copy = file.copy_index,
+                                                         .copy_changed = file.copy_changed,
+                                                         .checksum = *file.checksum};
+        });
+        // A record of an earlier version, without checksums, vouches for nothing: a copy
+        // damaged in place since would be linked.
+        if (read.version == RecordVersion::without_checksums) {
+            previous_without_checksums_ = true;
+            decltype(previous_files_)().swap(previous_files_);
+        }
     } catch (const OsError& error) {
         // What was taken before the failure vouches for nothing either.
         decltype(previous_files_)().swap(previous_files_);
-        // A set made by an earlier version has no record: nothing to say of that.
+        // A set made by an earlier version may have no record: nothing to say of that.
         if (!is_missing(error.code())) previous_unreadable_ = error;
     }
-}
-
-bool SetLinking::take_entry(std::string_view entry) {
-    Entry taken;
-    platform::FileFacts& facts = taken.source;
-    std::size_t at = 0;
-    if (!read_number(entry, at, facts.size) || !read_number(entry, at, facts.modified) ||
-        !read_number(entry, at, facts.changed) || !read_number(entry, at, facts.id.volume) ||
-        !read_number(entry, at, facts.id.index) || !read_number(entry, at, facts.permissions) ||
-        !read_number(entry, at, facts.owner) || !read_number(entry, at, facts.group) ||
-        !read_number(entry, at, taken.copy)) {
-        return false;
-    }
-    previous_files_[key_hash(entry.substr(at))] = taken;
-    return true;
 }
 
 SetLinking::~SetLinking() = default;
@@ -172,6 +106,19 @@ std::optional<platform::LinkRefusal> SetLinking::refusal() const {
     return refusal_;
 }
 
+bool SetLinking::source_keeps_change_times(const platform::FolderChain& folder) {
+    const std::string file_system = platform::file_system_of(folder);
+    if (keeps_change_times(file_system)) return true;
+    const std::lock_guard lock(mutex_);
+    if (!copied_for_change_times_) copied_for_change_times_ = file_system;
+    return false;
+}
+
+std::optional<std::string> SetLinking::copied_for_change_times() const {
+    const std::lock_guard lock(mutex_);
+    return copied_for_change_times_;
+}
+
 std::unique_ptr<platform::FolderChain> SetLinking::previous_folder(const Path& relative) const {
     if (!linking()) return nullptr;
     try {
@@ -185,37 +132,44 @@ std::unique_ptr<platform::FolderChain> SetLinking::previous_folder(const Path& r
 }
 
 SetLinking::Decision SetLinking::decide(const platform::FolderChain* previous, const Path& name,
-                                        const std::string& key,
-                                        const std::optional<platform::FileFacts>& source) const {
+                                        const std::string& key, const std::optional<platform::FileFacts>& source,
+                                        const CopyControl& control) const {
     const auto found = previous_files_.find(key_hash(key));
     if (found == previous_files_.end()) return {.link_from = std::nullopt, .why = CopiedBecause::new_file};
+    const Entry& entry = found->second;
     if (previous == nullptr) return {.link_from = std::nullopt, .why = CopiedBecause::gone_from_previous};
-    if (!source || !same_file_state(found->second.source, *source)) {
-        return {.link_from = std::nullopt, .why = CopiedBecause::changed};
-    }
+    if (!source || !same_file_state(entry.source, *source)) return {};
     const std::optional<platform::FileFacts> copy = platform::file_facts(*previous, name);
     if (!copy) return {.link_from = std::nullopt, .why = CopiedBecause::gone_from_previous};
     // The copy is still the file that backup wrote, as it wrote it: anything else there
     // vouches for nothing.
-    if (copy->id != FileId{previous->id().volume, found->second.copy} || !same_as_copy(*copy, *source)) {
-        return {.link_from = std::nullopt, .why = CopiedBecause::changed};
+    if (copy->id != FileId{previous->id().volume, entry.copy} || !same_as_copy(*copy, *source)) return {};
+    if (copy->changed != entry.copy_changed) {
+        // A set that shared the copy was deleted, or the copy was written in place with its
+        // times put back: only its bytes can tell which.
+        CopyControl reading = control;
+        reading.observer = nullptr;
+        try {
+            if (platform::checksum_of_file(*previous, name, reading) != entry.checksum) {
+                return {.link_from = std::nullopt, .why = CopiedBecause::damaged_in_previous};
+            }
+        } catch (const OsError&) {
+            return {.link_from = std::nullopt, .why = CopiedBecause::damaged_in_previous};
+        }
     }
-    return {.link_from = copy->id, .why = CopiedBecause::changed};
+    return {.link_from = copy->id, .why = CopiedBecause::changed, .checksum = entry.checksum};
 }
 
-void SetLinking::record(const std::string& key, const platform::FileFacts& source, const FileId& copy) {
+void SetLinking::record(const std::string& key, std::uint64_t size, const std::optional<platform::FileFacts>& source,
+                        const std::optional<platform::FileFacts>& copy, const Checksum& checksum) {
+    const RecordedFile file{.path = key,
+                            .size = size,
+                            .checksum = checksum,
+                            .copy_index = copy ? copy->id.index : 0,
+                            .copy_changed = copy ? copy->changed : 0,
+                            .source = source};
     const std::lock_guard lock(mutex_);
-    append_number(pending_, source.size);
-    append_number(pending_, source.modified);
-    append_number(pending_, source.changed);
-    append_number(pending_, source.id.volume);
-    append_number(pending_, source.id.index);
-    append_number(pending_, source.permissions);
-    append_number(pending_, source.owner);
-    append_number(pending_, source.group);
-    append_number(pending_, copy.index);
-    pending_.append(key);
-    pending_ += '\0';
+    append_record_entry(pending_, file);
     if (pending_.size() >= FLUSH_SIZE) append(std::ios::app);
 }
 

@@ -3,8 +3,11 @@
 // to tell how many bytes it has written, so that a large file moves the progress bar and
 // stops within a second.
 
+#include "env/checksum.h"
+
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 
 namespace vellmorn {
@@ -49,6 +52,16 @@ struct CopyControl {
     // Whether a copy that writes a new file is to learn its source's facts (NewFile), as a
     // new backup set records them; on Windows that costs a call of its own.
     bool learn_source = false;
+    // Whether a copy is to make the checksum of the bytes it reads (CopiedFile::checksum),
+    // as a backup set records one for each file.
+    bool learn_checksum = false;
+    // The checksum the bytes read must have: a file restored from a backup set. A copy or a
+    // comparison whose bytes have another fails with damaged_in_backup_error(), and leaves
+    // nothing behind and nothing changed.
+    std::optional<Checksum> expected_checksum = std::nullopt;
+
+    // Whether the bytes read make a checksum.
+    bool makes_checksum() const { return learn_checksum || expected_checksum.has_value(); }
 
     // Raises CopyCancelled when a stop was asked for.
     void check_cancel() const {

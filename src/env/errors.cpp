@@ -23,6 +23,9 @@ enum class OwnError {
     unreadable_folder,
     no_account,
     not_a_machine_profile,
+    damaged_in_backup,
+    unknown_to_record,
+    missing_from_backup,
 };
 
 struct OwnErrorWords {
@@ -52,6 +55,12 @@ constexpr OwnErrorWords OWN_ERRORS[] = {
     {OwnError::no_account, "No account of this PC has this profile", "no such account on this PC"},
     {OwnError::not_a_machine_profile, "This is not a profile folder of this PC",
      "not a profile folder of this PC; nothing was written there"},
+    {OwnError::damaged_in_backup, "The file's content no longer matches its checksum in the backup",
+     "damaged in the backup"},
+    {OwnError::unknown_to_record, "The backup's record of its files does not know this file",
+     "not one of the files the backup wrote"},
+    {OwnError::missing_from_backup, "The backup's record lists this file, but the backup lacks it",
+     "missing from the backup"},
 };
 
 const OwnErrorWords* words_of(int code) {
@@ -92,6 +101,9 @@ std::error_code folder_name_collision_error() { return own(OwnError::folder_name
 std::error_code unreadable_folder_error() { return own(OwnError::unreadable_folder); }
 std::error_code no_account_error() { return own(OwnError::no_account); }
 std::error_code not_a_machine_profile_error() { return own(OwnError::not_a_machine_profile); }
+std::error_code damaged_in_backup_error() { return own(OwnError::damaged_in_backup); }
+std::error_code unknown_to_record_error() { return own(OwnError::unknown_to_record); }
+std::error_code missing_from_backup_error() { return own(OwnError::missing_from_backup); }
 
 std::optional<std::string_view> own_reason(std::error_code code) {
     if (code.category() != own_errors()) return std::nullopt;

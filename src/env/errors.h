@@ -113,6 +113,18 @@ std::error_code no_account_error();
 // elevated restore does not write into.
 std::error_code not_a_machine_profile_error();
 
+// The error of a file of a backup set whose bytes no longer have the checksum the backup
+// recorded: it was damaged since, and is never put in place of anything.
+std::error_code damaged_in_backup_error();
+
+// The error of a file in a backup set that the set's record does not name: no backup wrote
+// it there, and a restore does not take it.
+std::error_code unknown_to_record_error();
+
+// The error of a file or folder that a backup set's record or manifest names and the set
+// no longer holds.
+std::error_code missing_from_backup_error();
+
 // The short phrase that lists a file failed with one of the program's own errors in a
 // job's details ("too large for FAT32"); nullopt for the system's codes, whose phrases
 // copy/failure_reason.h chooses.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace vellmorn::platform {
 
@@ -14,6 +15,12 @@ namespace {
 constexpr std::size_t LARGEST_READ = std::size_t{1} << 17;
 
 }  // namespace
+
+std::size_t FileReader::read(std::span<std::byte> buffer) const {
+    const std::size_t count = read_once(buffer);
+    if (checksum_ != nullptr) checksum_->add(buffer.first(count));
+    return count;
+}
 
 std::size_t FileReader::fill(std::span<std::byte> buffer) const {
     std::size_t filled = 0;
@@ -65,6 +72,24 @@ bool ByteComparer::same_bytes(const FileReader& first, const FileReader& second,
         const std::optional<std::size_t> second_got = fill_second(size_);
         if (second_got != first_got || std::memcmp(first_.get(), second_.get(), first_got) != 0) return false;
         if (first_got < size_) return true;
+    }
+}
+
+Checksum read_checksum(const FileReader& file, const CopyControl& control) {
+    ChecksumMaker checksum;
+    const FileReader reader = file.adding_to(checksum);
+    std::vector<std::byte> buffer(LARGEST_READ);
+    for (;;) {
+        control.check_cancel();
+        const std::size_t got = reader.read(buffer);
+        if (got == 0) return checksum.finish();
+        control.report(got);
+    }
+}
+
+void check_expected_checksum(const CopyControl& control, const Checksum& made, const PathOnDemand& src) {
+    if (control.expected_checksum && *control.expected_checksum != made) {
+        throw_os_error(damaged_in_backup_error(), "Could not restore file", src);
     }
 }
 

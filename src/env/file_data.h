@@ -6,12 +6,13 @@
 // the file it copies. Implemented per system (file_data_posix.cpp, file_data_win32.cpp);
 // the comparison is the same on every system (file_data.cpp).
 //
-// A comparison reads its files through FileReader, and so does a copy through memory (but
-// for the data ranges of a file with holes, each read where it lies): the bytes of such a
-// read pass through FileReader::read once each and in order, where whatever else must see
-// them (a checksum) can see them without reading the file again. A copy in the kernel or by
-// the system's file copy brings no byte into memory.
+// A comparison reads its files through FileReader, and so does a copy through memory: the
+// bytes of such a read pass through FileReader::read once each and in order, where the
+// checksum a backup set keeps of each file is made without reading the file again. A copy
+// in the kernel or by the system's file copy brings no byte into memory: on Windows the
+// copy is read once more for its checksum, while it is still in the system's cache.
 
+#include "env/checksum.h"
 #include "env/copy_control.h"
 #include "env/path.h"
 #include "env/path_on_demand.h"
@@ -41,11 +42,12 @@ using FileInfo = struct ::stat;
 #endif
 
 // Reads an open file (a file descriptor, on Windows a HANDLE) from where it stands. It
-// neither owns nor closes the file, and it refers to the path it names the file by, which
-// both outlive it.
+// neither owns nor closes the file, and it refers to the path it names the file by, and to
+// the checksum it adds what it reads to when given one, which all outlive it.
 class FileReader {
 public:
-    FileReader(std::intptr_t file, const PathOnDemand& shown) : file_(file), shown_(shown) {}
+    FileReader(std::intptr_t file, const PathOnDemand& shown, ChecksumMaker* checksum = nullptr)
+        : file_(file), shown_(shown), checksum_(checksum) {}
 
     // Reads into buffer as much as one call of the system gives; 0 at the end of the file.
     // Raises OsError ("Could not read file") when the read fails.
@@ -54,10 +56,25 @@ public:
     // Reads until buffer is full or the file ends; gives the number of bytes read.
     std::size_t fill(std::span<std::byte> buffer) const;
 
+    // A reader of the same file that adds what it reads to checksum.
+    FileReader adding_to(ChecksumMaker& checksum) const { return {file_, shown_, &checksum}; }
+
 private:
+    // One call of the system (file_data_posix.cpp, file_data_win32.cpp).
+    std::size_t read_once(std::span<std::byte> buffer) const;
+
     std::intptr_t file_;
     PathOnDemand shown_;
+    ChecksumMaker* checksum_;
 };
+
+// The checksum of what is left of file from where it stands, read to its end; control
+// hears the bytes and may stop it. Raises OsError when it cannot be read.
+Checksum read_checksum(const FileReader& file, const CopyControl& control = {});
+
+// Raises OsError with damaged_in_backup_error() for src when control expects a checksum
+// and made is another.
+void check_expected_checksum(const CopyControl& control, const Checksum& made, const PathOnDemand& src);
 
 // What a comparison knows before it starts, and what a failure to read means to it.
 struct Comparing {
@@ -99,12 +116,14 @@ private:
 
 // Copies the bytes of the file open as in, which source tells of as it was opened, from
 // its start into the new, empty file open as out; src and dst name them in errors. On
-// POSIX the kernel copies them where it can (copy_file_range) and a file's holes stay
-// holes; elsewhere the bytes pass through memory. Tells control the bytes as they are
-// written (a hole passed over counts as written). Raises OsError when a read or a write
-// fails, and CopyCancelled when control asks to stop.
-void copy_bytes(std::intptr_t in, const FileInfo& source, std::intptr_t out, const PathOnDemand& src,
-                const PathOnDemand& dst, const CopyControl& control);
+// POSIX a file's holes stay holes, and the kernel copies the bytes where it can
+// (copy_file_range) unless control asks for their checksum; elsewhere, and for a
+// checksum, the bytes pass through memory, each read once for the copy and the checksum
+// (a hole reads as zeros). Gives the checksum when control asks for it. Tells control the
+// bytes as they are written (a hole passed over counts as written). Raises OsError when a
+// read or a write fails, and CopyCancelled when control asks to stop.
+std::optional<Checksum> copy_bytes(std::intptr_t in, const FileInfo& source, std::intptr_t out,
+                                   const PathOnDemand& src, const PathOnDemand& dst, const CopyControl& control);
 
 // Whether the file or folder that is given metadata was made by the copy, or stood there
 // already and keeps its bytes: one made gets all that differs; one kept is changed only

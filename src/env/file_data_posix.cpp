@@ -10,12 +10,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace vellmorn::platform {
 
-std::size_t FileReader::read(std::span<std::byte> buffer) const {
+std::size_t FileReader::read_once(std::span<std::byte> buffer) const {
     for (;;) {
         const ssize_t count = ::read(static_cast<int>(file_), buffer.data(), buffer.size());
         if (count >= 0) return static_cast<std::size_t>(count);
@@ -153,6 +155,65 @@ bool copy_data_ranges(int in, int out, const PathOnDemand& src, const PathOnDema
 // the range copy handles as well).
 bool may_have_holes(const struct stat& info) { return info.st_blocks * 512 < info.st_size; }
 
+// Copies size bytes of reader's file from where it stands to where out stands, through
+// memory; stops early when the file ends sooner.
+void copy_through(const FileReader& reader, int out, std::uint64_t size, std::span<std::byte> buffer,
+                  const PathOnDemand& dst, const CopyControl& control) {
+    while (size > 0) {
+        const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size, buffer.size()));
+        const std::size_t got = reader.read(buffer.first(wanted));
+        if (got == 0) return;
+        write_all(out, buffer.data(), got, dst);
+        control.copied(got);
+        size -= got;
+    }
+}
+
+// Copies the data ranges of a file with holes through reader, as copy_data_ranges does in
+// the kernel, adding each hole to checksum as the zeros it reads as. False, having read
+// nothing, when the file system cannot tell data from holes.
+bool copy_data_ranges_through(const FileReader& reader, int in, int out, ChecksumMaker& checksum,
+                              std::span<std::byte> buffer, const PathOnDemand& src, const PathOnDemand& dst,
+                              const CopyControl& control) {
+    off_t offset = 0;
+    for (;;) {
+        const off_t data = lseek(in, offset, SEEK_DATA);
+        if (data < 0) {
+            if (errno == ENXIO) break;  // nothing but a hole after offset
+            if (offset == 0 && (errno == EINVAL || errno == EOPNOTSUPP)) return false;
+            throw_last_os_error("Could not read file", src);
+        }
+        const off_t hole = lseek(in, data, SEEK_HOLE);
+        if (hole < 0 || lseek(in, data, SEEK_SET) < 0) throw_last_os_error("Could not read file", src);
+        if (lseek(out, data, SEEK_SET) < 0) throw_last_os_error("Could not write file", dst);
+        checksum.add_zeros(static_cast<std::uint64_t>(data - offset));
+        control.copied(static_cast<std::uint64_t>(data - offset));
+        copy_through(reader, out, static_cast<std::uint64_t>(hole - data), buffer, dst, control);
+        offset = hole;
+    }
+    const off_t length = lseek(in, 0, SEEK_END);
+    if (length < 0) throw_last_os_error("Could not read file", src);
+    if (length > offset) {
+        checksum.add_zeros(static_cast<std::uint64_t>(length - offset));
+        control.copied(static_cast<std::uint64_t>(length - offset));
+    }
+    if (ftruncate(out, length) != 0) throw_last_os_error("Could not write file", dst);
+    return true;
+}
+
+// Copies in to out through memory, each byte read once for the copy and its checksum. A
+// file with holes keeps them.
+Checksum copy_with_checksum(int in, int out, const struct stat& info, const PathOnDemand& src,
+                            const PathOnDemand& dst, const CopyControl& control) {
+    ChecksumMaker checksum;
+    const FileReader reader(in, src, &checksum);
+    std::vector<std::byte> buffer(MEMORY_CHUNK);
+    if (!may_have_holes(info) || !copy_data_ranges_through(reader, in, out, checksum, buffer, src, dst, control)) {
+        copy_through(reader, out, std::numeric_limits<std::uint64_t>::max(), buffer, dst, control);
+    }
+    return checksum.finish();
+}
+
 bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
 const Ownership& ownership_rule(const CopyControl& control) {
@@ -189,13 +250,15 @@ void give_ownership(int fd, const struct stat& source, const struct stat* curren
 
 }  // namespace
 
-void copy_bytes(std::intptr_t in, const FileInfo& source, std::intptr_t out, const PathOnDemand& src,
-                const PathOnDemand& dst, const CopyControl& control) {
+std::optional<Checksum> copy_bytes(std::intptr_t in, const FileInfo& source, std::intptr_t out,
+                                   const PathOnDemand& src, const PathOnDemand& dst, const CopyControl& control) {
     const int from = static_cast<int>(in);
     const int to = static_cast<int>(out);
+    if (control.makes_checksum()) return copy_with_checksum(from, to, source, src, dst, control);
     if (!may_have_holes(source) || !copy_data_ranges(from, to, src, dst, control)) {
         copy_content(from, to, source, src, dst, control);
     }
+    return std::nullopt;
 }
 
 void give_metadata(std::intptr_t target, const FileInfo& source, const FileInfo* current, Target target_is,
@@ -203,11 +266,10 @@ void give_metadata(std::intptr_t target, const FileInfo& source, const FileInfo*
     const int fd = static_cast<int>(target);
     give_ownership(fd, source, current, target_is, control, shown);
     if (S_ISDIR(source.st_mode)) return;
-    // A file kept takes the times only where they differ.
-    if (target_is == Target::kept && current != nullptr && same_time(source.st_atim, current->st_atim) &&
-        same_time(source.st_mtim, current->st_mtim)) {
-        return;
-    }
+    // A file kept takes the times only where its modification time differs. Its access
+    // time is not compared: reading it to compare it may have moved that, and setting the
+    // times would move its change time, which the next backup takes for a change.
+    if (target_is == Target::kept && current != nullptr && same_time(source.st_mtim, current->st_mtim)) return;
     const timespec times[2] = {source.st_atim, source.st_mtim};
     if (futimens(fd, times) != 0) throw_last_os_error("Could not set times of file", shown);
 }

@@ -7,11 +7,12 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <vector>
 
 namespace vellmorn::platform {
 
-std::size_t FileReader::read(std::span<std::byte> buffer) const {
+std::size_t FileReader::read_once(std::span<std::byte> buffer) const {
     DWORD count = 0;
     const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), 1u << 30));
     if (!ReadFile(reinterpret_cast<HANDLE>(file_), buffer.data(), wanted, &count, nullptr)) {
@@ -117,17 +118,21 @@ void report_rest(const CopyProgress& progress, const std::wstring& temp) {
 
 }  // namespace
 
-void copy_bytes(std::intptr_t in, const FileInfo&, std::intptr_t out, const PathOnDemand& src, const PathOnDemand& dst,
-                const CopyControl& control) {
-    const FileReader reader(in, src);
+std::optional<Checksum> copy_bytes(std::intptr_t in, const FileInfo&, std::intptr_t out, const PathOnDemand& src,
+                                   const PathOnDemand& dst, const CopyControl& control) {
+    std::optional<ChecksumMaker> checksum;
+    if (control.makes_checksum()) checksum.emplace();
+    const FileReader reader(in, src, checksum ? &*checksum : nullptr);
     const HANDLE to = reinterpret_cast<HANDLE>(out);
     std::vector<std::byte> buffer(MEMORY_CHUNK);
     for (;;) {
         const std::size_t got = reader.read(buffer);
-        if (got == 0) return;
+        if (got == 0) break;
         write_all(to, buffer.data(), static_cast<DWORD>(got), dst);
         control.copied(got);
     }
+    if (!checksum) return std::nullopt;
+    return checksum->finish();
 }
 
 void give_metadata(std::intptr_t target, const FileInfo& source, const FileInfo* current, Target target_is,

@@ -7,6 +7,7 @@
 // folder_chain_win32.cpp); what is done with the bytes and metadata of a file once it is
 // open is the file-data layer's (file_data.h).
 
+#include "env/checksum.h"
 #include "env/copy_control.h"
 #include "env/file_id.h"
 #include "env/path.h"
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace vellmorn::platform {
@@ -160,6 +162,8 @@ struct FileFacts {
 struct CopiedFile {
     std::optional<FileFacts> source;
     std::optional<FileId> copy;
+    // The checksum of the bytes copied, when control.learn_checksum asked for it.
+    std::optional<Checksum> checksum = std::nullopt;
 };
 
 // What a copy into a new file did: whether it wrote the file (not when the name was taken:
@@ -222,6 +226,10 @@ void replace_file(const FolderChain& folder, const Path& from, const Path& to);
 // file descriptor, or on Windows a HANDLE, that the caller closes.
 std::intptr_t open_for_reading(const FolderChain& folder, const Path& name);
 
+// The checksum of the file name of folder, opened as open_for_reading opens it and read to
+// its end; control hears the bytes and may stop it. Raises OsError.
+Checksum checksum_of_file(const FolderChain& folder, const Path& name, const CopyControl& control = {});
+
 // Removes the file name of folder if it can; failures are ignored.
 void remove_file_quietly(const FolderChain& folder, const Path& name);
 
@@ -245,6 +253,11 @@ namespace vellmorn::platform {
 // The facts of the file name of folder, the name not followed; nullopt when it is not a
 // plain file (a link, a folder, nothing). Raises OsError when it cannot be read.
 std::optional<FileFacts> file_facts(const FolderChain& folder, const Path& name);
+
+// The name of the file system that holds folder's current folder, as volume_facts.h names
+// file systems ("ext4", "NTFS", "exFAT", "fuse"); on Linux one the program does not know
+// by its number ("0x6969"); "" when the system does not tell.
+std::string file_system_of(const FolderChain& folder);
 
 // Gives the file name of from (never followed) the new name to_name in to: a hard link.
 // The system's error when it could not, none on success.

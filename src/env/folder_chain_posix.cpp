@@ -6,12 +6,14 @@
 #include "env/file_descriptor_posix.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -363,10 +365,15 @@ bool keep_if_identical(const FolderChain& from, const Path& name, const FolderCh
         return false;
     }
     const auto size = static_cast<std::uint64_t>(source.st_size);
-    if (!ByteComparer::for_file_of(size).same_bytes(FileReader(in.fd.get(), src), FileReader(existing.get(), dst),
+    // A file restored from a set is checked as it is read: the same bytes may be damaged.
+    std::optional<ChecksumMaker> checksum;
+    if (control.expected_checksum) checksum.emplace();
+    const FileReader first(in.fd.get(), src, checksum ? &*checksum : nullptr);
+    if (!ByteComparer::for_file_of(size).same_bytes(first, FileReader(existing.get(), dst),
                                                     {.size = size, .unreadable_second_differs = true}, control)) {
         return false;
     }
+    if (checksum) check_expected_checksum(control, checksum->finish(), src);
     // A source written meanwhile is copied instead, which finds out what it holds now.
     struct stat after {};
     if (fstat(in.fd.get(), &after) != 0 || !unchanged(source, after)) return false;
@@ -423,16 +430,17 @@ CopiedFile copy_open_file(const SourceFile& in, const FileDescriptor& out, const
                           const PathOnDemand& dst, const CopyControl& control) {
     const struct stat& info = in.info;
     if (!S_ISREG(info.st_mode)) throw_os_error(not_an_ordinary_file_error(), "Could not copy file", src);
-    copy_bytes(in.fd.get(), info, out.get(), src, dst, control);
+    const std::optional<Checksum> checksum = copy_bytes(in.fd.get(), info, out.get(), src, dst, control);
     // Written meanwhile: the copy may hold part old, part new.
     struct stat after {};
     if (fstat(in.fd.get(), &after) != 0) throw_last_os_error("Could not read file", src);
     if (!unchanged(info, after)) throw_os_error(changed_while_copied_error(), "Could not copy file", src);
+    if (checksum) check_expected_checksum(control, *checksum, src);
     // What the new file already is needs no call to set.
     struct stat current {};
     if (fstat(out.get(), &current) != 0) throw_last_os_error("Could not write file", dst);
     give_metadata(out.get(), info, &current, Target::made, control, dst);
-    return {.source = facts_of_stat(info), .copy = id_of_stat(current)};
+    return {.source = facts_of_stat(info), .copy = id_of_stat(current), .checksum = checksum};
 }
 
 // Copies in into a new file of folder that has no name until it is complete, then names
@@ -513,6 +521,31 @@ void check_replaceable(const FolderChain& folder, const Path& name) {
 void replace_file(const FolderChain& folder, const Path& from, const Path& to) {
     const int fd = folder.handles().current();
     if (renameat(fd, from.c_str(), fd, to.c_str()) != 0) throw_last_os_error("Could not replace file", folder.path() / to);
+}
+
+Checksum checksum_of_file(const FolderChain& folder, const Path& name, const CopyControl& control) {
+    const FileDescriptor file = open_source_file(folder, name);
+    return read_checksum(FileReader(file.get(), PathOnDemand(folder.path_text(), name)), control);
+}
+
+std::string file_system_of(const FolderChain& folder) {
+    struct statfs info {};
+    if (fstatfs(folder.handles().current(), &info) != 0) return "";
+    // The numbers Linux gives them (linux/magic.h, and the file systems' own).
+    static constexpr std::pair<std::uint32_t, const char*> NAMES[] = {
+        {0xEF53, "ext4"},      {0x58465342, "xfs"},      {0x9123683E, "btrfs"},    {0x01021994, "tmpfs"},
+        {0xF2F52010, "f2fs"},  {0x2FC12FC1, "zfs"},      {0x3153464A, "jfs"},      {0x3434, "nilfs2"},
+        {0xCA451A4E, "bcachefs"}, {0x52654973, "reiserfs"}, {0x794C7630, "overlay"}, {0x4D44, "vfat"},
+        {0x2011BAB0, "exFAT"}, {0x65735546, "FUSE"},     {0x7366746E, "ntfs3"},    {0xFF534D42, "cifs"},
+        {0xFE534D42, "smb2"},  {0x6969, "nfs"},
+    };
+    const auto type = static_cast<std::uint32_t>(info.f_type);
+    for (const auto& [number, name] : NAMES) {
+        if (number == type) return name;
+    }
+    char unknown[16];
+    std::snprintf(unknown, sizeof unknown, "0x%X", type);
+    return unknown;
 }
 
 void remove_file_quietly(const FolderChain& folder, const Path& name) {

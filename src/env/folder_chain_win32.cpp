@@ -433,12 +433,17 @@ bool keep_if_identical(const FolderChain& from, const Path& name, const FolderCh
         return false;
     }
     const std::uint64_t size = (static_cast<std::uint64_t>(source.nFileSizeHigh) << 32) | source.nFileSizeLow;
+    // A file restored from a set is checked as it is read: the same bytes may be damaged.
+    std::optional<ChecksumMaker> checksum;
+    if (control.expected_checksum) checksum.emplace();
+    const FileReader first(reinterpret_cast<std::intptr_t>(in.get()), src, checksum ? &*checksum : nullptr);
     // Read to their ends: a source that grew since its size was read differs.
-    if (!ByteComparer::for_file_of(size).same_bytes(FileReader(reinterpret_cast<std::intptr_t>(in.get()), src),
+    if (!ByteComparer::for_file_of(size).same_bytes(first,
                                                     FileReader(reinterpret_cast<std::intptr_t>(existing.get()), dst),
                                                     {.unreadable_second_differs = true}, control)) {
         return false;
     }
+    if (checksum) check_expected_checksum(control, checksum->finish(), src);
     // A FAT drive keeps times to 2 seconds: a time it rounded is the source's own.
     if (facts_of(to).same_time(file_time(source.ftLastWriteTime), file_time(current.ftLastWriteTime))) {
         current.ftLastWriteTime = source.ftLastWriteTime;
@@ -482,6 +487,17 @@ std::optional<FileFacts> facts_of_handle(HANDLE handle, const Path& shown) {
     };
 }
 
+// The checksum of the new copy at path (shown as shown); its bytes were told to control as
+// they were copied, and are not told again.
+Checksum checksum_of_copy(const std::wstring& path, const Path& shown, const CopyControl& control) {
+    const Handle copy(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!copy.valid()) throw_last_os_error("Could not read file", shown);
+    CopyControl unheard = control;
+    unheard.observer = nullptr;
+    return read_checksum(FileReader(reinterpret_cast<std::intptr_t>(copy.get()), PathOnDemand(shown)), unheard);
+}
+
 }  // namespace
 
 NewFile copy_to_new_file(const FolderChain& from, const Path& name, const FolderChain& to, const Path& temp,
@@ -504,19 +520,43 @@ NewFile copy_to_new_file(const FolderChain& from, const Path& name, const Folder
     if (!copy_whole_file(source, target, src, to.path() / temp, control)) return {};
     // Written meanwhile (its change time moves with any write, even one that puts the
     // modification time back): the copy may hold part old, part new.
-    if (file_state(held.get(), src) != before) {
+    const auto remove_copy = [&] {
         SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
         DeleteFileW(target.c_str());
+    };
+    if (file_state(held.get(), src) != before) {
+        remove_copy();
         throw_os_error(changed_while_copied_error(), "Could not copy file", src);
     }
+    // The system's copy brings no byte into memory, and carries over what a copy through
+    // memory would lose (a file's other streams): the checksum is made of the copy, read
+    // once more while the system still has it in its cache.
+    std::optional<Checksum> checksum;
+    if (control.makes_checksum()) {
+        try {
+            checksum = checksum_of_copy(target, to.path() / temp, control);
+            check_expected_checksum(control, *checksum, PathOnDemand(src));
+        } catch (...) {
+            remove_copy();
+            throw;
+        }
+    }
     // The copy's identity is learnt only once it has its name (the caller renames it).
-    return {.written = true, .learnt = {.source = facts, .copy = std::nullopt}};
+    return {.written = true, .learnt = {.source = facts, .copy = std::nullopt, .checksum = checksum}};
 }
 
 // Windows writes no file without a name.
 std::optional<NewFile> copy_to_own_name(const FolderChain&, const Path&, const FolderChain&, const Path&, Unfinished,
                                         const CopyControl&) {
     return std::nullopt;
+}
+
+std::string file_system_of(const FolderChain& folder) { return facts_of(folder).file_system; }
+
+Checksum checksum_of_file(const FolderChain& folder, const Path& name, const CopyControl& control) {
+    const Handle file(open_source(folder, name));
+    return read_checksum(FileReader(reinterpret_cast<std::intptr_t>(file.get()), PathOnDemand(folder.path() / name)),
+                         control);
 }
 
 void give_folder_metadata(const FolderChain& from, const FolderChain& made, const CopyControl&) {

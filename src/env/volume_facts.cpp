@@ -38,6 +38,17 @@ VolumeFacts facts_of_file_system(std::string_view name) {
     return facts;
 }
 
+bool keeps_change_times(std::string_view file_system) {
+    static constexpr std::string_view KEEPING[] = {"ext2",  "ext3", "ext4",    "xfs",    "btrfs",   "tmpfs", "f2fs",
+                                                   "zfs",   "jfs",  "nilfs2",  "bcachefs", "reiserfs", "overlay",
+                                                   "ntfs",  "refs"};
+    const std::string lower = lower_text(file_system);
+    for (const std::string_view keeping : KEEPING) {
+        if (lower == keeping) return true;
+    }
+    return false;
+}
+
 void set_volume_facts_source(const VolumeFactsSource* new_source) { source = new_source; }
 
 const VolumeFactsSource* volume_facts_source() { return source; }

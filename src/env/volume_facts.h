@@ -53,6 +53,12 @@ const VolumeFactsSource* volume_facts_source();
 // The facts of the volume that holds the existing folder. Raises OsError.
 VolumeFacts volume_facts(const Path& folder);
 
+// Whether the file system named so keeps for each file a change time that no program can
+// set, which moves with every write and every change of its metadata: ext4, XFS, Btrfs and
+// the like, NTFS and ReFS. FAT and exFAT keep none (it is the modification time there),
+// nor do some FUSE and network file systems; one the program does not know counts as none.
+bool keeps_change_times(std::string_view file_system);
+
 namespace platform {
 // The system's answer for volume_facts. Raises OsError.
 VolumeFacts system_volume_facts(const Path& folder);

@@ -69,6 +69,7 @@ JobOutcome backup_chrome(const ChromeBackupRequest& request, JobEvents& events, 
                     set_place(set, path_from_text(CHROME_USER_DATA_DIR)),
                     {.mode = CopyMode::chrome, .excluded = excluded, .linking = &linking, .into_unfinished_set = true});
     if (const auto why = linking.refusal()) tally.note(links_refused_note(request.backup_root, *why));
+    for (const std::string& note : linking_notes(linking, tally.numbers().copied_damaged_in_previous)) tally.note(note);
     return end_backup(tally, step, set, [&](std::vector<std::string> failed_sources) {
         linking.finish();
         manifest.locked_files = std::move(failed_sources);

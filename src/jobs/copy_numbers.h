@@ -22,6 +22,8 @@ struct CopyNumbers {
     std::uint64_t copied_new = 0;
     std::uint64_t copied_gone_from_previous = 0;
     std::uint64_t copied_unlinkable = 0;
+    std::uint64_t copied_damaged_in_previous = 0;
+    std::uint64_t copied_change_times_unkept = 0;
 
     bool failed() const { return files_failed + folders_failed > 0; }
 };

@@ -49,6 +49,10 @@ std::uint64_t& JobTally::copied_because(CopiedBecause why) {
             return numbers_.copied_new;
         case CopiedBecause::gone_from_previous:
             return numbers_.copied_gone_from_previous;
+        case CopiedBecause::damaged_in_previous:
+            return numbers_.copied_damaged_in_previous;
+        case CopiedBecause::change_times_unkept:
+            return numbers_.copied_change_times_unkept;
         case CopiedBecause::cannot_link:
             break;
     }

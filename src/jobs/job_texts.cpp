@@ -182,6 +182,8 @@ std::string linked_line(const CopyNumbers& numbers, std::string_view since) {
     std::string why;
     for (const auto& [count, words] : {std::pair{numbers.copied_changed, "changed"}, {numbers.copied_new, "new"},
                                        {numbers.copied_gone_from_previous, "gone from the previous backup"},
+                                       {numbers.copied_damaged_in_previous, "damaged in the previous backup"},
+                                       {numbers.copied_change_times_unkept, "on a drive without change times"},
                                        {numbers.copied_unlinkable, "not linkable"}}) {
         if (count > 0) why.append(why.empty() ? "" : ", ").append(count_text(count)).append(" ").append(words);
     }

@@ -5,6 +5,7 @@
 #include "copy/set_linking.h"
 #include "env/environment.h"
 #include "env/owners.h"
+#include "jobs/progress_text.h"
 
 #include <algorithm>
 
@@ -69,6 +70,28 @@ std::string links_refused_note(const Path& backup_root, platform::LinkRefusal wh
 std::string previous_record_note(const OsError& error) {
     return "The record of the previous backup's files could not be read (" + failure_reason(error) + ": " +
            path_text(error.path()) + "): every file was copied again.";
+}
+
+std::vector<std::string> linking_notes(const SetLinking& linking, std::uint64_t damaged_copies) {
+    std::vector<std::string> notes;
+    if (linking.previous_without_checksums()) {
+        notes.emplace_back(
+            "The previous backup was made by an earlier version without checksums of its files: every file was "
+            "copied again, and the next backup links from this one.");
+    }
+    if (const std::optional<std::string> file_system = linking.copied_for_change_times()) {
+        const bool known = !file_system->empty() && file_system->rfind("0x", 0) != 0;
+        notes.push_back("Files on " + (known ? "the " + *file_system + " drive" : std::string("a drive whose file system this program does not know")) +
+                        " were copied, not linked: its file system does not keep the time of a file's last change, "
+                        "so a changed file could look unchanged.");
+    }
+    if (damaged_copies > 0) {
+        notes.push_back(count_text(damaged_copies) + (damaged_copies == 1 ? " file" : " files") +
+                        " of the previous backup no longer matched the checksums it recorded, and " +
+                        (damaged_copies == 1 ? "was" : "were") +
+                        " copied again: that backup is damaged. Check Backup in Backups... lists what it lost.");
+    }
+    return notes;
 }
 
 }  // namespace vellmorn

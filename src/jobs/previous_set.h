@@ -2,10 +2,12 @@
 // The set a new backup links its unchanged files from (copy/set_linking.h).
 
 #include "backupset/set_listing.h"
+#include "copy/set_linking.h"
 #include "env/errors.h"
 #include "env/folder_chain.h"
 #include "env/path.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,5 +35,11 @@ std::string links_refused_note(const Path& backup_root, platform::LinkRefusal wh
 
 // What it says when the previous set's record could not be read: every file was copied.
 std::string previous_record_note(const OsError& error);
+
+// What it says of the files copied rather than linked for a reason the user should hear
+// once: the previous set's record was made without checksums; files of a drive whose file
+// system keeps no real change times (SetLinking::copied_for_change_times); copies in the
+// previous set that no longer had their checksums (damaged files of damaged_copies).
+std::vector<std::string> linking_notes(const SetLinking& linking, std::uint64_t damaged_copies);
 
 }  // namespace vellmorn

@@ -140,6 +140,7 @@ JobOutcome backup_profiles(const ProfileBackupRequest& request, JobEvents& event
                    " keeps no owners of files: the backup's files belong to whoever uses the drive.");
     }
     if (const auto why = linking.refusal()) tally.note(links_refused_note(request.backup_root, *why));
+    for (const std::string& note : linking_notes(linking, tally.numbers().copied_damaged_in_previous)) tally.note(note);
     return end_backup(tally, step, set, [&](std::vector<std::string> failed_sources) {
         linking.finish();
         manifest.locked_files = std::move(failed_sources);

@@ -1,4 +1,5 @@
 #include "backupset/set_listing.h"
+#include "copy/file_record.h"
 #include "copy/set_linking.h"
 #include "copy/tree_comparison.h"
 #include "env/errors.h"
@@ -253,7 +254,96 @@ TEST_F(LinkedSets, ARecordLargerThanTheFilesAccountForVouchesForNothing) {
     EXPECT_EQ(std::string::npos, final_text().find("(linked)")) << final_text();
 }
 
+// A copy in the previous set written in place, its size and modification time as before
+// (as bit rot or a careless program leaves it), is copied afresh from the profile: its change
+// time moved, so its bytes are read, and they no longer have their checksum. The final
+// dialog says that the previous backup is damaged.
+TEST_F(LinkedSets, ACopyChangedInThePreviousSetIsCopiedAgainNotLinked) {
+    write_file(profile / "Documents/letter.txt", "good");
+    write_file(profile / "Documents/other.txt", "fine");
+    const Path first = backup();
+    const Path copy = data(first) / "ProfileFolders/Documents/letter.txt";
+    const auto modified = fs::last_write_time(copy);
+    write_file(copy, "evil");
+    fs::last_write_time(copy, modified);
+
+    const Path second = backup();
+    EXPECT_EQ("good", read_file(data(second) / "ProfileFolders/Documents/letter.txt"));
+    EXPECT_FALSE(linked(first, second, "ProfileFolders/Documents/letter.txt"));
+    EXPECT_TRUE(linked(first, second, "ProfileFolders/Documents/other.txt"));
+    EXPECT_NE(std::string::npos, final_text().find("1 copied (1 damaged in the previous backup)")) << final_text();
+    EXPECT_NE(std::string::npos, final_text().find("1 file of the previous backup no longer matched")) << final_text();
+}
+
+// Deleting a set that shared copies with the newest moves their change times (one name
+// fewer): the next backup reads them once against their checksums and links them, and the
+// one after links them without reading.
+TEST_F(LinkedSets, CopiesSharedWithADeletedSetAreReadOnceAndLinked) {
+    write_file(profile / "Documents/a.txt", "a");
+    write_file(profile / "Pictures/b.jpg", "bb");
+    const Path first = backup();
+    const Path second = backup();
+    ASSERT_TRUE(run_delete_sets({{first}}, events));
+    const Path third = backup();
+    EXPECT_TRUE(linked(second, third, "ProfileFolders/Documents/a.txt"));
+    EXPECT_TRUE(linked(second, third, "ProfileFolders/Pictures/b.jpg"));
+    EXPECT_NE(std::string::npos, final_text().find("2 files unchanged since")) << final_text();
+    const Path fourth = backup();
+    EXPECT_TRUE(fs::equivalent(data(third) / "ProfileFolders/Pictures/b.jpg",
+                               data(fourth) / "ProfileFolders/Pictures/b.jpg"));
+}
+
+// A set made before checksums vouches for nothing: the backup after it copies every file once
+// and says why, and the one after that links again.
+TEST_F(LinkedSets, ASetWithoutChecksumsIsNotLinkedFrom) {
+    write_file(profile / "Documents/a.txt", "a");
+    const Path first = backup();
+    // The record as an earlier version wrote it: the same facts, without a checksum.
+    const Path record = first / path_from_text(FILE_RECORD_NAME);
+    const std::string written = read_file(record);
+    std::string earlier = "vellmorn file record 1\n";
+    const platform::FolderChain set(first, false);
+    read_file_record(set, 1 << 20, [&](const RecordedFile& file) {
+        const platform::FileFacts& f = *file.source;
+        for (const auto number : {std::int64_t(f.size), f.modified, f.changed, std::int64_t(f.id.volume),
+                                  std::int64_t(f.id.index), std::int64_t(f.permissions), std::int64_t(f.owner),
+                                  std::int64_t(f.group), std::int64_t(file.copy_index)}) {
+            earlier += std::to_string(number) + " ";
+        }
+        earlier.append(file.path);
+        earlier += '\0';
+    });
+    write_file(record, earlier);
+    const Path second = backup();
+    EXPECT_FALSE(linked(first, second, "ProfileFolders/Documents/a.txt"));
+    EXPECT_NE(std::string::npos, final_text().find("made by an earlier version without checksums")) << final_text();
+    const Path third = backup();
+    EXPECT_TRUE(linked(second, third, "ProfileFolders/Documents/a.txt"));
+}
+
 #ifndef _WIN32
+// Files on a drive whose file system keeps no change time of its own (exFAT here) are copied,
+// not linked: a container changed with its time put back would look unchanged there. The
+// final dialog says why once.
+TEST_F(LinkedSets, FilesOnADriveWithoutChangeTimesAreCopied) {
+    const testing::CaseInsensitiveMount drive(dir.path());
+    if (!drive.mounted()) GTEST_SKIP() << "no exFAT drive: " << drive.why_not();
+    profile = drive.path() / "alice";
+    write_file(profile / "Documents/container.bin", "1234");
+    write_file(profile / "Documents/notes.txt", "notes");
+    const Path first = backup();
+    const auto modified = fs::last_write_time(profile / "Documents/container.bin");
+    write_file(profile / "Documents/container.bin", "4321");
+    fs::last_write_time(profile / "Documents/container.bin", modified);
+    const Path second = backup();
+    EXPECT_EQ("4321", read_file(data(second) / "ProfileFolders/Documents/container.bin"));
+    EXPECT_FALSE(linked(first, second, "ProfileFolders/Documents/notes.txt"));
+    const std::string text = final_text();
+    const std::string note = "does not keep the time of a file's last change";
+    EXPECT_NE(std::string::npos, text.find(note)) << text;
+    EXPECT_EQ(text.find(note), text.rfind(note)) << text;
+}
+
 // A previous record that is no regular file is not read: a named pipe is not waited on, a
 // link (to /dev/zero, say) not followed. It vouches for nothing and says why, and a backup
 // after it copies every file; the test finishing proves that nothing waits.
