@@ -5,8 +5,10 @@
 #include "backupset/set_layout.h"
 #include "env/errors.h"
 #include "env/folder_chain.h"
+#include "env/profile_folders.h"
 #include "env/small_file.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace vellmorn {
@@ -48,6 +50,23 @@ ManifestField<std::optional<std::string>> data_folder_member(const JsonValue& re
     return {.value = std::move(name.value)};
 }
 
+// The standard folders a record says the set holds: only the six names are taken, so that no
+// text of the manifest becomes a path; anything else there is passed over.
+std::vector<std::string> included_folders_member(const JsonValue& record) {
+    std::vector<std::string> folders;
+    const JsonValue* member = record.find("included_profile_folders");
+    if (member == nullptr || !member->is_array()) return folders;
+    for (const JsonValue& folder : member->as_array()) {
+        if (!folder.is_string()) continue;
+        const std::string& name = folder.as_string();
+        if (std::find(PROFILE_FOLDERS.begin(), PROFILE_FOLDERS.end(), name) != PROFILE_FOLDERS.end() &&
+            std::find(folders.begin(), folders.end(), name) == folders.end()) {
+            folders.push_back(name);
+        }
+    }
+    return folders;
+}
+
 ManifestField<ProfileRecord> profile_record(const JsonValue& entry) {
     ManifestField<ProfileRecord> record{.value = {.profile_name = "UnknownProfile",
                                                   .profile_path = "",
@@ -65,6 +84,7 @@ ManifestField<ProfileRecord> profile_record(const JsonValue& entry) {
     record.value.profile_name = std::move(name.value);
     record.value.profile_path = std::move(path.value);
     record.value.data_folder = std::move(data_folder.value);
+    record.value.included_profile_folders = included_folders_member(entry);
     // The first failure in the record's order, as a reader taking the members one by one meets it.
     for (std::string* error : {&name.error, &path.error, &data_folder.error}) {
         if (!error->empty()) {

@@ -58,8 +58,9 @@ struct ReadManifest {
     // A profile set's records, in the manifest's order; none when absent or an empty object
     // or text. Each entry is read on its own: a profile_name "UnknownProfile" and a
     // profile_path "" when absent, and its error, the first of: not an object, a member of
-    // another type, a data_folder that is not a plain folder name. The included folders
-    // and loose files stay empty: what a set holds is read from its folders.
+    // another type, a data_folder that is not a plain folder name. Of the included folders
+    // only the six standard names are read (what the set must hold of them); the loose
+    // files stay empty: what a set holds is read from its folders and its record.
     ManifestField<std::vector<ManifestField<ProfileRecord>>> source_profiles;
 };
 

@@ -18,14 +18,19 @@ bool under(std::string_view path, std::string_view prefix) {
     return path.size() > prefix.size() && path.substr(0, prefix.size()) == prefix && path[prefix.size()] == SEPARATOR;
 }
 
+// A set's record is read whole, whatever the set holds now: one that lost most of its
+// files is what a check must tell of. This bounds only what stands in a record's place.
+constexpr std::uint64_t RECORD_LIMIT = std::uint64_t{256} << 20;
+
 }  // namespace
 
-RecordedFiles::RecordedFiles(const Path& set, std::uint64_t files) : limit_(file_record_limit(files)) {
+RecordedFiles::RecordedFiles(const Path& set) {
     const platform::FolderChain folder(set, false);
-    read_ = read_file_record(folder, limit_, [&](const RecordedFile& file) {
+    read_ = read_file_record(folder, RECORD_LIMIT, [&](const RecordedFile& file) {
         Entry& entry = files_[key_hash(file.path)];
         entry.size = file.size;
         entry.checksum = file.checksum;
+        bytes_ += file.size;
     });
 }
 
@@ -39,7 +44,7 @@ std::optional<RecordedFiles::Expected> RecordedFiles::meet(std::string_view key)
 std::vector<std::string> RecordedFiles::unmet(const Path& set, std::string_view prefix) const {
     std::vector<std::string> paths;
     const platform::FolderChain folder(set, false);
-    read_file_record(folder, limit_, [&](const RecordedFile& file) {
+    read_file_record(folder, RECORD_LIMIT, [&](const RecordedFile& file) {
         if (!under(file.path, prefix)) return;
         const auto found = files_.find(key_hash(file.path));
         if (found != files_.end() && !found->second.met.load(std::memory_order_relaxed)) {

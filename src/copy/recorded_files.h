@@ -19,9 +19,10 @@ namespace vellmorn {
 
 class RecordedFiles {
 public:
-    // Reads the record of the set at set, no further than file_record_limit(files) bytes.
-    // Raises OsError when it cannot be read (is_missing when there is none).
-    RecordedFiles(const Path& set, std::uint64_t files);
+    // Reads the record of the set at set. Raises OsError when it cannot be read (is_missing
+    // when there is none, oversized_file_error() beyond 256 MiB: some 1.3 million files, more
+    // than a backup of profiles holds).
+    explicit RecordedFiles(const Path& set);
     RecordedFiles(const RecordedFiles&) = delete;
     RecordedFiles& operator=(const RecordedFiles&) = delete;
 
@@ -29,6 +30,7 @@ public:
     // Whether the record ends in the middle of an entry or holds one that cannot be read.
     bool damaged() const { return read_.damaged; }
     std::uint64_t count() const { return files_.size(); }
+    std::uint64_t bytes() const { return bytes_; }
 
     struct Expected {
         std::uint64_t size = 0;
@@ -50,7 +52,7 @@ private:
         mutable std::atomic<bool> met = false;
     };
     RecordRead read_;
-    std::uint64_t limit_;
+    std::uint64_t bytes_ = 0;
     std::unordered_map<std::uint64_t, Entry> files_;  // by the hash of their path
 };
 

@@ -8,6 +8,10 @@
 
 namespace vellmorn {
 
+// A job that finished did all it was asked, or finished with problems: a file it could not
+// copy, a file damaged or missing in a backup, a backup found damaged.
+enum class JobEnd { done, done_with_problems, failed, cancelled };
+
 class JobEvents {
 public:
     virtual ~JobEvents() = default;
@@ -28,6 +32,10 @@ public:
     // The error dialog of a failed job: text is what went wrong, details the diagnostic
     // report behind "Show Details..." (the kind of failure and the step it arose in).
     virtual void show_error(const std::string& title, const std::string& text, const std::string& details) = 0;
+
+    // How the job ended, told once just before set_busy(false): for whoever must tell a
+    // script (the driver's exit status). The window has its dialogs.
+    virtual void job_ended(JobEnd) {}
 };
 
 }  // namespace vellmorn

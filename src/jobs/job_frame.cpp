@@ -55,6 +55,10 @@ bool run_job_frame(const JobTexts& texts, JobEvents& events, const JobBody& body
         events.set_summary("Last result: Failed");
         events.show_error(std::string(texts.error_title), error_text, error_details);
     }
+    events.job_ended(!outcome                 ? JobEnd::failed
+                     : outcome->cancelled       ? JobEnd::cancelled
+                     : outcome->files_failed    ? JobEnd::done_with_problems
+                                                : JobEnd::done);
     events.set_busy(false);
     return outcome.has_value() && !outcome->cancelled;
 }

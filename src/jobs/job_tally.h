@@ -52,6 +52,8 @@ public:
 
     // file_checked counts a file dealt with outside a copy, as a verification reads it.
     void file_checked() { progress_.file_checked(); }
+    // bytes_read moves the bar by bytes read outside a copy, as Check Backup reads them.
+    void bytes_read(std::uint64_t bytes) { progress_.bytes_copied(bytes); }
     // update_status posts the progress so far, then the status line. It names no step.
     void update_status(std::string_view status_text);
 

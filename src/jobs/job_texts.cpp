@@ -69,13 +69,20 @@ const JobTexts DELETION_TEXTS{.preparing_status = "Preparing to delete backups..
                               .cancelled_status = "Deletion cancelled",
                               .cancelled_title = "Deletion Cancelled",
                               .numbers = &DELETION_WORDS};
+const JobTexts CHECK_TEXTS{.preparing_status = "Preparing to check the backup...",
+                           .success_status = "Backup check completed.",
+                           .info_title = "Check Finished",
+                           .info_head = "Backup check completed.",
+                           .failure_head = "Backup check failed.",
+                           .error_title = "Check Failed",
+                           .cancelled_status = "Check cancelled",
+                           .cancelled_title = "Check Cancelled"};
 
-namespace {
-
-// "1 file", "20,011 files".
-std::string files_text(std::uint64_t files, std::string_view one = "file", std::string_view many = "files") {
+std::string files_text(std::uint64_t files, std::string_view one, std::string_view many) {
     return count_text(files) + " " + std::string(files == 1 ? one : many);
 }
+
+namespace {
 
 // One part of the summary line: the first limit items, then " (+n more)" for the rest.
 std::string summary_part(const std::vector<std::string>& items, std::size_t limit) {

@@ -50,6 +50,11 @@ extern const JobTexts CHROME_RESTORE_TEXTS;
 // A verification writes nothing and always runs to its end, so its stop texts are empty.
 extern const JobTexts VERIFY_TEXTS;
 extern const JobTexts DELETION_TEXTS;
+// Check Backup reads a set against its checksums; it writes nothing.
+extern const JobTexts CHECK_TEXTS;
+
+// "1 file", "20,011 files"; one and many name other things counted.
+std::string files_text(std::uint64_t files, std::string_view one = "file", std::string_view many = "files");
 
 // A backup that copied nothing says this first, in its status line, its final dialog and
 // its details.

@@ -1,7 +1,8 @@
 // vellmorn-run: runs one job without a window and prints every event it posts as one
 // JSON object per line, in order. Exit status 0 when the job succeeded, 1 when it
-// failed, 2 for a usage error. verify ends with a line of what it found and exits 0 only
-// when the set covers the profile as it is now; delete exits 0 only when the set is gone.
+// failed (a restore also when it ended with problems), 2 for a usage error. verify and check
+// end with a line of what they found; verify exits 0 only when the set covers the profile as
+// it is now, check only when the set is whole; delete exits 0 only when the set is gone.
 // list prints one line per backup set of a location instead. A developer tool for
 // end-to-end tests and benchmarks.
 
@@ -13,6 +14,7 @@
 #include "env/text.h"
 #include "jobs/job_events.h"
 #include "jobs/jobs.h"
+#include "jobs/set_check.h"
 #include "jobs/set_deletion.h"
 #include "jobs/verify.h"
 
@@ -70,6 +72,13 @@ private:
                ",\"details\":" + json_string(details);
     }
     static void line(const char* event, const std::string& values) { print_line(event, values); }
+
+public:
+    void job_ended(JobEnd end) override { end_ = end; }
+    JobEnd end() const { return end_; }
+
+private:
+    JobEnd end_ = JobEnd::failed;
 };
 
 int usage() {
@@ -80,6 +89,7 @@ int usage() {
         "  vellmorn-run backup-chrome --root DIR --profile DIR [--full]\n"
         "  vellmorn-run restore-chrome --set DIR --profile DIR\n"
         "  vellmorn-run verify --set DIR --profile DIR [--users-root DIR]\n"
+        "  vellmorn-run check --set DIR\n"
         "  vellmorn-run list --root DIR\n"
         "  vellmorn-run delete --set DIR\n"
         "--profile stands for the logged-in user's profile folder; --target current restores a set of\n"
@@ -91,7 +101,9 @@ int usage() {
         "user running this program (the known folders on Windows, user-dirs.dirs in XDG_CONFIG_HOME or\n"
         "~/.config elsewhere), else as the profile's own settings say.\n"
         "A backup links each file unchanged since the newest complete set of the same profiles in\n"
-        "--root to that set's copy; --full copies every file.\n",
+        "--root to that set's copy; --full copies every file.\n"
+        "check reads every file of a set against the checksum its record keeps, without a profile.\n"
+        "A restore exits 1 when it ends with problems; check exits 0 only when the set is whole.\n",
         stderr);
     return 2;
 }
@@ -132,6 +144,20 @@ int verify(const VerifyRequest& request, JobEvents& events) {
                              ",\"not_in_set\":" + json_list(result.only_in_original) +
                              ",\"not_in_profile\":" + json_list(result.only_in_copy));
     return covers_profile(result) ? 0 : 1;
+}
+
+// Runs Check Backup and prints what it found last; 0 when the set is whole.
+int check(const Path& set, JobEvents& events) {
+    SetCheck result;
+    if (!run_check_backup(set, events, result)) return 1;
+    print_line("check", "\"files\":" + std::to_string(result.files_checked) +
+                            ",\"bytes\":" + std::to_string(result.bytes_checked) +
+                            ",\"damaged\":" + json_list(result.damaged) + ",\"missing\":" + json_list(result.missing) +
+                            ",\"unknown\":" + json_list(result.unknown) +
+                            ",\"unreadable\":" + json_list(result.unreadable) +
+                            ",\"problems\":" + json_list(result.problems) +
+                            ",\"without_checksums\":" + (result.without_checksums ? "true" : "false"));
+    return result.whole() ? 0 : 1;
 }
 
 // The JSON names of a set's kinds and states, in the order of their enums.
@@ -178,6 +204,7 @@ const std::map<std::string, std::set<std::string>> COMMAND_OPTIONS{
     {"backup-chrome", {"--root", "--profile"}},
     {"restore-chrome", {"--set", "--profile"}},
     {"verify", {"--set", "--profile", "--users-root"}},
+    {"check", {"--set"}},
     {"list", {"--root"}},
     {"delete", {"--set"}},
 };
@@ -237,11 +264,15 @@ int run(const std::vector<std::string>& args) {
         status = run_backup_profile(request, events) ? 0 : 1;
     } else if (command == "restore-profile") {
         const RestoreTarget onto = target == "current" ? RestoreTarget::current : RestoreTarget::recorded;
-        status = run_restore_profile({path("--set"), path("--profile"), onto, users_root}, events) ? 0 : 1;
+        run_restore_profile({path("--set"), path("--profile"), onto, users_root}, events);
+        status = events.end() == JobEnd::done ? 0 : 1;
     } else if (command == "backup-chrome") {
         status = run_backup_chrome_only({path("--root"), path("--profile"), link_unchanged}, events) ? 0 : 1;
     } else if (command == "restore-chrome") {
-        status = run_restore_chrome_only({path("--set"), path("--profile")}, events) ? 0 : 1;
+        run_restore_chrome_only({path("--set"), path("--profile")}, events);
+        status = events.end() == JobEnd::done ? 0 : 1;
+    } else if (command == "check") {
+        status = check(path("--set"), events);
     } else {
         status = verify({path("--set"), path("--profile"), users_root}, events);
     }
