@@ -506,11 +506,13 @@ private:
 
     void copy(const FolderChain& folder, const Path& name) {
         if (blocked_) {
+            met_in_set(name);
             report_.file_ended({folder.path_text(), name}, {destination_path_, name},
                                attempt_copy(control_, [&]() -> FileInPlace { throw blocked_->error; }));
             return;
         }
         if (!on_path_.back().claims.claim(name)) {
+            met_in_set(name);
             report_.file_ended(
                 {folder.path_text(), name}, {destination_path_, name},
                 attempt_copy(control_, [&]() -> FileInPlace { throw_collision(destination_path_ / name); }));
@@ -537,6 +539,12 @@ private:
         here_->names.push_back(name);
         here_->bytes += folder.size_of(name).value_or(0);
         if (here_->names.size() >= BATCH_FILES || here_->bytes >= BATCH_BYTES) hand_over();
+    }
+
+    // A file of a restore's set that fails before a worker takes it was still met there: it
+    // is no file the set lacks.
+    void met_in_set(const Path& name) {
+        if (recorded_ != nullptr) recorded_->meet(key_in_set(from_set_.text(), name));
     }
 
     // Files of one folder go to a worker together: a worker then stays in its folder for a

@@ -15,6 +15,7 @@
 #include "jobs/job_texts.h"
 #include "jobs/jobs.h"
 #include "jobs/previous_set.h"
+#include "jobs/restore_record.h"
 #include "env/profile_folders.h"
 #include "jobs/profile_place.h"
 
@@ -95,9 +96,11 @@ JobOutcome restore_chrome(const ChromeRestoreRequest& request, JobEvents& events
     // reached as a backup reaches it.
     const CopyPlace destination =
         profile_place({}, request.current_user_profile).inside(path_from_text(CHROME_RELATIVE_PATH));
+    const std::unique_ptr<RecordedFiles> recorded = record_for_restore(request.backup_set, tally);
     tally.copy_item("Chrome", doing("Restoring", "Chrome profile data"), data, destination,
-                    {.mode = CopyMode::chrome, .links = LinkRule::fail});
+                    {.mode = CopyMode::chrome, .links = LinkRule::fail, .recorded = recorded.get()});
     if (tally.stopped()) return cancelled_restore_outcome(tally);
+    if (recorded) fail_unmet_files(tally, *recorded, request.backup_set, data.below, destination.path(), "Chrome");
     tally.post_final_progress();
     JobOutcome outcome = restore_outcome(tally);
     outcome.restored_to = {destination.path()};

@@ -18,6 +18,8 @@ struct FolderCopy {
     bool left_out = false;          // not copied at all
     std::string note = {};          // said in the final dialog: why it is left out, or copied elsewhere
     std::string missing_note = {};  // said when from is not there ("" for nothing)
+    // A restore's: the set's manifest says the set holds it, so its absence is damage.
+    bool recorded = false;
 };
 
 // Where a backup or a verification reads the folder. Run as the user, or for the user

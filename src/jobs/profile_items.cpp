@@ -19,6 +19,14 @@ std::vector<const FolderCopy*> copy_profile_folders(JobTally& tally, const Profi
             continue;
         }
         if (!path_exists(folder.from.path())) {
+            if (folder.recorded) {
+                tally.fail_whole(doing(copy.verb, copy.label + " - " + folder.name),
+                                 {.source = folder.from.path(),
+                                  .destination = folder.to.path(),
+                                  .cause = {.error = missing_from_backup_error()},
+                                  .folder = true});
+                continue;
+            }
             if (!folder.missing_note.empty()) tally.note(folder.missing_note);
             tally.missing(item);
             continue;

@@ -21,6 +21,7 @@ struct ProfileItemsCopy {
     bool decrypt = false;           // CopyOptions::decrypt
     SetLinking* linking = nullptr;  // a backup's
     bool into_unfinished_set = false;  // a backup's: CopyOptions::into_unfinished_set
+    const RecordedFiles* recorded = nullptr;  // a restore's: CopyOptions::recorded
 
     CopyOptions options() const {
         return {.mode = CopyMode::general,
@@ -29,12 +30,14 @@ struct ProfileItemsCopy {
                 .ownership = ownership,
                 .decrypt = decrypt,
                 .linking = linking,
-                .into_unfinished_set = into_unfinished_set};
+                .into_unfinished_set = into_unfinished_set,
+                .recorded = recorded};
     }
 };
 
 // Each of the six folders in order: one that exists is copied as the item "{label}:{folder}",
-// one that does not or is left out is missing, with its note. Gives the folders copied: not
+// one that does not or is left out is missing, with its note; one that a restore's set
+// should hold (FolderCopy::recorded) and does not fails whole, as missing from the backup. Gives the folders copied: not
 // those that could not be read at all.
 std::vector<const FolderCopy*> copy_profile_folders(JobTally& tally, const ProfileItemsCopy& copy,
                                                     const std::vector<FolderCopy>& folders);

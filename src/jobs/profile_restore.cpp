@@ -17,8 +17,10 @@
 #include "jobs/profile_items.h"
 #include "jobs/profile_place.h"
 #include "jobs/profile_records.h"
+#include "jobs/restore_record.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace vellmorn {
 
@@ -39,6 +41,9 @@ JobOutcome restore_profiles(const ProfileRestoreRequest& request, JobEvents& eve
     if (onto_current && !may_restore_onto_current_profile(manifest.profile_scope.checked(), records.size())) {
         throw JobError("Only a backup of one profile can be restored onto the logged-in profile.");
     }
+
+    step.set("reading the backup's record");
+    const std::unique_ptr<RecordedFiles> recorded = record_for_restore(set, tally);
 
     // A record is checked when its turn comes: the profiles before a broken one are restored.
     std::vector<Path> targets;
@@ -87,16 +92,32 @@ JobOutcome restore_profiles(const ProfileRestoreRequest& request, JobEvents& eve
         // What is restored belongs to the profile's user, whoever restores it.
         const Ownership ownership = Ownership::into_profile(target, set);
         // Nothing inside the set is followed: a link there was not made by a backup.
-        const ProfileItemsCopy copy{
-            .label = place.name, .verb = "Restoring", .links = LinkRule::fail, .ownership = &ownership};
-        copy_profile_folders(tally, copy,
-                             restore_folder_copies(folders, request.users_root,
-                                                   set_place(set, data / path_from_text(PROFILE_FOLDERS_DIR))));
+        // Each file is checked against the set's record as it is read.
+        const ProfileItemsCopy copy{.label = place.name,
+                                    .verb = "Restoring",
+                                    .links = LinkRule::fail,
+                                    .ownership = &ownership,
+                                    .recorded = recorded.get()};
+        std::vector<FolderCopy> folder_copies = restore_folder_copies(
+            folders, request.users_root, set_place(set, data / path_from_text(PROFILE_FOLDERS_DIR)));
+        const std::vector<std::string>& included = record.checked().included_profile_folders;
+        for (FolderCopy& folder : folder_copies) {
+            folder.recorded = std::find(included.begin(), included.end(), folder.name) != included.end();
+        }
+        const std::vector<const FolderCopy*> restored = copy_profile_folders(tally, copy, folder_copies);
         const Path loose_dir = data / path_from_text(LOOSE_PROFILE_FILES_DIR);
         // A loose-files folder that holds only folders still counts as restored.
         const bool loose_present = path_exists(set / loose_dir) && !list_folder(set / loose_dir).empty();
         copy_loose_files(tally, copy, loose_files_in_set(set / data), loose_present, set_place(set, loose_dir),
                          profile_place(request.users_root, target));
+        // What the record names and the set no longer held (a file removed from it, a set
+        // deleted while it was read) was not restored: the set is damaged.
+        if (recorded && !tally.stopped()) {
+            for (const FolderCopy* folder : restored) {
+                fail_unmet_files(tally, *recorded, set, folder->from.below, folder->to.path(), place.name);
+            }
+            fail_unmet_files(tally, *recorded, set, loose_dir, target, place.name);
+        }
         owners_skipped = owners_skipped || ownership.owners_skipped();
     }
     if (owners_skipped) tally.note("The profile's drive keeps no owners of files: the restored files have none.");

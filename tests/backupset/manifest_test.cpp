@@ -4,9 +4,12 @@
 #include "backupset/json_writer.h"
 #include "backupset/manifest_reader.h"
 #include "env/errors.h"
+#include "env/profile_folders.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #ifndef _WIN32
 #include "support/unprivileged.h"
@@ -149,10 +152,13 @@ TEST(ManifestFile, WrittenManifestReadsBackEqual) {
     EXPECT_EQ("profile", read.backup_type.checked());
     EXPECT_EQ("2025-03-07T14:05:09", read.created.checked());
     EXPECT_EQ(ProfileScope::all, read.profile_scope.checked());
-    // The reader leaves out what a set's folders tell better.
+    // The reader leaves out what a set's folders tell better; of the included folders it
+    // keeps the standard names, what the set must hold.
     std::vector<ProfileRecord> expected = profile.source_profiles;
     for (ProfileRecord& record : expected) {
-        record.included_profile_folders.clear();
+        std::erase_if(record.included_profile_folders, [](const std::string& folder) {
+            return std::find(PROFILE_FOLDERS.begin(), PROFILE_FOLDERS.end(), folder) == PROFILE_FOLDERS.end();
+        });
         record.included_loose_files.clear();
         record.profile_folder_paths.clear();
     }

@@ -44,8 +44,11 @@ grep -qF "\"profile_path\": \"$work/evil/mallory\"" "$mallory_set/backup_manifes
 as_mallory mv "$work/evil" "$work/evil.old"
 as_mallory ln -s "$work/root owned" "$work/evil"
 
+# It ends with problems: what it refused is listed.
+status=0
 "$driver" restore-profile --set "$mallory_set" --profile "$users/alice" --users-root "$users" \
-    > "$work/restore.jsonl" || fail "the restore failed"
+    > "$work/restore.jsonl" || status=$?
+[ "$status" = 1 ] || fail "the restore exited $status"
 [ -z "$(ls -A "$work/root owned")" ] || fail "the restore wrote into root's folder: $(ls -A "$work/root owned")"
 # Her recorded profile lies outside the users root given: it is no profile of this machine.
 grep -qF "Could not be written: not a profile folder of this PC; nothing was written there (1):\\n$work/evil/mallory" \

@@ -60,8 +60,11 @@ grep -q 'unchanged since [0-9-]* [0-9:]* (linked)' "$work/second.jsonl" ||
     fail "the second backup did not link from root's own set"
 
 # A root restore of the planted set writes nothing outside this machine's profiles.
+# It ends with problems: what it refused is listed.
+status=0
 "$driver" restore-profile --set "$planted" --profile "$users/alice" --users-root "$users" \
-    > "$work/restore.jsonl" || fail "the restore failed"
+    > "$work/restore.jsonl" || status=$?
+[ "$status" = 1 ] || fail "the restore exited $status"
 [ -z "$(ls -A "$work/system")" ] || fail "the restore wrote outside every profile: $(ls -A "$work/system")"
 grep -qF "not a profile folder of this PC; nothing was written there (1):\\n$work/system" "$work/restore.jsonl" ||
     fail "the final dialog does not list the recorded path it refused"

@@ -37,8 +37,15 @@ for part in '"identical":1,' "\"not_in_set\":[\"$profile/Documents/new.txt\"]" \
 done
 
 logged_in="$work/Users/John.Smith"
-"$driver" restore-profile --set "$set_dir" --profile "$logged_in" --target current > "$work/restore.jsonl"
+# The set's sub/b.txt was damaged above: it is not restored, and the restore ends with problems.
+status=0
+"$driver" restore-profile --set "$set_dir" --profile "$logged_in" --target current > "$work/restore.jsonl" ||
+    status=$?
+[ "$status" = 1 ] || fail "a restore from a damaged set exited $status"
 [ "$(cat "$logged_in/Documents/a.txt")" = first ] || fail "not restored onto the logged-in profile"
+[ ! -e "$logged_in/Documents/sub/b.txt" ] || fail "the damaged file was restored"
+grep -qF "damaged in the backup (1):\\n$logged_in/Documents/sub/b.txt" "$work/restore.jsonl" ||
+    fail "the final dialog does not list the damaged file"
 grep -q "Restored to:\\\\n$logged_in\\\\n" "$work/restore.jsonl" || fail "the final dialog does not name $logged_in"
 
 for args in "restore-profile --set $set_dir --profile $profile --bogus x" \

@@ -293,6 +293,20 @@ TEST_F(LinkedSets, CopiesSharedWithADeletedSetAreReadOnceAndLinked) {
                                data(fourth) / "ProfileFolders/Pictures/b.jpg"));
 }
 
+// A restore onto a profile that already holds every file changes nothing of them, not even
+// their times: the next backup links every file.
+TEST_F(LinkedSets, ARestoreThatChangedNothingLeavesEveryFileLinkable) {
+    write_file(profile / "Documents/a.txt", "a");
+    write_file(profile / "Documents/sub/b.txt", "bb");
+    write_file(profile / "notes.txt", "loose");
+    const Path first = backup();
+    ASSERT_TRUE(run_restore_profile({first, profile, RestoreTarget::current}, events));
+    EXPECT_NE(std::string::npos, final_text().find("Nothing needed restoring")) << final_text();
+    backup();
+    EXPECT_NE(std::string::npos, final_text().find("3 files unchanged since " + time_of(first) + " (linked), 0 copied"))
+        << final_text();
+}
+
 // A set made before checksums vouches for nothing: the backup after it copies every file once
 // and says why, and the one after that links again.
 TEST_F(LinkedSets, ASetWithoutChecksumsIsNotLinkedFrom) {

@@ -111,10 +111,10 @@ TEST_F(AsRoot, OnlyASetOfEveryProfileIsOpenToItsOwnerAlone) {
 }
 
 TEST_F(AsRoot, ARestoreGivesWhatItWritesTheProfilesUserUnlessTheSetKeptAnotherWhoExists) {
+    write_file(profile / "Documents/from nobody.txt", "n");
+    write_file(profile / "Documents/from no one.txt", "x");
+    write_file(profile / "Documents/from root.txt", "r");
     const Path set = backup();
-    write_file(documents(set) / "from nobody.txt", "n");
-    write_file(documents(set) / "from no one.txt", "x");
-    write_file(documents(set) / "from root.txt", "r");
     give(documents(set) / "from nobody.txt", NOBODY, 0640);
     give(documents(set) / "from no one.txt", NO_SUCH_USER, 0640);
     give(documents(set) / "from root.txt", 0, 0640);

@@ -211,16 +211,58 @@ TEST_F(ProfileRestore, WhatStandsInTheWayFailsOnlyItsEntries) {
                                                                   "Jos\xc3\xa9 Smith:Pictures"));
 }
 
-TEST_F(ProfileRestore, FolderDeletedFromTheSetIsReportedNotPresent) {
+// A folder or a file that the set's manifest and record say it holds, and it lacks, is
+// damage: it is listed as missing from the backup, and the restore ends with problems.
+TEST_F(ProfileRestore, WhatTheSetLostIsMissingFromTheBackupNotAbsent) {
     write_file(profile / "Desktop/a.txt", "a");
     write_file(profile / "Videos/v.mp4", "v");
+    write_file(profile / "Videos/w.mp4", "w");
     const Path set = backup();
-    fs::remove_all(set / path_from_text("Profiles/Jos\xc3\xa9_Smith/ProfileFolders/Desktop"));
+    const Path folders = set / path_from_text("Profiles/Jos\xc3\xa9_Smith/ProfileFolders");
+    fs::remove_all(folders / "Desktop");
+    fs::remove(folders / "Videos/w.mp4");
     fs::remove_all(profile);
     ASSERT_TRUE(restore(set));
     EXPECT_EQ("v", read_file(profile / "Videos/v.mp4"));
     EXPECT_FALSE(path_exists(profile / "Desktop"));
-    EXPECT_NE(std::string::npos, events.last("summary").text.find("Not present: Jos\xc3\xa9 Smith:Desktop,"));
+    const RecordedEvent finished = events.last("warning");
+    EXPECT_EQ(0u, finished.text.rfind("Restore Finished|Profile restore completed with problems: 1 file and 1 folder "
+                                      "could not be restored.", 0))
+        << finished.text;
+    EXPECT_NE(std::string::npos, finished.details.find("missing from the backup")) << finished.details;
+    EXPECT_NE(std::string::npos, finished.details.find(path_text(profile / "Videos/w.mp4"))) << finished.details;
+    EXPECT_NE(std::string::npos, finished.details.find(path_text(profile / "Desktop"))) << finished.details;
+    EXPECT_EQ(std::string::npos, events.last("summary").text.find("Not present: Jos\xc3\xa9 Smith:Desktop"));
+}
+
+// A file of the set that no longer has its checksum is never put in place: the profile's
+// own file stays as it was, nothing of the damaged copy is left beside it, and the file is
+// listed as damaged in the backup. The same holds where the profile has no such file.
+TEST_F(ProfileRestore, ADamagedFileOfTheSetIsNeverPutInPlace) {
+    write_file(profile / "Documents/letter.txt", "the letter");
+    write_file(profile / "Documents/other.txt", "other");
+    write_file(profile / "Pictures/photo.jpg", "photo");
+    const Path set = backup();
+    const Path folders = set / path_from_text("Profiles/Jos\xc3\xa9_Smith/ProfileFolders");
+    for (const char* damaged : {"Documents/letter.txt", "Pictures/photo.jpg"}) {
+        std::string content = read_file(folders / damaged);
+        content[2] = static_cast<char>(content[2] ^ 0x20);
+        write_file(folders / damaged, content);
+    }
+    write_file(profile / "Documents/letter.txt", "mine, newer");
+    write_file(profile / "Documents/other.txt", "changed");
+    fs::remove_all(profile / "Pictures");
+
+    ASSERT_TRUE(restore(set));
+    EXPECT_EQ("mine, newer", read_file(profile / "Documents/letter.txt"));
+    EXPECT_EQ("other", read_file(profile / "Documents/other.txt"));
+    EXPECT_EQ((std::vector<std::string>{"letter.txt", "other.txt"}), testing::files_under(profile / "Documents"));
+    EXPECT_TRUE(testing::files_under(profile / "Pictures").empty());
+    const RecordedEvent finished = events.last("warning");
+    EXPECT_EQ(0u, finished.text.rfind("Restore Finished|Profile restore completed with problems: 2 files could not be "
+                                      "restored.", 0))
+        << finished.text;
+    EXPECT_NE(std::string::npos, finished.details.find("damaged in the backup (2):")) << finished.details;
 }
 
 TEST_F(ProfileRestore, ProfilesWhoseNamesSanitizeAlikeGetTheirOwnDataBack) {
