@@ -1,5 +1,6 @@
 #include "backupset/set_layout.h"
 
+#include "backupset/manifest.h"
 #include "env/errors.h"
 #include "env/platform.h"
 
@@ -41,6 +42,12 @@ std::string sanitize_profile_folder_name(const Path& profile_path) {
     std::string name = path_name(profile_path);
     std::replace(name.begin(), name.end(), ' ', '_');
     return name;
+}
+
+Path profile_data_in_set(const ProfileRecord& record) {
+    const std::string data_folder =
+        record.data_folder ? *record.data_folder : sanitize_profile_folder_name(path_from_text(record.profile_path));
+    return path_from_text(PROFILES_DIR) / path_from_text(data_folder);
 }
 
 Path create_profile_data_folder(const Path& profiles_folder, const Path& profile_path) {

@@ -53,6 +53,12 @@ Path create_backup_set(const Path& backup_root, std::string_view prefix, const L
 // share it ("John Smith", "John_Smith"); create_profile_data_folder keeps them apart.
 std::string sanitize_profile_folder_name(const Path& profile_path);
 
+struct ProfileRecord;
+// The data folder of the profile record in its set, as a path inside the set: the one it
+// names, else (every set made before names were kept apart, and every profile that kept
+// its name) the sanitized name of its path.
+Path profile_data_in_set(const ProfileRecord& record);
+
 // Creates the data folder of one profile in a set's Profiles folder and returns it: the
 // sanitized name, or when an earlier profile of the set took it, the first free of that
 // name followed by "_2", "_3", ... Raises OsError when it cannot be created.

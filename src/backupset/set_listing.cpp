@@ -60,12 +60,20 @@ void read_set_manifest(ListedSet& set) {
         set.kind = manifest.profile_scope.value == ProfileScope::all ? SetKind::all_profiles : SetKind::current_profile;
         for (const ManifestField<ProfileRecord>& record : manifest.source_profiles.value) {
             set.profiles.push_back(record.value.profile_name);
+            if (!record.error.empty()) continue;
+            const Path folders = set.folder / profile_data_in_set(record.value) / path_from_text(PROFILE_FOLDERS_DIR);
+            for (const std::string& folder : record.value.included_profile_folders) {
+                if (!path_exists(folders / path_from_text(folder))) {
+                    set.missing.push_back(record.value.profile_name + ": " + folder);
+                }
+            }
         }
     } else if (type == CHROME_BACKUP_TYPE) {
         set.kind = SetKind::chrome;
         if (!manifest.user_profile.value.empty()) {
             set.profiles.push_back(path_name(path_from_text(manifest.user_profile.value)));
         }
+        if (!path_exists(set.folder / path_from_text(CHROME_USER_DATA_DIR))) set.missing.emplace_back("Chrome data");
     } else {
         set.state = SetState::unreadable;
         set.reason = type.empty() ? "It names no kind of backup."
@@ -73,6 +81,7 @@ void read_set_manifest(ListedSet& set) {
         return;
     }
     if (const auto time = readable_time(manifest.created.value)) set.time = *time;
+    if (!set.missing.empty()) set.state = SetState::damaged;
 }
 
 // Who made the set in folder, which holds a manifest or not (a set still being written).
@@ -127,9 +136,23 @@ std::string_view kind_text(SetKind kind) {
 }
 
 std::string state_text(const ListedSet& set) {
-    std::string text = set.state == SetState::complete     ? std::string("Complete")
-                       : set.state == SetState::incomplete ? std::string("Incomplete (no manifest)")
-                                                           : "Manifest unreadable: " + set.reason;
+    std::string text;
+    switch (set.state) {
+        case SetState::complete:
+            text = "Complete";
+            break;
+        case SetState::incomplete:
+            text = "Incomplete (no manifest)";
+            break;
+        case SetState::unreadable:
+            text = "Manifest unreadable: " + set.reason;
+            break;
+        case SetState::damaged:
+            text = "Damaged (missing: ";
+            for (std::size_t i = 0; i < set.missing.size(); ++i) text += (i == 0 ? "" : ", ") + set.missing[i];
+            text += ")";
+            break;
+    }
     if (!set.made_by_other.empty()) text += " (made by another account: " + set.made_by_other + ")";
     return text;
 }

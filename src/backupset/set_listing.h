@@ -19,6 +19,7 @@ enum class SetState {
     complete,    // its manifest reads as a kind of backup this program makes
     incomplete,  // no manifest: a backup stopped, killed or failed while writing it
     unreadable,  // a manifest that cannot be read, or names no kind of backup
+    damaged,     // it lacks a folder its manifest says it holds (ListedSet::missing)
 };
 
 struct ListedSet {
@@ -28,6 +29,9 @@ struct ListedSet {
     std::vector<std::string> profiles = {};  // the names of the profiles it holds, as recorded
     SetState state = SetState::complete;
     std::string reason = {};  // why the manifest cannot be used, for an unreadable one
+    // Of a damaged set: what it lacks, as "alice: Documents" (or "Chrome data"). Only its
+    // folders are looked at here; Check Backup reads its files.
+    std::vector<std::string> missing = {};
     // Whether its folder and manifest belong to the account running the program or to
     // root/the administrators: only such a set is a default or a starting point for an
     // elevated job, since anyone may write into some backup locations (a shared folder).
@@ -53,7 +57,8 @@ SetMaker set_maker(const Path& folder);
 
 // "Current profile", "All profiles", "Chrome", "Unknown".
 std::string_view kind_text(SetKind kind);
-// "Complete", "Incomplete (no manifest)", or for an unreadable manifest what is wrong;
+// "Complete", "Incomplete (no manifest)", "Damaged (missing: alice: Documents)", or for an
+// unreadable manifest what is wrong;
 // followed by " (made by another account: NAME)" for a set another account made.
 std::string state_text(const ListedSet& set);
 

@@ -9,13 +9,9 @@
 namespace vellmorn {
 
 ProfileRecordPlace record_place(const Path& set, const ProfileRecord& record) {
-    const Path target = path_from_text(record.profile_path);
-    // A record that names no data folder (every set made before names were kept apart, and
-    // every profile that kept its name) has its data under the sanitized name of its path.
-    const std::string data_folder = record.data_folder ? *record.data_folder : sanitize_profile_folder_name(target);
     return {.name = record.profile_name,
-            .target = target,
-            .data = set / path_from_text(PROFILES_DIR) / path_from_text(data_folder)};
+            .target = path_from_text(record.profile_path),
+            .data = set / profile_data_in_set(record)};
 }
 
 std::string no_account_note(const std::string& name, const Path& data) {

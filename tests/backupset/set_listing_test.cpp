@@ -30,12 +30,13 @@ using testing::write_file;
 
 constexpr LocalTime MADE{.year = 2025, .month = 3, .day = 7, .hour = 14, .minute = 5, .second = 9};
 
-void write_profile_set(const Path& set, ProfileScope scope, const std::vector<std::string>& names) {
+void write_profile_set(const Path& set, ProfileScope scope, const std::vector<std::string>& names,
+                       const std::vector<std::string>& folders = {}) {
     ProfileManifest manifest{.profile_scope = scope, .created = MADE, .source_profiles = {}, .locked_files = {}};
     for (const std::string& name : names) {
         manifest.source_profiles.push_back({.profile_name = name,
                                             .profile_path = "/home/" + name,
-                                            .included_profile_folders = {},
+                                            .included_profile_folders = folders,
                                             .included_loose_files = {}});
     }
     fs::create_directories(set);
@@ -60,7 +61,11 @@ TEST(SetListing, ListsEverySetWithItsKindTimeProfilesAndState) {
     // Renamed by hand: the manifest tells what it is and when it was made.
     write_profile_set(root / "before the move", ProfileScope::current, {"carol"});
     const Path chrome = root / "chrome_backup_2025-03-09_08-00-00";
-    fs::create_directories(chrome);
+    fs::create_directories(chrome / "ChromeUserData");
+    // It lost a folder its manifest lists.
+    const Path lost = root / "profile_backup_2025-03-08_10-00-00";
+    write_profile_set(lost, ProfileScope::current, {"dave"}, {"Desktop", "Documents"});
+    fs::create_directories(lost / "Profiles/dave/ProfileFolders/Desktop");
     write_manifest(chrome, manifest_json(ChromeManifest{.created = {.year = 2025, .month = 3, .day = 9, .hour = 8},
                                                         .user_profile = "/home/alice",
                                                         .locked_files = {},
@@ -86,6 +91,11 @@ TEST(SetListing, ListsEverySetWithItsKindTimeProfilesAndState) {
          {},
          "Incomplete (no manifest)"},
         {"chrome_backup_2025-03-09_08-00-00", SetKind::chrome, "2025-03-09 08:00:00", {"alice"}, "Complete"},
+        {"profile_backup_2025-03-08_10-00-00",
+         SetKind::current_profile,
+         "2025-03-07 14:05:09",
+         {"dave"},
+         "Damaged (missing: dave: Documents)"},
         // Both made at MADE: the names decide.
         {"profile_backup_2025-03-07_14-05-09", SetKind::current_profile, "2025-03-07 14:05:09", {"alice"}, "Complete"},
         {"before the move", SetKind::current_profile, "2025-03-07 14:05:09", {"carol"}, "Complete"},

@@ -162,7 +162,7 @@ int check(const Path& set, JobEvents& events) {
 
 // The JSON names of a set's kinds and states, in the order of their enums.
 constexpr std::array<const char*, 4> KIND_NAMES{"profile", "all_profiles", "chrome", "unknown"};
-constexpr std::array<const char*, 3> STATE_NAMES{"complete", "incomplete", "unreadable"};
+constexpr std::array<const char*, 4> STATE_NAMES{"complete", "incomplete", "unreadable", "damaged"};
 
 // Prints a line for each set, newest first, with its files and sizes; 1 when the location
 // or a set's files could not be read.
@@ -190,6 +190,7 @@ int list(const Path& root) {
         }
         line += ",\"state\":\"" + std::string(STATE_NAMES[static_cast<std::size_t>(set.state)]) + "\"";
         if (set.state == SetState::unreadable) line += ",\"reason\":" + json_string(set.reason);
+        if (set.state == SetState::damaged) line += ",\"missing\":" + json_list(set.missing);
         if (!set.made_by_other.empty()) line += ",\"made_by\":" + json_string(set.made_by_other);
         line += "}\n";
         std::fwrite(line.data(), 1, line.size(), stdout);
