@@ -118,6 +118,8 @@ void BackupsDialog::add_buttons(MainWindow& window) {
     use_button_ =
         make("&Use for Restore", [this, &window] { window.use_backup_for_restore(selected().front().set.folder); });
     verify_button_ = make("&Verify", [this, &window] { window.verify_backup_set(selected().front().set.folder); });
+    // Close takes Alt+C on some desktops; B is no other button's here.
+    check_button_ = make("Check &Backup", [this, &window] { window.check_backup_set(selected().front().set.folder); });
     open_button_ = make("&Open Folder", [this] { open_folder(selected().front().set.folder); });
     delete_button_ = make("&Delete...", [this, &window] { window.delete_backups(selected()); });
     keep_count_ = new QSpinBox;
@@ -139,7 +141,9 @@ void BackupsDialog::add_buttons(MainWindow& window) {
     connect(keep_count_, &QSpinBox::valueChanged, this, name_keep_button);
 
     auto* actions = new QHBoxLayout;
-    for (QPushButton* button : {use_button_, verify_button_, open_button_, delete_button_}) actions->addWidget(button);
+    for (QPushButton* button : {use_button_, verify_button_, check_button_, open_button_, delete_button_}) {
+        actions->addWidget(button);
+    }
     actions->addStretch(1);
     actions->addWidget(keep_count_);
     actions->addWidget(keep_button);
@@ -167,6 +171,8 @@ void BackupsDialog::update_buttons() {
     const bool whole = one && sets.front().set.state == SetState::complete;
     use_button_->setEnabled(whole);
     verify_button_->setEnabled(whole);
+    // A damaged or incomplete set is the one most worth checking.
+    check_button_->setEnabled(one);
     open_button_->setEnabled(one);
     delete_button_->setEnabled(!sets.empty());
 }

@@ -56,7 +56,7 @@ private:
     void start_counting();
     void show_count(std::size_t row, std::optional<SetSpace> space, std::string error);
     // Enables what the selection allows: a whole set for Use for Restore and Verify, one
-    // row for Open Folder, any rows for Delete.
+    // row for Check Backup and Open Folder, any rows for Delete.
     void update_buttons();
 
     std::vector<ShownSet> shown_;
@@ -65,6 +65,7 @@ private:
     QSpinBox* keep_count_ = nullptr;
     QPushButton* use_button_ = nullptr;
     QPushButton* verify_button_ = nullptr;
+    QPushButton* check_button_ = nullptr;
     QPushButton* open_button_ = nullptr;
     QPushButton* delete_button_ = nullptr;
 };

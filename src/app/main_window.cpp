@@ -175,6 +175,8 @@ bool MainWindow::may_close() {
                                            "far stay restored."
         : job_kind_ == JobKind::deletion ? "Backups are being deleted.\n\nStop and close the window? A backup "
                                            "stopped part-way is no longer a backup."
+        : job_kind_ == JobKind::check    ? "A backup is being checked. It writes nothing.\n\nStop it and close the "
+                                           "window?"
                                          : "A verification is running. It writes nothing.\n\nClose the window when it "
                                            "has ended?";
     asking_to_close_ = true;

@@ -136,10 +136,13 @@ public:
     // The dialog open now, if any.
     BackupsDialog* backups_dialog() const;
     // Its actions: the set becomes the restore source, as with Select Backup; Verify on the
-    // set; the sets deleted after a question that names them, their dates and the space
-    // they free; for "Keep newest", the older sets found, or a word that there are none.
+    // set; Check Backup, which reads the set against the checksums its record keeps and
+    // needs no profile; the sets deleted after a question that names them, their dates and
+    // the space they free; for "Keep newest", the older sets found, or a word that there
+    // are none.
     void use_backup_for_restore(const Path& set);
     void verify_backup_set(const Path& set);
+    void check_backup_set(const Path& set);
     void delete_backups(const std::vector<ShownSet>& sets);
     void keep_newest_backups(std::size_t keep, const std::vector<ShownSet>& older);
     // Hears every event of the jobs started from now on, on their own threads and before
@@ -180,7 +183,7 @@ private:
     bool stopping() const;
     // Shows the job's status line, or that it is stopping.
     void show_status();
-    enum class JobKind { backup, restore, verify, deletion };
+    enum class JobKind { backup, restore, verify, check, deletion };
     // Verify Backup on the set, which need not be the restore source.
     void start_verify(const std::optional<Path>& set);
     void start_deleting(const std::vector<ShownSet>& sets);

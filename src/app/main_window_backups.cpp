@@ -1,5 +1,5 @@
 // "Backups...": the dialog of every set in the backup location, and what its actions do
-// to the window: the restore source, Verify, and the deletion job.
+// to the window: the restore source, Verify, Check Backup, and the deletion job.
 
 #include "app/backups_dialog.h"
 #include "app/deletion_questions.h"
@@ -7,6 +7,7 @@
 #include "app/stderr_report.h"
 #include "backupset/catalogue.h"
 #include "backupset/set_listing.h"
+#include "jobs/set_check.h"
 #include "jobs/set_deletion.h"
 
 #include <QPushButton>
@@ -35,6 +36,19 @@ void MainWindow::verify_backup_set(const Path& set) {
     // The focus comes back to the button that opened the dialog.
     pressed_button_ = backups_button_;
     start_verify(set);
+    pressed_button_ = nullptr;
+}
+
+void MainWindow::check_backup_set(const Path& set) {
+    if (is_busy_) return;
+    backups_dialog_->close();
+    pressed_button_ = backups_button_;
+    // The set alone is read, whatever its state: no profile, and nothing to confirm, as it
+    // writes nothing. Unlike Verify it can be stopped, since a large set takes long to read.
+    launch(JobKind::check, [set](JobEvents& events, const CancelFlag* cancel) {
+        SetCheck result;
+        run_check_backup(set, events, result, cancel);
+    });
     pressed_button_ = nullptr;
 }
 

@@ -214,9 +214,10 @@ bool run_check_backup(const Path& set, JobEvents& events, SetCheck& result, cons
         try {
             SetReading(set, recorded.get(), result, tally, control).run();
         } catch (const CopyCancelled&) {
-            return JobOutcome{.summary_text = "Last result: Cancelled",
-                              .stop_report = "Checked " + files_text(result.files_checked) + " before the stop.",
-                              .cancelled = true};
+            JobOutcome stopped;
+            stopped.stop_report = "Checked " + files_text(result.files_checked) + " before the stop.";
+            stopped.cancelled = true;
+            return stopped;
         }
         if (recorded) {
             for (const std::string& path : recorded->unmet(set, "")) result.missing.push_back(path);

@@ -6,6 +6,7 @@
 #include "app/qt_text.h"
 #include "backupset/manifest.h"
 #include "env/fs_queries.h"
+#include "held_job.h"
 #include "jobs/progress_text.h"
 #include "support/folder_time.h"
 #include "test_registry.h"
@@ -13,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QItemSelectionModel>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
@@ -226,6 +228,76 @@ private slots:
         window.click("Use for Restore");
         QTRY_VERIFY(main_window.backups_dialog() == nullptr);
         QCOMPARE(main_window.current_restore_path()->native(), first.native());
+    }
+
+    // Check Backup reads the set alone, against the checksums of its record: the profile it
+    // was taken from may be gone.
+    void check_backup_finds_a_changed_byte_without_the_profile() {
+        TempDir dir;
+        const Path profile = dir / "home/tester";
+        write_file(profile / "Documents/report.txt", "first draft");
+        TestWindow window(dir / "backups", profile);
+        MainWindow& main_window = window.main_window();
+        ScriptedDialogs& dialogs = window.dialogs();
+        dialogs.yes_no_answers = {true};
+        window.click("Backup Profile");
+        QTRY_VERIFY_WITH_TIMEOUT(!main_window.is_busy(), 20000);
+        const Path set = *main_window.current_restore_path();
+        fs::remove_all(profile);
+
+        window.click("Backups...");
+        select_rows(*main_window.backups_dialog()->table(), {0});
+        window.click("Check Backup");
+        QTRY_VERIFY(main_window.backups_dialog() == nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(!main_window.is_busy(), 20000);
+        QCOMPARE(dialogs.shown.back(), (ShownDialog{"info", "Check Finished",
+                                                    "Backup check completed.\n\nThe backup is whole: 1 file (" +
+                                                        size_text(11) + ") as the backup wrote them."}));
+
+        // One byte changed, the size kept: only the checksum tells.
+        const Path report = set / "Profiles/tester/ProfileFolders/Documents/report.txt";
+        write_file(report, "first drafT");
+        window.click("Backups...");
+        select_rows(*main_window.backups_dialog()->table(), {0});
+        window.click("Check Backup");
+        QTRY_VERIFY_WITH_TIMEOUT(!main_window.is_busy(), 20000);
+        const ShownDialog& last = dialogs.shown.back();
+        QCOMPARE(last.kind, std::string("warning"));
+        QCOMPARE(last.title, std::string("Check Finished"));
+        QVERIFY2(last.text.starts_with("Backup check completed.\n\nThe backup is damaged: 0 files"), last.text.c_str());
+        QCOMPARE(last.details, "Damaged: no longer as the backup wrote them (1):\n" +
+                                   path_text(path_from_text("Profiles/tester/ProfileFolders/Documents/report.txt")));
+        QCOMPARE(read_file(report), std::string("first drafT"));
+    }
+
+    // Unlike Verify, a check can be stopped: Cancel is there while it runs.
+    void check_backup_can_be_cancelled() {
+        TempDir dir;
+        make_profile_set(dir / "backups", 7, 100);
+        // An incomplete set may be checked too: it is the kind most worth checking.
+        const Path stopped = dir / "backups/profile_backup_2025-03-09_10-00-00";
+        write_file(stopped / "a.txt", "left by a stopped backup");
+        TestWindow window(dir / "backups", dir / "home/tester");
+        MainWindow& main_window = window.main_window();
+        HeldJob held("Checking " + path_name(stopped) + "...");
+        main_window.set_job_listener(held.listener());
+
+        window.click("Backups...");
+        QTableWidget& table = *main_window.backups_dialog()->table();
+        select_rows(table, {0, 1});
+        QVERIFY(!window.button("Check Backup")->isEnabled());
+        select_rows(table, {0});
+        QVERIFY(!window.button("Verify")->isEnabled());
+        window.click("Check Backup");
+        QTRY_VERIFY_WITH_TIMEOUT(held.holding(), 20000);
+        QVERIFY(main_window.cancel_button()->isEnabled());
+        window.click("Cancel");
+        held.release();
+        QTRY_VERIFY_WITH_TIMEOUT(!main_window.is_busy(), 20000);
+        QCOMPARE(window.dialogs().shown.back(),
+                 (ShownDialog{"warning", "Check Cancelled", "Check cancelled\n\nChecked 0 files before the stop."}));
+        QVERIFY(!main_window.cancel_button()->isEnabled());
+        QCOMPARE(read_file(stopped / "a.txt"), std::string("left by a stopped backup"));
     }
 };
 
