@@ -1,8 +1,10 @@
 #!/bin/sh
 # Backs up the Wine user's own profile folder (C:\users\<user>) with vellmorn-run.exe,
 # verifies the set, backs up again (the unchanged files linked to the first set's copies),
-# deletes the first set, verifies the second, removes the files it holds (verify then finds
-# them gone), restores them from the second set and checks every byte and modification time.
+# deletes the first set, verifies and checks the second, removes the files it holds (verify
+# then finds them gone), restores them from the second set and checks every byte and
+# modification time; then damages a byte of the set, which Check Backup lists and a restore
+# does not put in place.
 # Usage: driver_round_trip.sh WINE_RUN VELLMORN_RUN_EXE WORK_DIR
 set -eu
 . "$(dirname "$0")/driver_script.sh"
@@ -61,6 +63,12 @@ set_dir=$second
 set_win=$(win winepath -w "$set_dir")
 "$run" "$driver" verify --set "$set_win" --profile "$profile_win" > "$work/verify2.jsonl" ||
     { echo "the second set does not verify alone"; tail -n 1 "$work/verify2.jsonl"; exit 1; }
+# Check Backup reads the set against its record alone; BCrypt's checksums are sha256sum's.
+"$run" "$driver" check --set "$set_win" > "$work/check.jsonl" ||
+    { echo "Check Backup of a whole set failed"; tail -n 2 "$work/check.jsonl"; exit 1; }
+recorded=$(tr '\0' '\n' < "$set_dir/file_record.vellmorn" | grep -F 'vellmorn-e2e\sub folder\deeper\data.bin' | cut -c1-64)
+[ "$recorded" = "$(sha256sum < "$profile/Documents/vellmorn-e2e/sub folder/deeper/data.bin" | cut -c1-64)" ] ||
+    { echo "the record's checksum of data.bin is not its SHA-256: $recorded"; exit 1; }
 
 # Files gone from the profile are listed; the set still covers what the profile holds.
 cleanup
@@ -89,4 +97,24 @@ status=0
 [ "$status" = 1 ] || { echo "verify of a profile with a new file exited $status"; exit 1; }
 tail -n 1 "$work/verify-new.jsonl" | grep -q '"not_in_set":\[".*vellmorn-e2e\\\\new.txt"\]' ||
     { echo "verify does not find the new file:"; tail -n 1 "$work/verify-new.jsonl"; exit 1; }
+# A byte of the set changed in place, its size kept: Check Backup lists it, and a restore
+# leaves the profile's own file as it is.
+second_copy=$(find "$set_dir/Profiles" -path "*/$data_bin")
+byte=$(dd if="$second_copy" bs=1 skip=1000 count=1 status=none)
+if [ "$byte" = X ]; then other=Y; else other=X; fi
+printf '%s' "$other" | dd of="$second_copy" bs=1 seek=1000 conv=notrunc status=none
+printf 'mine' > "$profile/Documents/vellmorn-e2e/sub folder/deeper/data.bin"
+status=0
+"$run" "$driver" check --set "$set_win" > "$work/check-damaged.jsonl" || status=$?
+[ "$status" = 1 ] || { echo "Check Backup of a damaged set exited $status"; exit 1; }
+tail -n 1 "$work/check-damaged.jsonl" | grep -qF '"damaged":["Profiles\\' ||
+    { echo "Check Backup does not list the damaged file:"; tail -n 1 "$work/check-damaged.jsonl"; exit 1; }
+status=0
+"$run" "$driver" restore-profile --set "$set_win" --profile "$profile_win" > "$work/restore-damaged.jsonl" ||
+    status=$?
+[ "$status" = 1 ] || { echo "a restore from a damaged set exited $status"; exit 1; }
+[ "$(cat "$profile/Documents/vellmorn-e2e/sub folder/deeper/data.bin")" = mine ] ||
+    { echo "the damaged copy was restored over the profile's file"; exit 1; }
+grep -q 'damaged in the backup (1)' "$work/restore-damaged.jsonl" ||
+    { echo "the restore does not list the damaged file"; exit 1; }
 printf 'round trip through %s: %s files identical\n' "$profile_win" "$(printf '%s\n' "$before" | grep -c '^[0-9a-f]\{64\} ')"
