@@ -67,6 +67,16 @@ std::vector<std::string> included_folders_member(const JsonValue& record) {
     return folders;
 }
 
+std::vector<std::string> texts_member(const JsonValue& manifest, std::string_view key) {
+    std::vector<std::string> texts;
+    const JsonValue* member = manifest.find(key);
+    if (member == nullptr || !member->is_array()) return texts;
+    for (const JsonValue& item : member->as_array()) {
+        if (item.is_string()) texts.push_back(item.as_string());
+    }
+    return texts;
+}
+
 ManifestField<ProfileRecord> profile_record(const JsonValue& entry) {
     ManifestField<ProfileRecord> record{.value = {.profile_name = "UnknownProfile",
                                                   .profile_path = "",
@@ -129,7 +139,8 @@ ReadManifest parse_manifest(std::string_view text) {
             .created = text_member(manifest, "created", ""),
             .profile_scope = scope_member(manifest),
             .user_profile = text_member(manifest, "user_profile", ""),
-            .source_profiles = source_profiles_member(manifest)};
+            .source_profiles = source_profiles_member(manifest),
+            .not_copied = texts_member(manifest, "locked_files")};
 }
 
 ReadManifest read_manifest(const Path& set_folder) {

@@ -62,6 +62,9 @@ struct ReadManifest {
     // only the six standard names are read (what the set must hold of them); the loose
     // files stay empty: what a set holds is read from its folders and its record.
     ManifestField<std::vector<ManifestField<ProfileRecord>>> source_profiles;
+    // The files the backup could not copy, as the backup listed them (their paths where they
+    // were read); the texts of "locked_files", anything else there passed over.
+    std::vector<std::string> not_copied = {};
 };
 
 // Reads a manifest's text; raises ManifestError when it is not JSON or its top level is not

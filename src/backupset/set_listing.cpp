@@ -80,7 +80,12 @@ void read_set_manifest(ListedSet& set) {
                                   : "It names a kind of backup this program does not make: " + type;
         return;
     }
-    if (const auto time = readable_time(manifest.created.value)) set.time = *time;
+    // The time in the set's name is the one a person sees in the folder's name; the
+    // manifest's, written a moment later, only for a folder renamed by hand.
+    if (set.time.empty()) {
+        if (const auto time = readable_time(manifest.created.value)) set.time = *time;
+    }
+    set.not_copied = std::move(manifest.not_copied);
     if (!set.missing.empty()) set.state = SetState::damaged;
 }
 
@@ -140,6 +145,10 @@ std::string state_text(const ListedSet& set) {
     switch (set.state) {
         case SetState::complete:
             text = "Complete";
+            if (!set.not_copied.empty()) {
+                text += ", " + std::to_string(set.not_copied.size()) +
+                        (set.not_copied.size() == 1 ? " file not copied" : " files not copied");
+            }
             break;
         case SetState::incomplete:
             text = "Incomplete (no manifest)";

@@ -32,6 +32,9 @@ struct ListedSet {
     // Of a damaged set: what it lacks, as "alice: Documents" (or "Chrome data"). Only its
     // folders are looked at here; Check Backup reads its files.
     std::vector<std::string> missing = {};
+    // The files its backup could not copy, which it therefore does not hold (as the
+    // manifest lists them, where they were read).
+    std::vector<std::string> not_copied = {};
     // Whether its folder and manifest belong to the account running the program or to
     // root/the administrators: only such a set is a default or a starting point for an
     // elevated job, since anyone may write into some backup locations (a shared folder).
@@ -57,8 +60,8 @@ SetMaker set_maker(const Path& folder);
 
 // "Current profile", "All profiles", "Chrome", "Unknown".
 std::string_view kind_text(SetKind kind);
-// "Complete", "Incomplete (no manifest)", "Damaged (missing: alice: Documents)", or for an
-// unreadable manifest what is wrong;
+// "Complete", "Complete, 1 file not copied", "Incomplete (no manifest)", "Damaged (missing:
+// alice: Documents)", or for an unreadable manifest what is wrong;
 // followed by " (made by another account: NAME)" for a set another account made.
 std::string state_text(const ListedSet& set);
 

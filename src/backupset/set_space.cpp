@@ -1,5 +1,7 @@
 #include "backupset/set_space.h"
 
+#include "backupset/set_layout.h"
+#include "copy/file_record.h"
 #include "env/folder_chain.h"
 #include "env/folder_listing.h"
 
@@ -21,7 +23,7 @@ public:
                 folder(chain);
                 chain.leave();
             } else if (entry.kind == platform::EntryKind::file) {
-                file(chain.stored_file(entry.name));
+                file(chain.stored_file(entry.name), !is_set_own_file(chain, entry.name));
             }
         }
     }
@@ -42,8 +44,15 @@ private:
         std::uint64_t names_here = 0;
     };
 
-    void file(const platform::FolderChain::StoredFile& stored) {
-        ++space_.files;
+    // The manifest and the record take space, but are not among the files a person backed up.
+    static bool is_set_own_file(const platform::FolderChain& chain, const Path& name) {
+        if (chain.depth() != 0) return false;
+        const std::string text = path_text(name);
+        return text == MANIFEST_NAME || text == FILE_RECORD_NAME;
+    }
+
+    void file(const platform::FolderChain::StoredFile& stored, bool counted) {
+        if (counted) ++space_.files;
         // A file whose identity is unknown cannot be matched with its other names: it counts whole.
         if (stored.names <= 1 || !stored.id.known()) {
             space_.bytes += stored.size;

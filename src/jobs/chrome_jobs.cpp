@@ -71,11 +71,13 @@ JobOutcome backup_chrome(const ChromeBackupRequest& request, JobEvents& events, 
                     {.mode = CopyMode::chrome, .excluded = excluded, .linking = &linking, .into_unfinished_set = true});
     if (const auto why = linking.refusal()) tally.note(links_refused_note(request.backup_root, *why));
     for (const std::string& note : linking_notes(linking, tally.numbers().copied_damaged_in_previous)) tally.note(note);
-    return end_backup(tally, step, set, [&](std::vector<std::string> failed_sources) {
+    JobOutcome outcome = end_backup(tally, step, set, [&](std::vector<std::string> failed_sources) {
         linking.finish();
         manifest.locked_files = std::move(failed_sources);
         return manifest_json(manifest);
     });
+    if (!outcome.cancelled && !outcome.removed_set) outcome.advice.emplace_back(CHROME_SECRETS_AT_BACKUP);
+    return outcome;
 }
 
 JobOutcome restore_chrome(const ChromeRestoreRequest& request, JobEvents& events, JobStep& step,
@@ -88,9 +90,10 @@ JobOutcome restore_chrome(const ChromeRestoreRequest& request, JobEvents& events
     tally.count([&] { return count_total_chrome_restore_files(request.backup_set, cancel); });
     // The note is said whatever the copy does, because the passwords and cookies it restores
     // are unreadable here.
-    const std::string moved =
-        chrome_moved_note(read_manifest(request.backup_set).user_profile.value, request.current_user_profile);
+    const ReadManifest manifest = read_manifest(request.backup_set);
+    const std::string moved = chrome_moved_note(manifest.user_profile.value, request.current_user_profile);
     if (!moved.empty()) tally.note(moved);
+    if (const std::string note = not_copied_note(manifest.not_copied); !note.empty()) tally.note(note);
 
     // The restore writes into the logged-in user's Chrome folder, whoever made the backup,
     // reached as a backup reaches it.

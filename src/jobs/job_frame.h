@@ -37,6 +37,8 @@ struct JobOutcome {
     bool files_failed = false;     // a file could not be copied
     bool nothing_copied = false;   // no item was done: such a set is no restore source
     std::vector<std::string> notes = {};  // said in the final dialog itself, which then warns
+    // Said in the final dialog after the notes, without a warning: what to do next.
+    std::vector<std::string> advice = {};
     std::optional<Path> removed_set = {};  // a backup's set, removed because nothing was copied
     std::string stop_report = {};  // of a stopped job: what was and was not done
     bool cancelled = false;        // stopped on request: never reported as a success

@@ -3,6 +3,9 @@
 #include "copy/failure_reason.h"
 #include "env/errors.h"
 #include "jobs/job_texts.h"
+#include "jobs/progress_text.h"
+
+#include <algorithm>
 
 namespace vellmorn {
 
@@ -19,6 +22,16 @@ std::unique_ptr<RecordedFiles> record_for_restore(const Path& set, JobTally& tal
                    "): its files were restored without being checked against their checksums.");
         return nullptr;
     }
+}
+
+std::string not_copied_note(const std::vector<std::string>& not_copied) {
+    if (not_copied.empty()) return "";
+    constexpr std::size_t SHOWN = 5;
+    std::string note = "This backup does not hold " + files_text(not_copied.size()) + " that could not be copied " +
+                       "when it was made:";
+    for (std::size_t i = 0; i < std::min(SHOWN, not_copied.size()); ++i) note += "\n" + not_copied[i];
+    if (not_copied.size() > SHOWN) note += "\n(and " + count_text(not_copied.size() - SHOWN) + " more)";
+    return note;
 }
 
 void fail_unmet_files(JobTally& tally, const RecordedFiles& recorded, const Path& set, const Path& prefix,

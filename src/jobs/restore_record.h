@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vellmorn {
 
@@ -16,6 +17,11 @@ namespace vellmorn {
 // cannot be read, which the final dialog then says (tally's note): its files are restored
 // unchecked.
 std::unique_ptr<RecordedFiles> record_for_restore(const Path& set, JobTally& tally);
+
+// What a restore's or a check's final dialog says of the files the backup could not copy
+// when it was made (its manifest's list), which the set therefore does not hold: the first
+// few by name. "" when there are none.
+std::string not_copied_note(const std::vector<std::string>& not_copied);
 
 // Fails, as missing from the backup, each file that the record names under prefix (a path
 // inside set) and the restore never met: it was restored from there into destination. label

@@ -14,6 +14,7 @@
 #include "jobs/job_texts.h"
 #include "jobs/profile_records.h"
 #include "jobs/progress_text.h"
+#include "jobs/restore_record.h"
 
 #include <memory>
 #include <optional>
@@ -130,6 +131,7 @@ void check_manifest(const Path& set, SetCheck& result) {
                                   "): the backup is incomplete.");
         return;
     }
+    result.not_copied = manifest.not_copied;
     if (manifest.backup_type.value == CHROME_BACKUP_TYPE) {
         if (!path_exists(set / path_from_text(CHROME_USER_DATA_DIR))) {
             result.missing.emplace_back(std::string(CHROME_USER_DATA_DIR) + " (folder)");
@@ -149,6 +151,7 @@ void check_manifest(const Path& set, SetCheck& result) {
 
 std::vector<std::string> with_heads(const SetCheck& result) {
     std::vector<std::string> parts = result.problems;
+    if (const std::string note = not_copied_note(result.not_copied); !note.empty()) parts.push_back(note);
     if (result.without_checksums) {
         parts.emplace_back(
             "This backup was made by an earlier version without checksums: its files were checked for their presence "
@@ -168,7 +171,10 @@ JobOutcome check_outcome(const SetCheck& result) {
     const std::string counts = files_text(result.files_checked) + " (" + size_text(result.bytes_checked) + ") as the backup wrote them";
     std::string summary;
     if (result.whole()) {
-        summary = "The backup is whole: " + counts + ".";
+        summary = "The backup is whole: " + counts;
+        summary += result.not_copied.empty() ? "."
+                                             : "; it does not hold " + files_text(result.not_copied.size()) +
+                                                   " that could not be copied when it was made.";
     } else {
         summary = "The backup is damaged: " + counts + "; " + std::to_string(result.damaged.size()) + " damaged, " +
                   std::to_string(result.missing.size()) + " missing, " + std::to_string(result.unknown.size()) +

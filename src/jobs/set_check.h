@@ -27,6 +27,9 @@ struct SetCheck {
     bool without_checksums = false;
     // What is wrong with the set as a whole: no manifest, no record, a damaged record.
     std::vector<std::string> problems;
+    // The files its backup could not copy when it was made, as its manifest lists them: the
+    // set never held them, which a check says but does not count as damage.
+    std::vector<std::string> not_copied;
 
     bool whole() const {
         return damaged.empty() && missing.empty() && unknown.empty() && unreadable.empty() && problems.empty();

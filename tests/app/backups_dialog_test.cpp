@@ -101,7 +101,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(dialog->counting_done(), 20000);
         const QString size = to_qstring(size_text(bytes_of(whole)));
         QCOMPARE(row_texts(table, 2),
-                 (QStringList{"2025-03-07 14:05:09", "Current profile", "alice", "2", size, size, "Complete"}));
+                 (QStringList{"2025-03-07 14:05:09", "Current profile", "alice", "1", size, size, "Complete"}));
         const QString one_byte = to_qstring(size_text(1));
         QCOMPARE(row_texts(table, 0).mid(3, 3), (QStringList{"1", one_byte, one_byte}));
     }

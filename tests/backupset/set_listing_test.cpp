@@ -31,8 +31,9 @@ using testing::write_file;
 constexpr LocalTime MADE{.year = 2025, .month = 3, .day = 7, .hour = 14, .minute = 5, .second = 9};
 
 void write_profile_set(const Path& set, ProfileScope scope, const std::vector<std::string>& names,
-                       const std::vector<std::string>& folders = {}) {
-    ProfileManifest manifest{.profile_scope = scope, .created = MADE, .source_profiles = {}, .locked_files = {}};
+                       const std::vector<std::string>& folders = {}, const std::vector<std::string>& not_copied = {}) {
+    ProfileManifest manifest{
+        .profile_scope = scope, .created = MADE, .source_profiles = {}, .locked_files = not_copied};
     for (const std::string& name : names) {
         manifest.source_profiles.push_back({.profile_name = name,
                                             .profile_path = "/home/" + name,
@@ -57,7 +58,8 @@ TEST(SetListing, ListsEverySetWithItsKindTimeProfilesAndState) {
     TempDir temp;
     const Path root = temp / "backups";
     write_profile_set(root / "profile_backup_2025-03-07_14-05-09", ProfileScope::current, {"alice"});
-    write_profile_set(root / "all_profiles_backup_2025-03-07_14-05-20", ProfileScope::all, {"alice", "bob"});
+    write_profile_set(root / "all_profiles_backup_2025-03-07_14-05-20", ProfileScope::all, {"alice", "bob"}, {},
+                      {"/home/alice/Documents/held.pst", "/home/bob/notes.txt"});
     // Renamed by hand: the manifest tells what it is and when it was made.
     write_profile_set(root / "before the move", ProfileScope::current, {"carol"});
     const Path chrome = root / "chrome_backup_2025-03-09_08-00-00";
@@ -91,19 +93,20 @@ TEST(SetListing, ListsEverySetWithItsKindTimeProfilesAndState) {
          {},
          "Incomplete (no manifest)"},
         {"chrome_backup_2025-03-09_08-00-00", SetKind::chrome, "2025-03-09 08:00:00", {"alice"}, "Complete"},
+        // The time in a set's name is its time, though its manifest was written later.
         {"profile_backup_2025-03-08_10-00-00",
          SetKind::current_profile,
-         "2025-03-07 14:05:09",
+         "2025-03-08 10:00:00",
          {"dave"},
          "Damaged (missing: dave: Documents)"},
-        // Both made at MADE: the names decide.
-        {"profile_backup_2025-03-07_14-05-09", SetKind::current_profile, "2025-03-07 14:05:09", {"alice"}, "Complete"},
-        {"before the move", SetKind::current_profile, "2025-03-07 14:05:09", {"carol"}, "Complete"},
         {"all_profiles_backup_2025-03-07_14-05-20",
          SetKind::all_profiles,
-         "2025-03-07 14:05:09",
+         "2025-03-07 14:05:20",
          {"alice", "bob"},
-         "Complete"},
+         "Complete, 2 files not copied"},
+        // Both made at MADE, one by its name, one by its manifest: the names decide.
+        {"profile_backup_2025-03-07_14-05-09", SetKind::current_profile, "2025-03-07 14:05:09", {"alice"}, "Complete"},
+        {"before the move", SetKind::current_profile, "2025-03-07 14:05:09", {"carol"}, "Complete"},
         {"chrome_backup_2025-03-01_10-00-00",
          SetKind::chrome,
          "2025-03-01 10:00:00",
@@ -151,9 +154,8 @@ TEST(SetListing, AManifestIsReadOnlyAsARegularFileOfAManifestsSize) {
     fs::create_symlink("/dev/zero", manifest_of("profile_backup_2025-03-04_10-00-00"));
 #endif
 
-    // The set that reads is the newest, by the time its manifest records.
+    // Newest first, by the times in their names.
     const std::vector<std::pair<std::string, std::string>> expected{
-        {"profile_backup_2025-03-01_10-00-00", "Complete"},
 #ifndef _WIN32
         {"profile_backup_2025-03-04_10-00-00",
          "Manifest unreadable: Will not read the manifest through a link: " + testing::failure_words(ELOOP) + ": " +
@@ -165,6 +167,7 @@ TEST(SetListing, AManifestIsReadOnlyAsARegularFileOfAManifestsSize) {
         {"profile_backup_2025-03-02_10-00-00",
          "Manifest unreadable: Could not read file: The file is too large for what it should hold: " +
              path_text(manifest_of("profile_backup_2025-03-02_10-00-00"))},
+        {"profile_backup_2025-03-01_10-00-00", "Complete"},
     };
     std::vector<std::pair<std::string, std::string>> listed;
     for (const ListedSet& set : list_backup_sets(root)) listed.emplace_back(set.name(), state_text(set));

@@ -48,9 +48,10 @@ expect_end() {
 # Each set's own: its manifest and the record of its files.
 new_own=$(($(size "$newer/backup_manifest.json") + $(size "$newer/file_record.vellmorn")))
 old_own=$(($(size "$older/backup_manifest.json") + $(size "$older/file_record.vellmorn")))
-expect_end "$newer" "\"profiles\":[\"john\"],\"files\":4,\"bytes\":$((new_own + 9 + 8)),\"bytes_only_here\":$((new_own + 8)),\"state\":\"complete\"}"
-expect_end "$older" "\"profiles\":[\"john\"],\"files\":4,\"bytes\":$((old_own + 9 + 7)),\"bytes_only_here\":$((old_own + 7)),\"state\":\"complete\"}"
-[ "$(sed -n 3p "$work/list.jsonl")" = '{"name":"chrome_backup_2020-01-02_00-00-00","kind":"chrome","time":"2020-01-02 00:00:00","profiles":[],"files":1,"bytes":16,"bytes_only_here":16,"state":"unreadable","reason":"Invalid JSON: unexpected end of text at byte 16"}' ] ||
+# Its files are the user's two: the manifest and the record take space but are not counted.
+expect_end "$newer" "\"profiles\":[\"john\"],\"files\":2,\"bytes\":$((new_own + 9 + 8)),\"bytes_only_here\":$((new_own + 8)),\"state\":\"complete\",\"not_copied\":0}"
+expect_end "$older" "\"profiles\":[\"john\"],\"files\":2,\"bytes\":$((old_own + 9 + 7)),\"bytes_only_here\":$((old_own + 7)),\"state\":\"complete\",\"not_copied\":0}"
+[ "$(sed -n 3p "$work/list.jsonl")" = '{"name":"chrome_backup_2020-01-02_00-00-00","kind":"chrome","time":"2020-01-02 00:00:00","profiles":[],"files":0,"bytes":16,"bytes_only_here":16,"state":"unreadable","reason":"Invalid JSON: unexpected end of text at byte 16"}' ] ||
     fail "damaged manifest: $(sed -n 3p "$work/list.jsonl")"
 [ "$(sed -n 4p "$work/list.jsonl")" = '{"name":"profile_backup_2020-01-01_00-00-00","kind":"profile","time":"2020-01-01 00:00:00","profiles":[],"files":1,"bytes":1,"bytes_only_here":1,"state":"incomplete"}' ] ||
     fail "killed backup: $(sed -n 4p "$work/list.jsonl")"
@@ -67,7 +68,7 @@ expect_end_after() {
         *) fail "after the deletion: $(cat "$work/list2.jsonl")" ;;
     esac
 }
-expect_end_after "\"files\":4,\"bytes\":$((new_own + 17)),\"bytes_only_here\":$((new_own + 17)),\"state\":\"complete\"}"
+expect_end_after "\"files\":2,\"bytes\":$((new_own + 17)),\"bytes_only_here\":$((new_own + 17)),\"state\":\"complete\",\"not_copied\":0}"
 echo "delete: the older linked set went, the newer one verifies and now alone holds the unchanged file"
 
 status=0

@@ -191,6 +191,9 @@ int list(const Path& root) {
         line += ",\"state\":\"" + std::string(STATE_NAMES[static_cast<std::size_t>(set.state)]) + "\"";
         if (set.state == SetState::unreadable) line += ",\"reason\":" + json_string(set.reason);
         if (set.state == SetState::damaged) line += ",\"missing\":" + json_list(set.missing);
+        if (set.state == SetState::complete || set.state == SetState::damaged) {
+            line += ",\"not_copied\":" + std::to_string(set.not_copied.size());
+        }
         if (!set.made_by_other.empty()) line += ",\"made_by\":" + json_string(set.made_by_other);
         line += "}\n";
         std::fwrite(line.data(), 1, line.size(), stdout);
