@@ -310,6 +310,10 @@ public:
             target_.file_copied(src, end.placed);
         }
     }
+    void link_passed_over(const Path& link) {
+        const std::lock_guard lock(mutex_);
+        target_.link_passed_over(link);
+    }
     void folder_failed(const Path& src, const Path& dst) {
         const std::lock_guard lock(mutex_);
         target_.file_failed(
@@ -451,7 +455,11 @@ public:
     }
 
     void link(const FolderChain& folder, const Path& name, bool) override {
-        if (links_ == LinkRule::fail) copy(folder, name);  // reading it without following fails it
+        if (links_ == LinkRule::fail) {
+            copy(folder, name);  // reading it without following fails it
+        } else {
+            report_.link_passed_over(folder.path() / name);
+        }
     }
 
     // Copying it would download it: it is listed instead, and its pin state stays.

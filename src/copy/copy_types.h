@@ -143,6 +143,9 @@ public:
     // A file taken by the copy's rules is in place: copied, or found already identical.
     virtual void file_copied(const PathOnDemand& source, const FileInPlace& placed) = 0;
     virtual void file_failed(const FailedFile& failure) = 0;
+    // A link inside a tree that the copy passed over (LinkRule::pass_over): what it leads to
+    // is not copied.
+    virtual void link_passed_over(const Path& link) { (void)link; }
 
 protected:
     ~CopyReport() = default;

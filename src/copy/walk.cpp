@@ -3,11 +3,19 @@
 #include "env/errors.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 
 namespace vellmorn {
 
 namespace {
+
+// The attributes Windows gives its compatibility junctions: hidden and system.
+constexpr std::uint32_t HIDDEN_AND_SYSTEM = 0x2 | 0x4;
+
+bool is_compatibility_link(const platform::FolderEntry& entry) {
+    return (entry.attributes & HIDDEN_AND_SYSTEM) == HIDDEN_AND_SYSTEM;
+}
 
 // A visited folder on the current path: the subfolders it still has to visit, the next one
 // last. (Its identity is the chain's.)
@@ -88,7 +96,9 @@ private:
                 }
                 break;
             case platform::EntryKind::link_to_folder:
-                visitor_.link(chain_, entry.name, true);
+                // Windows' own hidden, system junctions ("My Music" in Documents, "Application
+                // Data") stand for folders that are copied where they are: nothing to say.
+                if (!is_compatibility_link(entry)) visitor_.link(chain_, entry.name, true);
                 break;
             case platform::EntryKind::link_to_other:
                 visitor_.link(chain_, entry.name, false);

@@ -1,5 +1,8 @@
 #include "jobs/job_tally.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "copy/copy_engine.h"
 #include "jobs/job_texts.h"
 
@@ -39,6 +42,13 @@ void JobTally::file_failed(const FailedFile& failure) {
     // A folder that could not be read was never counted file by file.
     if (!failure.folder) progress_.file_ended(false, failure.source);
     failures_.push_back(failure);
+}
+
+void JobTally::link_passed_over(const Path& link) {
+    std::error_code error;
+    const Path target = std::filesystem::read_symlink(link, error);
+    note(path_text(link) + " is a link" + (error ? "" : " to " + path_text(target)) +
+         ": what it leads to is not in this backup. Back that folder up on its own, or copy it into the profile.");
 }
 
 std::uint64_t& JobTally::copied_because(CopiedBecause why) {

@@ -126,6 +126,7 @@ private:
     void bytes_copied(std::uint64_t bytes) override { progress_.bytes_copied(bytes); }
     void file_copied(const PathOnDemand& source, const FileInPlace& placed) override;
     void file_failed(const FailedFile& failure) override;
+    void link_passed_over(const Path& link) override;
     // copied_because picks the counter of the files written for that reason.
     std::uint64_t& copied_because(CopiedBecause why);
     // begin enters the stage of one copy, unless a stop came first; then it returns false.

@@ -43,6 +43,22 @@ protected:
     RecordingEvents events;
 };
 
+// A link inside a folder is passed over, and the final dialog says where it leads and that
+// its files are not in the backup.
+TEST_F(Links, ALinkInsideAFolderIsPassedOverAndSaid) {
+    write_file(outside / "Projects/plan.txt", "plan");
+    write_file(profile / "Documents/kept.txt", "kept");
+    fs::create_directory_symlink(outside / "Projects", profile / "Documents/Projects");
+    ASSERT_TRUE(run_backup_profile({root, ProfileScope::current, profile}, events));
+    const Path set = testing::only_set(root);
+    EXPECT_FALSE(fs::exists(set_data(set) / "ProfileFolders/Documents/Projects"));
+    EXPECT_EQ("kept", read_file(set_data(set) / "ProfileFolders/Documents/kept.txt"));
+    const std::string text = events.last("warning").text;
+    EXPECT_TRUE(contains(text, path_text(profile / "Documents/Projects") + " is a link to " +
+                                   path_text(outside / "Projects") + ": what it leads to is not in this backup."))
+        << text;
+}
+
 TEST_F(Links, RestoreNeverWritesThroughLinksInTheTargetProfile) {
     write_file(profile / "Documents/a.txt", "from the set");
     write_file(profile / "Documents/sub/cronjob", "planted");
