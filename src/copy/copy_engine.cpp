@@ -157,6 +157,23 @@ auto copy_once_more_if_changed(const CopyControl& control, const Copy& copy) {
     }
 }
 
+// Modification times a little apart are the same one: FAT keeps them to 2 seconds.
+constexpr std::int64_t TIME_UNITS_PER_SECOND = NATIVE_PATH_STYLE == PathStyle::windows ? 10'000'000 : 1'000'000'000;
+constexpr std::int64_t SAME_TIME_WITHIN = 2 * TIME_UNITS_PER_SECOND;
+
+// Whether the existing file to_name of to was modified later than the file name of from
+// (by more than a FAT drive's rounding): written since from was.
+bool is_newer(const FolderChain& to, const Path& to_name, const FolderChain& from, const Path& name) {
+    try {
+        const std::optional<platform::FileFacts> destination = platform::file_facts(to, to_name);
+        const std::optional<platform::FileFacts> source = platform::file_facts(from, name);
+        return destination && source && destination->modified > source->modified + SAME_TIME_WITHIN;
+    } catch (const OsError&) {
+        // What cannot be looked at is replaced as usual, which says what is wrong.
+        return false;
+    }
+}
+
 // Copies the file straight to its own name in a folder the copy made
 // (TargetFolder::straight_to_own_names). Nothing is copied when the name was taken or the
 // drive cannot do that: the file then goes the usual way.
@@ -174,12 +191,14 @@ std::optional<FileInPlace> copy_to_own_name(const FolderChain& from, const Path&
 // through a temporary file unless it already holds the same bytes; never through a link
 // at either end, and a link or a folder at to_name stays as it is.
 FileInPlace copy_file_into_place(const FolderChain& from, const Path& name, TargetFolder& to, const Path& to_name,
-                                 const CopyControl& control) {
+                                 const CopyControl& control,
+                                 NewerDestination newer = NewerDestination::not_looked_at) {
     if (to.straight_to_own_names) {
         if (const auto placed = copy_to_own_name(from, name, to, to_name, control)) return *placed;
     }
     const platform::Entry existing = claim_name(to, to_name);
     const bool was_free = existing.state == EntryState::absent;
+    bool newer_destination = false;
     if (!was_free) {
         platform::check_replaceable(*to.folder, to_name);
         // A file that already holds these bytes keeps them: no data is written again.
@@ -187,6 +206,11 @@ FileInPlace copy_file_into_place(const FolderChain& from, const Path& name, Targ
         if (existing.state == EntryState::file &&
             platform::keep_if_identical(from, name, *to.folder, to_name, compared.control())) {
             return {.written = false, .bytes = compared.total()};
+        }
+        newer_destination = newer != NewerDestination::not_looked_at && is_newer(*to.folder, to_name, from, name);
+        if (newer_destination && newer == NewerDestination::kept) {
+            control.report(from.size_of(name).value_or(0));
+            return {.written = false, .newer_destination = true};
         }
     }
     for (int attempt = 0; attempt < MAX_PARTIAL_NAME_ATTEMPTS; ++attempt) {
@@ -205,7 +229,7 @@ FileInPlace copy_file_into_place(const FolderChain& from, const Path& name, Targ
             platform::remove_file_quietly(*to.folder, partial);
             throw;
         }
-        return {.written = true, .bytes = bytes, .learnt = learnt};
+        return {.written = true, .bytes = bytes, .learnt = learnt, .newer_destination = newer_destination};
     }
     throw_os_error(std::make_error_code(std::errc::file_exists), "Could not create a temporary file for",
                    to.folder->path() / to_name);
@@ -308,6 +332,7 @@ public:
             target_.file_failed({.source = src.path(), .destination = dst.path(), .cause = *end.failure});
         } else {
             target_.file_copied(src, end.placed);
+            if (end.placed.newer_destination) target_.newer_destination(dst.path(), end.placed.written);
         }
     }
     void link_passed_over(const Path& link) {
@@ -372,13 +397,15 @@ public:
     TreeCopy(std::unique_ptr<FolderChain> destination, const Path& destination_path, bool made,
              const std::optional<OsError>& blocked, LinkRule links, const CopyControl& control, SerialReport& report,
              bool into_unfinished_set = false, SetLinking* linking = nullptr, const Path& in_set = {},
-             const RecordedFiles* recorded = nullptr, const Path& from_set = {})
+             const RecordedFiles* recorded = nullptr, const Path& from_set = {},
+             NewerDestination newer = NewerDestination::not_looked_at)
         : destination_(std::move(destination)),
           destination_path_(destination_path),
           in_set_(in_set),
           from_set_(from_set),
           linking_(linking),
           recorded_(recorded),
+          newer_(newer),
           into_unfinished_set_(into_unfinished_set),
           fold_case_(destination_ && platform::names_fold_case(*destination_)),
           top_made_(made),
@@ -577,9 +604,9 @@ private:
                     if (recorded_ != nullptr) {
                         const CopyControl checked = checked_against(*recorded_, key_in_set(from_set, name), control_,
                                                                     {source->path_text(), name});
-                        return copy_file_into_place(*source, name, *target, name, checked);
+                        return copy_file_into_place(*source, name, *target, name, checked, newer_);
                     }
-                    return copy_file_into_place(*source, name, *target, name, control_);
+                    return copy_file_into_place(*source, name, *target, name, control_, newer_);
                 });
                 report_.file_ended({source->path_text(), name}, {target->folder->path_text(), name}, end);
             }
@@ -592,6 +619,7 @@ private:
     PathText from_set_;          // the folder entered last as a way from its set, for a restore
     SetLinking* linking_;
     const RecordedFiles* recorded_;
+    NewerDestination newer_;
     bool into_unfinished_set_;  // the set has no manifest yet (CopyOptions)
     bool fold_case_;         // whether the destination takes "Dir" and "dir" for one name
     // Each destination folder on the current path: the names given in it, and whether the
@@ -635,7 +663,7 @@ EntryState state_of_place(const CopyPlace& place) {
 }
 
 void copy_one_file(const CopyPlace& src, const CopyPlace& dst, const CopyControl& control, SerialReport& report,
-                   SetLinking* linking, const RecordedFiles* recorded) {
+                   SetLinking* linking, const RecordedFiles* recorded, NewerDestination newer) {
     report.file_ended(src.path(), dst.path(), attempt_copy(control, [&] {
                           const FileAt from = open_file_place(src, true, false);
                           FileAt to = open_file_place(dst, false, true);
@@ -653,9 +681,9 @@ void copy_one_file(const CopyPlace& src, const CopyPlace& dst, const CopyControl
                               const Path shown = src.path();
                               return copy_file_into_place(
                                   *from.folder, from.name, target, to.name,
-                                  checked_against(*recorded, path_text(src.below), control, shown));
+                                  checked_against(*recorded, path_text(src.below), control, shown), newer);
                           }
-                          return copy_file_into_place(*from.folder, from.name, target, to.name, control);
+                          return copy_file_into_place(*from.folder, from.name, target, to.name, control, newer);
                       }));
 }
 
@@ -683,7 +711,7 @@ void copy_tree(const CopyPlace& src, const CopyPlace& dst, const CopyOptions& op
         destination.reset();
     }
     TreeCopy copy(std::move(destination), dst.path(), made, blocked, options.links, control, report,
-                  options.into_unfinished_set, options.linking, dst.below, options.recorded, src.below);
+                  options.into_unfinished_set, options.linking, dst.below, options.recorded, src.below, options.newer);
     copy.run(*source, options.mode, options.excluded);
 }
 
@@ -696,7 +724,7 @@ void copy_item(const CopyPlace& src, const CopyPlace& dst, const CopyOptions& op
     switch (state_of_place(src)) {
         case EntryState::file:
             if (!should_skip_file_name(path_name(src.path()), options.mode)) {
-                copy_one_file(src, dst, control, serial, options.linking, options.recorded);
+                copy_one_file(src, dst, control, serial, options.linking, options.recorded, options.newer);
             }
             return;
         case EntryState::folder:

@@ -74,6 +74,9 @@ struct CopyPlace {
     CopyPlace inside(const Path& name) const { return {followed, below / name}; }
 };
 
+// What a copy does with a destination file newer than its source (CopyOptions::newer).
+enum class NewerDestination { not_looked_at, kept, replaced };
+
 // What a copy does with a link it meets inside a tree or below a place: passes over it (a
 // profile may hold links; they are not its data), or fails it (a backup set never holds
 // one, so a link there was planted).
@@ -99,6 +102,10 @@ struct CopyOptions {
     // way from the set's folder. Each file is checked against its checksum as it is read,
     // and one the record does not name is not copied.
     const RecordedFiles* recorded = nullptr;
+    // What becomes of an existing destination file whose content differs from its source's
+    // and whose modification time is newer (a restore's: written on this PC since the
+    // backup). Unlooked at, it is replaced as any other.
+    NewerDestination newer = NewerDestination::not_looked_at;
 };
 
 // A file the copy could not copy, or a folder whose files it could not reach.
@@ -132,6 +139,9 @@ struct FileInPlace {
     std::uint64_t bytes = 0;
     std::optional<CopiedBecause> copied_because = std::nullopt;
     platform::CopiedFile learnt = {};
+    // The destination held other, newer content (CopyOptions::newer): kept when not written,
+    // replaced when written.
+    bool newer_destination = false;
 };
 
 // Hears what a copy does, one call at a time whichever thread copies, in the order the
@@ -146,6 +156,12 @@ public:
     // A link inside a tree that the copy passed over (LinkRule::pass_over): what it leads to
     // is not copied.
     virtual void link_passed_over(const Path& link) { (void)link; }
+    // A destination file newer than its source (FileInPlace::newer_destination) was kept as
+    // it was, or replaced.
+    virtual void newer_destination(const Path& destination, bool replaced) {
+        (void)destination;
+        (void)replaced;
+    }
 
 protected:
     ~CopyReport() = default;

@@ -101,7 +101,10 @@ JobOutcome restore_chrome(const ChromeRestoreRequest& request, JobEvents& events
         profile_place({}, request.current_user_profile).inside(path_from_text(CHROME_RELATIVE_PATH));
     const std::unique_ptr<RecordedFiles> recorded = record_for_restore(request.backup_set, tally);
     tally.copy_item("Chrome", doing("Restoring", "Chrome profile data"), data, destination,
-                    {.mode = CopyMode::chrome, .links = LinkRule::fail, .recorded = recorded.get()});
+                    {.mode = CopyMode::chrome,
+                     .links = LinkRule::fail,
+                     .recorded = recorded.get(),
+                     .newer = request.replace_newer ? NewerDestination::replaced : NewerDestination::kept});
     if (tally.stopped()) return cancelled_restore_outcome(tally);
     if (recorded) fail_unmet_files(tally, *recorded, request.backup_set, data.below, destination.path(), "Chrome");
     tally.post_final_progress();

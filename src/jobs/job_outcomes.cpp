@@ -39,8 +39,44 @@ JobOutcome backup_outcome(const JobTally& tally, const Path& set) {
     return outcome_of(tally, set, "Could not be copied", FailedEnd::source);
 }
 
+namespace {
+
+// The files on this PC that were newer than the backup's: first a sentence, then all of
+// them in the details.
+std::vector<std::string> newer_lists(const JobTally& tally, std::vector<std::string>& notes) {
+    std::vector<std::string> lists;
+    const auto add = [&](const std::vector<Path>& files, const std::string& sentence, const std::string& title) {
+        if (files.empty()) return;
+        notes.push_back(sentence);
+        std::vector<std::string> names;
+        for (const Path& file : files) names.push_back(path_text(file));
+        lists.push_back(titled_list(title, names));
+    };
+    const std::size_t kept = tally.newer_kept().size();
+    add(tally.newer_kept(),
+        files_text(kept) + (kept == 1 ? " on this PC was" : " on this PC were") +
+            " newer than the backup's and kept as " + (kept == 1 ? "it was" : "they were") +
+            ": the backup's older versions were not restored. To restore them too, restore again and choose to "
+            "replace newer files.",
+        "Kept, newer on this PC than in the backup");
+    const std::size_t replaced = tally.newer_replaced().size();
+    add(tally.newer_replaced(),
+        files_text(replaced) + (replaced == 1 ? " on this PC was" : " on this PC were") +
+            " newer than the backup's and replaced with the backup's versions, as asked.",
+        "Replaced, though newer on this PC");
+    return lists;
+}
+
+}  // namespace
+
 JobOutcome restore_outcome(const JobTally& tally) {
-    return outcome_of(tally, std::nullopt, "Could not be written", FailedEnd::destination);
+    JobOutcome outcome = outcome_of(tally, std::nullopt, "Could not be written", FailedEnd::destination);
+    std::vector<std::string> lists = newer_lists(tally, outcome.notes);
+    if (!lists.empty()) {
+        lists.insert(lists.begin(), outcome.details);
+        outcome.details = paragraphs(lists);
+    }
+    return outcome;
 }
 
 JobOutcome cancelled_backup_outcome(const JobTally& tally, const std::string& removal_report) {

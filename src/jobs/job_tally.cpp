@@ -28,6 +28,8 @@ void JobTally::file_copied(const PathOnDemand& source, const FileInPlace& placed
     if (placed.linked) {
         ++numbers_.files_linked;
         numbers_.bytes_linked += placed.bytes;
+    } else if (placed.newer_destination && !placed.written) {
+        // Kept, not found identical: it is counted where it is listed (newer_kept).
     } else if (placed.written) {
         ++numbers_.files_written;
         numbers_.bytes_written += placed.bytes;
@@ -42,6 +44,10 @@ void JobTally::file_failed(const FailedFile& failure) {
     // A folder that could not be read was never counted file by file.
     if (!failure.folder) progress_.file_ended(false, failure.source);
     failures_.push_back(failure);
+}
+
+void JobTally::newer_destination(const Path& destination, bool replaced) {
+    (replaced ? newer_replaced_ : newer_kept_).push_back(destination);
 }
 
 void JobTally::link_passed_over(const Path& link) {

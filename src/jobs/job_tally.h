@@ -114,6 +114,10 @@ public:
     // vanished), and every folder that could not be read, in the order they failed.
     const std::vector<FailedFile>& failures() const { return failures_; }
     const std::vector<std::string>& notes() const { return notes_; }
+    // The destination files a restore found newer than the backup's, with other content:
+    // kept as they were, or replaced when the user asked for that (CopyOptions::newer).
+    const std::vector<Path>& newer_kept() const { return newer_kept_; }
+    const std::vector<Path>& newer_replaced() const { return newer_replaced_; }
     // failed_sources gives the text forms of the failures' sources, which the summary and a
     // backup's manifest list.
     std::vector<std::string> failed_sources() const;
@@ -127,6 +131,7 @@ private:
     void file_copied(const PathOnDemand& source, const FileInPlace& placed) override;
     void file_failed(const FailedFile& failure) override;
     void link_passed_over(const Path& link) override;
+    void newer_destination(const Path& destination, bool replaced) override;
     // copied_because picks the counter of the files written for that reason.
     std::uint64_t& copied_because(CopiedBecause why);
     // begin enters the stage of one copy, unless a stop came first; then it returns false.
@@ -155,6 +160,8 @@ private:
     std::vector<std::string> not_copied_items_;
     std::vector<FailedFile> failures_;
     std::vector<std::string> notes_;
+    std::vector<Path> newer_kept_;
+    std::vector<Path> newer_replaced_;
     std::string linked_since_;
 };
 

@@ -43,6 +43,9 @@ struct ProfileRestoreRequest {
     Path current_user_profile;
     RestoreTarget target = RestoreTarget::recorded;
     Path users_root = {};  // as a backup takes it
+    // A file on this PC newer than the backup's, with other content, is kept unless the user
+    // chose to replace it.
+    bool replace_newer = false;
 };
 
 struct ChromeBackupRequest {
@@ -54,6 +57,7 @@ struct ChromeBackupRequest {
 struct ChromeRestoreRequest {
     Path backup_set;
     Path current_user_profile;
+    bool replace_newer = false;  // as a profile restore's
 };
 
 bool run_backup_profile(const ProfileBackupRequest& request, JobEvents& events, const CancelFlag* cancel = nullptr);

@@ -22,6 +22,7 @@ struct ProfileItemsCopy {
     SetLinking* linking = nullptr;  // a backup's
     bool into_unfinished_set = false;  // a backup's: CopyOptions::into_unfinished_set
     const RecordedFiles* recorded = nullptr;  // a restore's: CopyOptions::recorded
+    NewerDestination newer = NewerDestination::not_looked_at;  // a restore's: CopyOptions::newer
 
     CopyOptions options() const {
         return {.mode = CopyMode::general,
@@ -31,7 +32,8 @@ struct ProfileItemsCopy {
                 .decrypt = decrypt,
                 .linking = linking,
                 .into_unfinished_set = into_unfinished_set,
-                .recorded = recorded};
+                .recorded = recorded,
+                .newer = newer};
     }
 };
 

@@ -98,7 +98,9 @@ JobOutcome restore_profiles(const ProfileRestoreRequest& request, JobEvents& eve
                                     .verb = "Restoring",
                                     .links = LinkRule::fail,
                                     .ownership = &ownership,
-                                    .recorded = recorded.get()};
+                                    .recorded = recorded.get(),
+                                    .newer = request.replace_newer ? NewerDestination::replaced
+                                                                   : NewerDestination::kept};
         std::vector<FolderCopy> folder_copies = restore_folder_copies(
             folders, request.users_root, set_place(set, data / path_from_text(PROFILE_FOLDERS_DIR)));
         const std::vector<std::string>& included = record.checked().included_profile_folders;

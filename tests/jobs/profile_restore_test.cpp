@@ -265,6 +265,38 @@ TEST_F(ProfileRestore, ADamagedFileOfTheSetIsNeverPutInPlace) {
     EXPECT_NE(std::string::npos, finished.details.find("damaged in the backup (2):")) << finished.details;
 }
 
+// A file written on this PC since the backup (other content, a later modification time) is
+// kept unless the user chose to replace newer files; an older one is replaced. The final
+// dialog lists what was kept or replaced.
+TEST_F(ProfileRestore, NewerFilesOnThisPcAreKeptUnlessReplacingThemWasChosen) {
+    write_file(profile / "Documents/notes.txt", "from the backup");
+    write_file(profile / "Documents/old.txt", "from the backup");
+    const Path set = backup();
+    for (const bool replace_newer : {false, true}) {
+        SCOPED_TRACE(replace_newer);
+        write_file(profile / "Documents/notes.txt", "written since");
+        write_file(profile / "Documents/old.txt", "older");
+        const auto now = fs::last_write_time(profile / "Documents/notes.txt");
+        fs::last_write_time(profile / "Documents/notes.txt", now + std::chrono::hours(1));
+        fs::last_write_time(profile / "Documents/old.txt", now - std::chrono::hours(1));
+        events = {};
+        ASSERT_TRUE(run_restore_profile({.backup_set = set,
+                                         .current_user_profile = dir / "someone-else",
+                                         .target = RestoreTarget::recorded,
+                                         .users_root = dir.path(),
+                                         .replace_newer = replace_newer},
+                                        events));
+        EXPECT_EQ(replace_newer ? "from the backup" : "written since", read_file(profile / "Documents/notes.txt"));
+        EXPECT_EQ("from the backup", read_file(profile / "Documents/old.txt"));
+        const RecordedEvent finished = events.last("warning");
+        const std::string sentence = replace_newer ? "1 file on this PC was newer than the backup's and replaced"
+                                                   : "1 file on this PC was newer than the backup's and kept as it was";
+        EXPECT_NE(std::string::npos, finished.text.find(sentence)) << finished.text;
+        EXPECT_NE(std::string::npos, finished.details.find(path_text(profile / "Documents/notes.txt")))
+            << finished.details;
+    }
+}
+
 TEST_F(ProfileRestore, ProfilesWhoseNamesSanitizeAlikeGetTheirOwnDataBack) {
     const Path users = dir / "drive/Users";
     for (const char* name : {"John Smith", "John_Smith"}) {

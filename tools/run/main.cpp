@@ -86,8 +86,9 @@ int usage() {
         "usage:\n"
         "  vellmorn-run backup-profile --root DIR --profile DIR [--scope current|all] [--users-root DIR] [--full]\n"
         "  vellmorn-run restore-profile --set DIR --profile DIR [--target recorded|current] [--users-root DIR]\n"
+        "                               [--replace-newer]\n"
         "  vellmorn-run backup-chrome --root DIR --profile DIR [--full]\n"
-        "  vellmorn-run restore-chrome --set DIR --profile DIR\n"
+        "  vellmorn-run restore-chrome --set DIR --profile DIR [--replace-newer]\n"
         "  vellmorn-run verify --set DIR --profile DIR [--users-root DIR]\n"
         "  vellmorn-run check --set DIR\n"
         "  vellmorn-run list --root DIR\n"
@@ -103,6 +104,7 @@ int usage() {
         "A backup links each file unchanged since the newest complete set of the same profiles in\n"
         "--root to that set's copy; --full copies every file.\n"
         "check reads every file of a set against the checksum its record keeps, without a profile.\n"
+        "A restore keeps each file newer on this PC than the backup's; --replace-newer replaces it.\n"
         "A restore exits 1 when it ends with problems; check exits 0 only when the set is whole.\n",
         stderr);
     return 2;
@@ -217,6 +219,8 @@ const std::set<std::string> OPTIONAL_OPTIONS{"--scope", "--target", "--users-roo
 const std::map<std::string, std::set<std::string>> COMMAND_FLAGS{
     {"backup-profile", {"--full"}},
     {"backup-chrome", {"--full"}},
+    {"restore-profile", {"--replace-newer"}},
+    {"restore-chrome", {"--replace-newer"}},
 };
 
 int run(const std::vector<std::string>& args) {
@@ -268,12 +272,20 @@ int run(const std::vector<std::string>& args) {
         status = run_backup_profile(request, events) ? 0 : 1;
     } else if (command == "restore-profile") {
         const RestoreTarget onto = target == "current" ? RestoreTarget::current : RestoreTarget::recorded;
-        run_restore_profile({path("--set"), path("--profile"), onto, users_root}, events);
+        run_restore_profile({.backup_set = path("--set"),
+                             .current_user_profile = path("--profile"),
+                             .target = onto,
+                             .users_root = users_root,
+                             .replace_newer = flags.contains("--replace-newer")},
+                            events);
         status = events.end() == JobEnd::done ? 0 : 1;
     } else if (command == "backup-chrome") {
         status = run_backup_chrome_only({path("--root"), path("--profile"), link_unchanged}, events) ? 0 : 1;
     } else if (command == "restore-chrome") {
-        run_restore_chrome_only({path("--set"), path("--profile")}, events);
+        run_restore_chrome_only({.backup_set = path("--set"),
+                                 .current_user_profile = path("--profile"),
+                                 .replace_newer = flags.contains("--replace-newer")},
+                                events);
         status = events.end() == JobEnd::done ? 0 : 1;
     } else if (command == "check") {
         status = check(path("--set"), events);
