@@ -1,7 +1,9 @@
 #include "jobs/job_outcomes.h"
 
+#include "env/errors.h"
 #include "jobs/job_texts.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -36,7 +38,16 @@ JobOutcome outcome_of(const JobTally& tally, std::optional<Path> set, std::strin
 }  // namespace
 
 JobOutcome backup_outcome(const JobTally& tally, const Path& set) {
-    return outcome_of(tally, set, "Could not be copied", FailedEnd::source);
+    JobOutcome outcome = outcome_of(tally, set, "Could not be copied", FailedEnd::source);
+    // What a person can do about it, said once.
+    const bool in_use = std::any_of(tally.failures().begin(), tally.failures().end(),
+                                    [](const FailedFile& failure) { return is_in_use(failure.cause.error); });
+    if (in_use) {
+        outcome.advice.emplace_back(
+            "A file in use by another program could not be copied: close that program and back up again. The next "
+            "backup copies only what changed.");
+    }
+    return outcome;
 }
 
 namespace {

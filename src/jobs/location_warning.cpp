@@ -21,6 +21,11 @@ std::optional<std::uint64_t> serial_of(const Path& folder) {
 
 }  // namespace
 
+// Who empties the temporary folder, said as a person on this system knows it.
+constexpr const char* TEMP_EMPTIED_BY = NATIVE_PATH_STYLE == PathStyle::windows
+                                            ? ", which Windows and clean-up tools empty."
+                                            : ", which the system and clean-up tools empty.";
+
 std::string location_warning(const Path& location, const std::vector<Path>& profiles,
                              const std::optional<Path>& temp_folder) {
     // Resolved both, as %TEMP% is often written with short names (C:\Users\JOHN~1\...).
@@ -31,7 +36,7 @@ std::string location_warning(const Path& location, const std::vector<Path>& prof
             .append(path_text(location))
             .append(" lies in the temporary folder ")
             .append(path_text(*temp_folder))
-            .append(", which Windows and clean-up tools empty.");
+            .append(TEMP_EMPTIED_BY);
     }
     const auto location_serial = serial_of(location);
     for (const Path& profile : profiles) {

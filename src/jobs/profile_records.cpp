@@ -14,12 +14,17 @@ ProfileRecordPlace record_place(const Path& set, const ProfileRecord& record) {
             .data = set / profile_data_in_set(record)};
 }
 
-std::string no_account_note(const std::string& name, const Path& data) {
+std::string no_account_note(const std::string& name, const Path& data, bool only_profile) {
     std::string note = name;
-    return note.append(" has no account on this PC, so nothing was restored for it. To restore it onto the ")
-        .append("logged-in account, copy its folders from ")
-        .append(path_text(data))
-        .append(" into that profile; or sign in to ")
+    note.append(" has no account on this PC, so nothing was restored for it. To restore it onto the ");
+    // A backup of one profile goes onto the logged-in one when the restore question is told
+    // so; the profiles of a backup of every profile only where they are.
+    if (only_profile) {
+        note.append("logged-in account, restore again and choose the logged-in profile in the restore question");
+    } else {
+        note.append("logged-in account, copy its folders from ").append(path_text(data)).append(" into that profile");
+    }
+    return note.append("; or sign in to ")
         .append(name)
         .append("'s account once, so that Windows makes its profile, and restore again.");
 }

@@ -18,8 +18,9 @@ ProfileRecordPlace record_place(const Path& set, const ProfileRecord& record);
 
 // The final dialog's word on a recorded profile that no account of this PC has
 // (has_account_profile, no_account_error()): how its files, kept in data, still reach the
-// logged-in account.
-std::string no_account_note(const std::string& name, const Path& data);
+// logged-in account; only_profile: the set holds that profile alone, which a restore puts
+// onto the logged-in profile when asked.
+std::string no_account_note(const std::string& name, const Path& data, bool only_profile);
 
 // Whether an elevated restore to the recorded profiles may write into target (else it fails
 // with not_a_machine_profile_error(): the manifest of a set, which anyone may have written,

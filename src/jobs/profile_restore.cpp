@@ -64,7 +64,7 @@ JobOutcome restore_profiles(const ProfileRestoreRequest& request, JobEvents& eve
                                                               .destination = target,
                                                               .cause = {.error = no_account_error()},
                                                               .folder = true});
-            tally.note(no_account_note(place.name, place.data));
+            tally.note(no_account_note(place.name, place.data, records.size() == 1));
             continue;
         }
         // Elevated, the set's manifest does not choose where an administrator writes: only

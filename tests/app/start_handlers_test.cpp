@@ -252,7 +252,10 @@ private slots:
             .append(path_text(location))
             .append(" lies in the temporary folder ")
             .append(path_text(dir / "temp"))
-            .append(", which Windows and clean-up tools empty.\nWarning: the backup location ")
+            .append(NATIVE_PATH_STYLE == PathStyle::windows
+                        ? ", which Windows and clean-up tools empty.\nWarning: the backup location "
+                        : ", which the system and clean-up tools empty.\nWarning: the backup "
+                          "location ")
             .append(path_text(location))
             .append(" is on the same drive as ")
             .append(path_text(profile))

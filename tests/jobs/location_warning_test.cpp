@@ -51,7 +51,9 @@ TEST(LocationWarning, ASameDriveOrTemporaryLocationIsSaidAndAStickIsNot) {
     };
     const std::string in_temp = "Warning: the backup location " + path_text(dir / "temp/backups") +
                                 " lies in the temporary folder " + path_text(dir / "temp") +
-                                ", which Windows and clean-up tools empty.";
+                                (NATIVE_PATH_STYLE == PathStyle::windows
+                                     ? ", which Windows and clean-up tools empty."
+                                     : ", which the system and clean-up tools empty.");
     struct Case {
         const char* label;
         Path location;

@@ -152,6 +152,9 @@ TEST_F(ProfileBackup, LockedFileInDocumentsMarksThePartialItemAndLandsInTheManif
     CloseHandle(held);
     ASSERT_TRUE(ok);
     EXPECT_NE(std::string::npos, events.last("summary").text.find("alice:Documents (partial)"));
+    // And what to do about it.
+    EXPECT_NE(std::string::npos, events.last("warning").text.find("close that program and back up again"))
+        << events.last("warning").text;
 #else
     fs::permissions(profile / "Documents/open.docx", fs::perms::none);
     fs::create_directories(root);
