@@ -54,9 +54,10 @@ std::string time_left_text(std::chrono::seconds left) {
 
 std::string progress_text(std::uint64_t files_done, std::uint64_t files_total, std::uint64_t bytes_done,
                           std::uint64_t bytes_total, std::optional<std::chrono::seconds> left) {
-    std::string text = count_text(files_done) + " of " + count_text(files_total) +
-                       (files_total == 1 ? " file" : " files") + SEPARATOR + size_text(bytes_done) + " of " +
-                       size_text(bytes_total);
+    std::string text = count_text(files_done) + " of " + count_text(files_total) + (files_total == 1 ? " file" : " files");
+    // A job that counts files alone (Verify) or frees bytes rather than writing them (a
+    // deletion) has no bytes to show: "0 bytes of 0 bytes" would say nothing true.
+    if (bytes_total > 0) text += SEPARATOR + size_text(bytes_done) + " of " + size_text(bytes_total);
     if (left) text += SEPARATOR + time_left_text(*left);
     return text;
 }

@@ -32,6 +32,8 @@ TEST(ProgressText, CountsSizesAndTimesReadCompactly) {
     EXPECT_EQ("1,204 of 20,000 files \u00b7 1.2 GB of 3.4 GB \u00b7 about 2 min left",
               progress_text(1204, 20000, 1288490188, 3650722201, 120s));
     EXPECT_EQ("0 of 1 file \u00b7 0 bytes of 10 bytes", progress_text(0, 1, 0, 10, std::nullopt));
+    // A job that counts files alone shows no bytes.
+    EXPECT_EQ("3 of 4 files", progress_text(3, 4, 0, 0, std::nullopt));
 }
 
 TEST(WorkProgress, FilesWeighTheirSizePlusAFixedCostAndTheTimeLeftFollowsThePace) {

@@ -45,7 +45,7 @@ TEST(Progress, StatusLinesPostTheProgressFirst) {
     tally.count([] { return FileCount{.files = 4, .bytes = 0}; });
     tally.update_status("Working on it...");
     EXPECT_EQ((std::vector<RecordedEvent>{{"progress", "", 0.0},
-                                          {"progress_text", "0 of 4 files \u00b7 0 bytes of 0 bytes", 0},
+                                          {"progress_text", "0 of 4 files", 0},
                                           {"status", "Working on it...", 0}}),
               events.events);
 }
