@@ -44,6 +44,8 @@ struct JobOutcome {
     bool cancelled = false;        // stopped on request: never reported as a success
     CopyNumbers numbers = {};      // what the copies wrote, found identical and failed
     std::string linked_since = {};  // a backup's: when the set it linked files from was made
+    // A deletion's: the bytes the deleted files took that no other backup still holds.
+    std::optional<std::uint64_t> freed = std::nullopt;
 };
 
 // A JobStep holds the name of the step a job is in, so that the diagnostic report of a

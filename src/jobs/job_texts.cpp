@@ -140,7 +140,9 @@ std::string finished_text(const JobTexts& texts, const JobOutcome& outcome, std:
     } else {
         info = std::string(texts.info_head) + "\n\n";
     }
-    if (texts.numbers != nullptr && !outcome.removed_set) {
+    if (outcome.freed) {
+        info += freed_line(outcome.numbers, *outcome.freed, duration) + "\n\n";
+    } else if (texts.numbers != nullptr && !outcome.removed_set) {
         const std::string linked = linked_line(outcome.numbers, outcome.linked_since);
         info += (linked.empty() ? numbers_line(outcome.numbers, duration, *texts.numbers)
                                 : linked + " in " + duration_text(duration) + ".") +
@@ -183,6 +185,15 @@ std::string numbers_line(const CopyNumbers& numbers, std::chrono::milliseconds d
         line.append(" already identical and left as ").append(numbers.files_identical == 1 ? "it was." : "they were.");
     }
     return line;
+}
+
+std::string freed_line(const CopyNumbers& numbers, std::uint64_t freed, std::chrono::milliseconds duration) {
+    std::string line = "Deleted " + files_text(numbers.files_written) + ", which freed " + size_text(freed);
+    // Files linked into another backup stay on the drive for it: what they take is not freed.
+    if (freed < numbers.bytes_written) {
+        line += " of the " + size_text(numbers.bytes_written) + " they took (the rest is shared with other backups),";
+    }
+    return line + " in " + duration_text(duration) + ".";
 }
 
 std::string linked_line(const CopyNumbers& numbers, std::string_view since) {

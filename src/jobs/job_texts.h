@@ -78,6 +78,10 @@ std::string duration_text(std::chrono::milliseconds duration);
 // "Nothing needed restoring: all 980 files (1.2 GB) were already identical. Checked in 4 s."
 std::string numbers_line(const CopyNumbers& numbers, std::chrono::milliseconds duration, const NumberWords& words);
 
+// The line of a deletion, in one sentence: "Deleted 289 files, which freed 4.6 MB of the
+// 474 MB they took (the rest is shared with other backups), in 2 s."
+std::string freed_line(const CopyNumbers& numbers, std::uint64_t freed, std::chrono::milliseconds duration);
+
 // The line of a backup that linked files from the set made at since ("2026-12-14 18:22"):
 // "12,034 files unchanged since 2026-12-14 18:22 (linked), 41 copied (38 changed, 3 new),
 // 85 MB written". It is empty when no file was linked.

@@ -85,7 +85,7 @@ public:
         for (const std::string& name : kept_whole_) {
             notes.push_back(name + " was left whole: its manifest could not be deleted.");
         }
-        std::string summary = item_line("Deleted", deleted_) + " | Freed: " + size_text(freed_);
+        std::string summary = item_line("Deleted", deleted_);
         std::vector<std::string> kept = not_deleted_;
         kept.insert(kept.end(), kept_whole_.begin(), kept_whole_.end());
         if (!kept.empty()) summary += " | " + item_line("Not deleted", kept);
@@ -95,7 +95,8 @@ public:
                            .details = paragraphs(failed),
                            .files_failed = !failures_.empty(),
                            .notes = notes,
-                           .numbers = numbers_};
+                           .numbers = numbers_,
+                           .freed = freed_};
         if (!stopped_) return outcome;
         std::vector<std::string> not_begun;
         for (std::size_t i = begun_; i < sets.size(); ++i) not_begun.push_back(path_name(sets[i]));

@@ -95,8 +95,9 @@ TEST_F(SetDeletion, DeletingTheOlderOfTwoLinkedSetsLeavesTheNewerOneWhole) {
 
     ASSERT_TRUE(delete_sets({older}));
     EXPECT_FALSE(fs::exists(older));
-    EXPECT_EQ("Delete Finished|Backup deletion completed.\n\nDeleted 5 files (" + size_text(own_size + 16 + 5000 + 5) +
-                  ") in {time}.\n\nDeleted: " + path_name(older) + " | Freed: " + size_text(own_size),
+    EXPECT_EQ("Delete Finished|Backup deletion completed.\n\nDeleted 5 files, which freed " + size_text(own_size) +
+                  " of the " + size_text(own_size + 16 + 5000 + 5) +
+                  " they took (the rest is shared with other backups), in {time}.\n\nDeleted: " + path_name(older),
               events.last("info").text);
     EXPECT_EQ(measure_set(newer).bytes, measure_set(newer).bytes_only_here);
     RecordingEvents verify_events;
