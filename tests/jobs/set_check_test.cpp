@@ -94,6 +94,25 @@ TEST_F(SetCheckTest, FindsEachKindOfDamage) {
     }
 }
 
+// The files the backup could not copy are no damage, but the check names them: the set never
+// held them.
+TEST_F(SetCheckTest, SaysWhatTheBackupCouldNotCopy) {
+    const Path manifest = set / "backup_manifest.json";
+    std::string text = read_file(manifest);
+    const std::size_t at = text.find("\"locked_files\": []");
+    ASSERT_NE(std::string::npos, at) << text;
+    text.replace(at, 18, "\"locked_files\": [\"C:\\\\Users\\\\alice\\\\Documents\\\\mail.pst\"]");
+    write_file(manifest, text);
+    RecordingEvents events;
+    SetCheck found;
+    ASSERT_TRUE(run_check_backup(set, events, found));
+    EXPECT_TRUE(found.whole());
+    const std::string said = events.last("info").text;
+    EXPECT_NE(std::string::npos, said.find("it does not hold 1 file that could not be copied when it was made")) << said;
+    EXPECT_NE(std::string::npos, events.last("info").details.find("C:\\Users\\alice\\Documents\\mail.pst"))
+        << events.last("info").details;
+}
+
 // A set made before checksums is checked for what its record tells: each file's presence
 // and size. The dialog says so.
 TEST_F(SetCheckTest, ASetWithoutChecksumsIsCheckedForPresenceAndSize) {
