@@ -1,5 +1,6 @@
 #include "app/backups_dialog.h"
 
+#include "app/alt_keys.h"
 #include "app/main_window.h"
 #include "app/qt_text.h"
 #include "app/worker_launch.h"
@@ -151,6 +152,8 @@ void BackupsDialog::add_buttons(MainWindow& window) {
     connect(close, &QDialogButtonBox::rejected, this, &QDialog::reject);
     actions->addWidget(close);
     static_cast<QVBoxLayout*>(layout())->addLayout(actions);
+    // Close too, where the system's label gives it no key.
+    give_alt_keys(*this);
 }
 
 std::vector<ShownSet> BackupsDialog::selected() const {

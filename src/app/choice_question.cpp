@@ -1,5 +1,6 @@
 #include "app/choice_question.h"
 
+#include "app/alt_keys.h"
 #include "app/qt_text.h"
 
 #include <QButtonGroup>
@@ -12,7 +13,28 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace vellmorn {
+
+namespace {
+
+// Where the choices begin to differ, at the start of that word: their Alt keys are looked
+// for from there, so that they fall on the words that tell the choices apart ("leave", "copy"
+// rather than the "Encrypted files:" they all begin with).
+qsizetype first_distinct_word(const QStringList& choices) {
+    if (choices.size() < 2) return 0;
+    qsizetype shared = 0;
+    while (std::all_of(choices.begin(), choices.end(), [&](const QString& choice) {
+        return shared < choice.size() && choice[shared] == choices.front()[shared];
+    })) {
+        ++shared;
+    }
+    while (shared > 0 && choices.front()[shared - 1].isLetterOrNumber()) --shared;
+    return shared;
+}
+
+}  // namespace
 
 std::optional<std::size_t> ask_choice_question(QWidget* parent, const std::string& title, const std::string& text,
                                                const std::vector<std::string>& choices, std::size_t picked,
@@ -34,18 +56,28 @@ std::optional<std::size_t> ask_choice_question(QWidget* parent, const std::strin
     question_row->addWidget(label, 1);
     rows->addLayout(question_row);
 
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Yes | QDialogButtonBox::No);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    // Each choice gets an Alt key beside those of Yes and No.
+    QSet<QChar> taken;
+    for (const QAbstractButton* button : buttons->buttons()) {
+        if (const QChar key = alt_key(button->text()); !key.isNull()) taken.insert(key);
+    }
+    QStringList texts;
+    for (const std::string& choice : choices) texts << to_qstring(choice);
+    const qsizetype keys_from = first_distinct_word(texts);
+
     auto* group = new QButtonGroup(&dialog);
     for (std::size_t i = 0; i < choices.size(); ++i) {
-        auto* choice = new QRadioButton(to_qstring(choices[i]));
+        auto* choice = new QRadioButton(with_alt_key(texts[static_cast<qsizetype>(i)], taken, keys_from));
         choice->setChecked(i == picked);
         group->addButton(choice, static_cast<int>(i));
         rows->addWidget(choice);
     }
-
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Yes | QDialogButtonBox::No);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     rows->addWidget(buttons);
+    // Yes and No where the system's labels give them none.
+    give_alt_keys(dialog);
     // Once in the dialog, so that the dialog knows it for its default and makes no other
     // button one when it shows.
     buttons->button(default_answer == DefaultAnswer::yes ? QDialogButtonBox::Yes : QDialogButtonBox::No)

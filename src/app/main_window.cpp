@@ -19,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QWidget>
 
 #include <algorithm>
@@ -39,7 +40,12 @@ EnvironmentSources EnvironmentSources::system() {
                 },
             .other_account = running_as_another_account,
             .chrome_running = [] { return program_running(CHROME_PROGRAM); },
-            .encryption_lost = encryption_lost_at};
+            .encryption_lost = encryption_lost_at,
+            .settings =
+                [] {
+                    const QString name = to_qstring(APP_TITLE);
+                    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, name, name);
+                }};
 }
 
 MainWindow::MainWindow(QWidget& root, Dialogs& dialogs, EnvironmentSources environment)
@@ -59,8 +65,13 @@ MainWindow::MainWindow(QWidget& root, Dialogs& dialogs, EnvironmentSources envir
     progress_percent_ = 0;
     is_busy_ = false;
 
+    if (environment_.settings) settings_ = environment_.settings();
+
     setup_styles();
     build_ui();
+    // Before the backups are listed: the restore source is looked for where the location is.
+    restore_settings();
+    remember_changes();
     place_on_screen();
     // The window starts even when the backup location cannot be listed; nothing is
     // selected then.
@@ -68,6 +79,9 @@ MainWindow::MainWindow(QWidget& root, Dialogs& dialogs, EnvironmentSources envir
     update_admin_status_label();
     root_.installEventFilter(this);
 }
+
+// Here, where QSettings is known: the settings write what is left to write as they go.
+MainWindow::~MainWindow() = default;
 
 std::string MainWindow::backup_location_text() const { return from_qstring(backup_entry_->text()); }
 

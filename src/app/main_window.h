@@ -1,6 +1,6 @@
 #pragma once
-// The main window: owns its widgets, what it shows that no widget keeps, the busy state
-// and the restore source, and runs every control's operation.
+// The main window: owns its widgets, what it shows that no widget keeps, the busy state,
+// the restore source and the choices it remembers, and runs every control's operation.
 
 #include "app/dialogs.h"
 #include "backupset/profile_scope.h"
@@ -27,6 +27,7 @@ class QPushButton;
 class QCheckBox;
 class QRadioButton;
 class QScrollArea;
+class QSettings;
 class QSize;
 class QVBoxLayout;
 class QWidget;
@@ -53,6 +54,10 @@ struct EnvironmentSources {
     // Whether encrypted files lose their encryption in a backup at a location: the backup
     // question asks what becomes of them then.
     std::function<bool(const Path& location)> encryption_lost = {};
+    // Where the window remembers the backup location, the scope and the check box from one
+    // start to the next: the user's own settings for the system (the registry under HKCU on
+    // Windows, ~/.config on Linux). Nothing is remembered where it is not given.
+    std::function<std::unique_ptr<QSettings>()> settings = {};
 
     static EnvironmentSources system();
 };
@@ -63,6 +68,7 @@ class MainWindow : public QObject {
 public:
     // Raises UnknownProfileError when the logged-in user's profile cannot be found.
     MainWindow(QWidget& root, Dialogs& dialogs, EnvironmentSources environment = EnvironmentSources::system());
+    ~MainWindow() override;
 
     Dialogs& dialogs() const { return dialogs_; }
 
@@ -179,6 +185,14 @@ private:
     void place_on_screen();
     // Closes the window once the stopped job's final dialog is gone.
     void close_after_final_dialog();
+    // The backup location, the scope and the check box as the settings remember them, and
+    // each written there again when it changes.
+    void restore_settings();
+    void remember_changes();
+    // The set a restore of the backup type uses: the restore source when it is a set of that
+    // type, else the newest complete one in the backup location. Nothing, after an error
+    // dialog that says how to choose one, when there is none.
+    std::optional<Path> restore_set(std::string_view backup_type);
     // Whether a stop was asked for and the job has not ended yet.
     bool stopping() const;
     // Shows the job's status line, or that it is stopping.
@@ -196,6 +210,7 @@ private:
     QWidget& root_;
     Dialogs& dialogs_;
     EnvironmentSources environment_;
+    std::unique_ptr<QSettings> settings_;  // null when nothing is remembered
 
     Path current_user_profile_;
     std::optional<OtherAccount> other_account_;  // when the program runs as another account

@@ -5,7 +5,9 @@
 #include "app/window_events.h"
 #include "app/worker_launch.h"
 #include "backupset/catalogue.h"
+#include "backupset/manifest_reader.h"
 #include "backupset/set_layout.h"
+#include "backupset/set_listing.h"
 #include "env/environment.h"
 #include "env/errors.h"
 #include "env/fs_queries.h"
@@ -50,7 +52,43 @@ std::string with_paragraph_before_last(std::string_view question, const std::str
     return std::string(question.substr(0, last)) + "\n\n" + paragraph + std::string(question.substr(last));
 }
 
+// The backup type the set's manifest names; nothing when it holds no manifest that can be read.
+std::optional<std::string> backup_type_of(const Path& set) {
+    if (!is_backup_set(set)) return std::nullopt;
+    try {
+        return read_manifest(set).backup_type.value;
+    } catch (const ManifestError&) {
+        return std::nullopt;
+    }
+}
+
+// Whether a listed set is of the backup type: a profile set of either scope, or a Chrome one.
+bool is_of_type(const ListedSet& set, std::string_view backup_type) {
+    if (backup_type == CHROME_BACKUP_TYPE) return set.kind == SetKind::chrome;
+    return set.kind == SetKind::current_profile || set.kind == SetKind::all_profiles;
+}
+
 }  // namespace
+
+std::optional<Path> MainWindow::restore_set(std::string_view backup_type) {
+    // The restore source is the newest set of any kind unless one was chosen: after a profile
+    // and a Chrome backup it is the Chrome one, which Restore Profile has no use for.
+    if (current_restore_path_ && backup_type_of(*current_restore_path_) == backup_type) return current_restore_path_;
+    const Path root = absolute_backup_root();
+    // Elevated, only a set of this account or the administrators is a default (ListedSet::vouched).
+    const bool elevated = runs_elevated();
+    for (const ListedSet& set : list_backup_sets(root)) {
+        if (set.state == SetState::complete && is_of_type(set, backup_type) && (set.vouched || !elevated)) {
+            return set.folder;
+        }
+    }
+    const char* kind = backup_type == CHROME_BACKUP_TYPE ? "Chrome" : "profile";
+    dialogs_.show_error("Error",
+                        std::string("No complete ") + kind + " backup was found in " + path_text(root) +
+                            ".\n\nChoose one with Select Backup or Backups...",
+                        "");
+    return std::nullopt;
+}
 
 void MainWindow::launch(JobKind kind, std::function<void(JobEvents&, const CancelFlag*)> job_body) {
     is_busy_ = true;
@@ -115,7 +153,9 @@ void MainWindow::start_backup_profile() {
 
 void MainWindow::start_restore_profile() {
     if (is_busy_) return;
-    const RestoreCheck check = checked_restore_source(current_restore_path_, PROFILE_BACKUP_TYPE, dialogs_);
+    const std::optional<Path> set = restore_set(PROFILE_BACKUP_TYPE);
+    if (!set) return;
+    const RestoreCheck check = checked_restore_source(set, PROFILE_BACKUP_TYPE, dialogs_);
     if (!check.passed()) return;
     const char* question = check.scope == ProfileScope::all
                                ? "This backup contains every profile that was backed up.\n\nRestore will copy "
@@ -134,7 +174,7 @@ void MainWindow::start_restore_profile() {
         const bool recorded_here = path_exists(path_from_text(recorded));
         const bool recorded_written = is_written(recorded, current_user_profile_, users_root);
         const std::string lines =
-            backup_line(*current_restore_path_, check.created) + "\nRestore to: the profile chosen below.";
+            backup_line(*set, check.created) + "\nRestore to: the profile chosen below.";
         const auto chosen = dialogs_.ask_yes_no_choosing(
             "Start Profile Restore", with_lines(question, lines),
             {"The profile recorded in the backup: " + target_with_places(recorded, users_root) +
@@ -147,12 +187,12 @@ void MainWindow::start_restore_profile() {
         if (*chosen == 1) target = RestoreTarget::current;
     } else {
         const std::string lines =
-            restore_lines(*current_restore_path_, check.created,
+            restore_lines(*set, check.created,
                           profile_target_lines(check.profiles, current_user_profile_, users_root));
         if (!dialogs_.ask_yes_no("Start Profile Restore", with_lines(question, lines), DefaultAnswer::no)) return;
     }
     launch(JobKind::restore,
-           [request = ProfileRestoreRequest{*current_restore_path_, current_user_profile_, target, users_root}](
+           [request = ProfileRestoreRequest{*set, current_user_profile_, target, users_root}](
                JobEvents& events, const CancelFlag* cancel) { run_restore_profile(request, events, cancel); });
 }
 
@@ -161,9 +201,11 @@ void MainWindow::start_backup_chrome_only() {
     ensure_writable_folder(absolute_backup_root());
     // Nobody is asked to go on into a backup that cannot find what it copies.
     require_chrome_user_data(chrome_user_data_folder(current_user_profile_));
+    // The password warning comes now, while the old PC is still there to act on it.
     if (!dialogs_.ask_yes_no("Start Chrome Backup",
-                             "This will back up Chrome data only for the currently logged-in user.\n\nCommon "
-                             "Chrome cache/temp/lock files will be skipped.\nClose Chrome first.\n\nContinue?")) {
+                             std::string("This will back up Chrome data only for the currently logged-in user.\n\n"
+                                         "Common Chrome cache/temp/lock files will be skipped.\nClose Chrome first.\n\n") +
+                                 CHROME_SECRETS_AT_BACKUP + "\n\nContinue?")) {
         return;
     }
     launch(JobKind::backup,
@@ -173,13 +215,15 @@ void MainWindow::start_backup_chrome_only() {
 
 void MainWindow::start_restore_chrome_only() {
     if (is_busy_) return;
-    const RestoreCheck check = checked_restore_source(current_restore_path_, CHROME_BACKUP_TYPE, dialogs_);
+    const std::optional<Path> set = restore_set(CHROME_BACKUP_TYPE);
+    if (!set) return;
+    const RestoreCheck check = checked_restore_source(set, CHROME_BACKUP_TYPE, dialogs_);
     if (!check.passed()) return;
     if (environment_.chrome_running && environment_.chrome_running()) {
         dialogs_.show_error("Chrome Is Running", CHROME_RUNNING_TEXT, "");
         return;
     }
-    const std::string lines = restore_lines(*current_restore_path_, check.created,
+    const std::string lines = restore_lines(*set, check.created,
                                             {path_text(current_user_profile_ / path_from_text(CHROME_RELATIVE_PATH))});
     const std::string question = with_paragraph_before_last(
         "This will restore Chrome data only for the currently logged-in user.\n\n"
@@ -188,7 +232,7 @@ void MainWindow::start_restore_chrome_only() {
         chrome_moved_note(check.chrome_profile, current_user_profile_));
     if (!dialogs_.ask_yes_no("Start Chrome Restore", with_lines(question, lines), DefaultAnswer::no)) return;
     launch(JobKind::restore,
-           [request = ChromeRestoreRequest{*current_restore_path_, current_user_profile_}](
+           [request = ChromeRestoreRequest{*set, current_user_profile_}](
                JobEvents& events, const CancelFlag* cancel) { run_restore_chrome_only(request, events, cancel); });
 }
 

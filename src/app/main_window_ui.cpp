@@ -202,7 +202,7 @@ void MainWindow::add_scope_box(QVBoxLayout& rows) {
     for (const auto& [label, scope] : {std::pair{"C&urrent Profile Only", ProfileScope::current},
                                        std::pair{"&Every Profile on This Machine", ProfileScope::all}}) {
         auto* radio = new QRadioButton(QString::fromUtf8(label));
-        // The logged-in profile only, at the start.
+        // The logged-in profile only, unless the settings remember the other (restore_settings).
         radio->setChecked(scope == ProfileScope::current);
         if (scope == ProfileScope::all) all_profiles_button_ = radio;
         scope_group->addButton(radio);
@@ -210,7 +210,7 @@ void MainWindow::add_scope_box(QVBoxLayout& rows) {
         connect(radio, &QRadioButton::clicked, this, [this] { update_admin_status_label(); });
     }
     scope_row->addStretch(1);
-    // For Chrome backups as well; the choice lasts while the window is open.
+    // For Chrome backups as well; the choice is remembered with the location (restore_settings).
     link_unchanged_box_ = new QCheckBox(QStringLiteral("Store unchanged files once (&link to the previous backup)"));
     link_unchanged_box_->setChecked(true);
     scope_rows->addWidget(link_unchanged_box_);

@@ -1,18 +1,53 @@
 #include "app/message_box_dialogs.h"
 
+#include "app/alt_keys.h"
 #include "app/choice_question.h"
 #include "app/qt_text.h"
 
+#include <QAbstractButton>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include <utility>
 
 namespace vellmorn {
 
+namespace {
+
+// A message box whose buttons all have Alt keys, "Show Details..." among them.
+class KeyedMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        // The box adds its "Show Details..." button as it shows.
+        QMessageBox::showEvent(event);
+        give_alt_keys(*this);
+        for (QAbstractButton* button : buttons()) {
+            // The one button that is no standard button is the box's own for the details.
+            auto* details = qobject_cast<QPushButton*>(button);
+            if (details == nullptr || standardButton(button) != QMessageBox::NoButton || details_keyed_) continue;
+            details_keyed_ = true;
+            // Pressed, it would take Return for itself as the focused button of a dialog does:
+            // Return then hid the details again instead of pressing OK.
+            details->setAutoDefault(false);
+            // The box names it anew on each press ("Hide Details..."), without a key; queued,
+            // so that this comes after that.
+            connect(details, &QPushButton::clicked, this, [this] { give_alt_keys(*this); }, Qt::QueuedConnection);
+        }
+    }
+
+private:
+    bool details_keyed_ = false;
+};
+
+}  // namespace
+
 bool MessageBoxDialogs::ask_yes_no(const std::string& title, const std::string& text, DefaultAnswer default_answer) {
-    QMessageBox box(QMessageBox::Question, to_qstring(title), to_qstring(text), QMessageBox::Yes | QMessageBox::No,
-                    parent_);
+    KeyedMessageBox box(QMessageBox::Question, to_qstring(title), to_qstring(text),
+                        QMessageBox::Yes | QMessageBox::No, parent_);
     box.setDefaultButton(default_answer == DefaultAnswer::yes ? QMessageBox::Yes : QMessageBox::No);
     // A question asked while another is open (from a nested event loop) is the one to take away.
     QMessageBox* const outer = std::exchange(asking_, &box);
@@ -36,7 +71,7 @@ namespace {
 
 void show_message(QWidget* parent, QMessageBox::Icon icon, const std::string& title, const std::string& text,
                   const std::string& details) {
-    QMessageBox box(icon, to_qstring(title), to_qstring(text), QMessageBox::Ok, parent);
+    KeyedMessageBox box(icon, to_qstring(title), to_qstring(text), QMessageBox::Ok, parent);
     if (!details.empty()) box.setDetailedText(to_qstring(details));
     box.exec();
 }

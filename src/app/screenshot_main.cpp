@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <utility>
 
 namespace {
 
@@ -196,7 +197,11 @@ int main(int argc, char** argv) {
     QWidget window;
     MessageBoxDialogs dialogs(&window);
     try {
-        MainWindow main_window(window, dialogs);
+        // The window as it first starts: what the user's own window remembers stays out of the
+        // pictures, and nothing shown here is remembered for it.
+        EnvironmentSources environment = EnvironmentSources::system();
+        environment.settings = nullptr;
+        MainWindow main_window(window, dialogs, std::move(environment));
         window.show();
         QMessageBox box;
         if (warning_dialog) show_warning_dialog(window, box);

@@ -1,5 +1,5 @@
 // The restore source on real backup folders: the newest at start, Refresh, Browse, Select
-// Backup, and the checks a restore makes first.
+// Backup, and the set of its own kind that each restore uses.
 
 #include "app/qt_text.h"
 #include "test_registry.h"
@@ -9,6 +9,8 @@
 #include <QTest>
 
 #include <filesystem>
+#include <map>
+#include <tuple>
 
 namespace vellmorn::testing {
 
@@ -110,29 +112,124 @@ private slots:
                      chooser, chooser}));
     }
 
-    void a_restore_refuses_a_set_of_the_other_type_data() {
+    // Each restore button uses a set of its own kind: the restore source when it is one, else
+    // the newest complete one in the backup location. Sets are given as "name type", type one of
+    // profile, all (every profile), chrome_only, unreadable or none (no manifest), in the order
+    // of their modification times: the last with a manifest is the restore source at the start.
+    void each_restore_uses_a_set_of_its_own_kind_data() {
         QTest::addColumn<QString>("button");
-        QTest::addColumn<QString>("manifest");
-        QTest::addColumn<QString>("error");
-        QTest::newRow("profile restore on chrome set")
-            << "Restore Profile" << to_qstring(CHROME_SET) << "Selected backup is not a profile backup.";
-        QTest::newRow("chrome restore on profile set")
-            << "Restore Chrome Only" << to_qstring(PROFILE_SET) << "Selected backup is not a Chrome-only backup.";
-        QTest::newRow("unreadable manifest")
-            << "Restore Profile" << "{\"backup_type\": " << "Could not read backup manifest.";
+        QTest::addColumn<QStringList>("sets");
+        QTest::addColumn<QString>("selected");  // chosen with Select Backup; empty for the one at the start
+        QTest::addColumn<QString>("used");      // the set the question names; empty for a refusal
+        const QString older_profile = "profile_backup_2025-03-07_10-00-00";
+        const QString every_profile = "all_profiles_backup_2025-03-07_11-00-00";
+        const QString chrome = "chrome_backup_2025-03-07_12-00-00";
+        // A stopped backup, the newest by its name: never a set to restore.
+        const QString stopped = "profile_backup_2025-03-07_13-00-00 none";
+        QTest::newRow("profile restore after a Chrome backup")
+            << "Restore Profile" << QStringList{older_profile + " profile", stopped, chrome + " chrome_only"} << ""
+            << older_profile;
+        QTest::newRow("Chrome restore after a profile backup")
+            << "Restore Chrome Only" << QStringList{chrome + " chrome_only", older_profile + " profile"} << ""
+            << chrome;
+        QTest::newRow("the newest profile set, of either scope")
+            << "Restore Profile"
+            << QStringList{older_profile + " profile", every_profile + " all", chrome + " chrome_only"} << ""
+            << every_profile;
+        QTest::newRow("a profile set chosen by hand, though a newer one is there")
+            << "Restore Profile" << QStringList{older_profile + " profile", every_profile + " all"} << older_profile
+            << older_profile;
+        QTest::newRow("no profile set") << "Restore Profile" << QStringList{stopped, chrome + " chrome_only"} << ""
+                                        << "";
+        QTest::newRow("no Chrome set") << "Restore Chrome Only" << QStringList{older_profile + " profile"} << ""
+                                       << "";
+        QTest::newRow("only a set whose manifest cannot be read")
+            << "Restore Profile" << QStringList{older_profile + " unreadable"} << "" << "";
     }
 
-    void a_restore_refuses_a_set_of_the_other_type() {
+    void each_restore_uses_a_set_of_its_own_kind() {
         QFETCH(QString, button);
-        QFETCH(QString, manifest);
-        QFETCH(QString, error);
+        QFETCH(QStringList, sets);
+        QFETCH(QString, selected);
+        QFETCH(QString, used);
         TempDir dir;
-        make_backup_set(dir / "backups/set", from_qstring(manifest), 60);
-        TestWindow window(dir / "backups", dir / "home/tester");
+        const Path location = dir / "backups";
+        const std::map<QString, std::string> manifests{
+            {"profile", PROFILE_SET},
+            {"all", "{\"backup_type\": \"profile\", \"profile_scope\": \"all\"}"},
+            {"chrome_only", CHROME_SET},
+            {"unreadable", "{\"backup_type\": "}};
+        for (int i = 0; i < sets.size(); ++i) {
+            const QStringList name_and_type = sets[i].split(' ');
+            const Path folder = location / from_qstring(name_and_type[0]);
+            if (name_and_type[1] == "none") {
+                fs::create_directories(folder);
+            } else {
+                // A Chrome set lacking its data would be a damaged one.
+                if (name_and_type[1] == "chrome_only") fs::create_directories(folder / "ChromeUserData");
+                make_backup_set(folder, manifests.at(name_and_type[1]), 60 * int(sets.size() - i));
+            }
+        }
+        TestWindow window(location, dir / "home/tester");
+        ScriptedDialogs& dialogs = window.dialogs();
+        if (!selected.isEmpty()) {
+            dialogs.folder_answers = {path_text(location / from_qstring(selected))};
+            window.click("Select Backup");
+            dialogs.shown.clear();
+        }
+
         window.click(button);
-        QCOMPARE(window.dialogs().shown, (std::vector<ShownDialog>{{"error", "Error", from_qstring(error)}}));
         QVERIFY(!window.main_window().is_busy());
-        QCOMPARE(window.main_window().current_restore_path()->native(), (dir / "backups/set").native());
+        QCOMPARE(dialogs.shown.size(), std::size_t{1});
+        const ShownDialog& shown = dialogs.shown[0];
+        if (used.isEmpty()) {
+            const std::string kind = button == "Restore Profile" ? "profile" : "Chrome";
+            QCOMPARE(shown, (ShownDialog{"error", "Error",
+                                         "No complete " + kind + " backup was found in " + path_text(location) +
+                                             ".\n\nChoose one with Select Backup or Backups..."}));
+        } else {
+            QCOMPARE(shown.title, button == "Restore Profile" ? std::string("Start Profile Restore")
+                                                              : std::string("Start Chrome Restore"));
+            QVERIFY2(shown.text.find("\n\nBackup: " + from_qstring(used) + "\nRestore to:") != std::string::npos,
+                     shown.text.c_str());
+        }
+    }
+
+    // After a profile backup and a Chrome backup, the restore source is the Chrome set: each
+    // restore button still restores its own kind.
+    void after_both_backups_each_restore_puts_back_its_own() {
+        TempDir dir;
+        const Path profile = dir / "home/tester";
+        const Path bookmarks = profile / "AppData/Local/Google/Chrome/User Data/Default/Bookmarks";
+        write_file(profile / "Documents/report.txt", "draft");
+        write_file(bookmarks, "bookmarks");
+        TestWindow window(dir / "backups", profile);
+        MainWindow& main_window = window.main_window();
+        ScriptedDialogs& dialogs = window.dialogs();
+        dialogs.yes_no_answers = {true};
+        window.click("Backup Profile");
+        QTRY_VERIFY_WITH_TIMEOUT(!main_window.is_busy(), 20000);
+        const Path profile_set = *main_window.current_restore_path();
+        dialogs.yes_no_answers = {true};
+        window.click("Backup Chrome Only");
+        QTRY_VERIFY_WITH_TIMEOUT(!main_window.is_busy(), 20000);
+        const Path chrome_set = *main_window.current_restore_path();
+        QVERIFY(path_name(chrome_set).starts_with("chrome_backup_"));
+        fs::remove_all(profile);
+
+        for (const auto& [restore, set, file, content] :
+             {std::tuple{"Restore Profile", profile_set, profile / "Documents/report.txt", "draft"},
+              std::tuple{"Restore Chrome Only", chrome_set, bookmarks, "bookmarks"}}) {
+            dialogs.shown.clear();
+            dialogs.yes_no_answers = {true};
+            window.click(restore);
+            QTRY_VERIFY_WITH_TIMEOUT(!main_window.is_busy(), 20000);
+            QCOMPARE(dialogs.shown.size(), std::size_t{2});
+            QVERIFY2(dialogs.shown[0].text.find("\n\nBackup: " + path_name(set) + ", made ") != std::string::npos,
+                     dialogs.shown[0].text.c_str());
+            QCOMPARE(dialogs.shown[1].title, std::string("Restore Finished"));
+            QCOMPARE(read_file(file), std::string(content));
+        }
     }
 };
 

@@ -157,7 +157,9 @@ private slots:
             if (box == nullptr) return;
             shown_icon = box->icon();
             detailed_text = box->detailedText();
-            for (QAbstractButton* button : box->buttons()) has_details_button |= button->text() == "Show Details...";
+            for (QAbstractButton* button : box->buttons()) {
+                has_details_button |= shown_text(*button) == "Show Details...";
+            }
             box->accept();
         });
         if (icon == QMessageBox::Warning) {

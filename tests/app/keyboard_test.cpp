@@ -1,14 +1,19 @@
-// The window by keyboard: every button has an Alt key of its own, a job gives the focus
-// back to the button that started it, and a question that overwrites files is answered No
-// by Return.
+// The window by keyboard: every button has an Alt key of its own, in the window and in each
+// of its dialogs, a job gives the focus back to the button that started it, and a question
+// that overwrites files is answered No by Return, as a final dialog is answered OK by Return
+// after its details were shown.
 
+#include "app/backups_dialog.h"
 #include "app/message_box_dialogs.h"
 #include "app/qt_text.h"
+#include "backupset/manifest.h"
 #include "test_registry.h"
 #include "test_window.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -16,12 +21,16 @@
 #include <QTest>
 #include <QTimer>
 
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 
 Q_DECLARE_METATYPE(vellmorn::DefaultAnswer)
 
 namespace vellmorn::testing {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -57,6 +66,50 @@ private:
     QTimer timer_;
     QStringList titles_;
 };
+
+// The labels of the buttons a person sees in the dialog.
+QStringList button_labels(const QWidget& dialog) {
+    QStringList labels;
+    for (const QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) {
+        if (button->isVisible()) labels << button->text();
+    }
+    return labels;
+}
+
+// The button of the dialog that shows this text, or nullptr.
+QAbstractButton* button_showing(const QWidget& dialog, const QString& text) {
+    for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) {
+        if (button->isVisible() && shown_text(*button) == text) return button;
+    }
+    return nullptr;
+}
+
+// The labels of the buttons of the dialog that open shows and waits for, read once ready
+// says the dialog is as it should be read; the dialog is closed then.
+QStringList labels_of_modal_dialog(const std::function<void()>& open,
+                                   const std::function<bool(QWidget&)>& ready = [](QWidget&) { return true; }) {
+    QStringList labels;
+    QTimer reader;
+    QObject::connect(&reader, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !dialog->isVisible() || !ready(*dialog)) return;
+        labels = button_labels(*dialog);
+        reader.stop();
+        dialog->reject();
+    });
+    reader.start(10);
+    open();
+    return labels;
+}
+
+// A question the window asked with the scripted dialogs, for the real dialog to ask again.
+ShownDialog last_question(TestWindow& window) {
+    for (auto shown = window.dialogs().shown.rbegin(); shown != window.dialogs().shown.rend(); ++shown) {
+        if (shown->kind == "question") return *shown;
+    }
+    QTest::qFail("no question was asked", __FILE__, __LINE__);
+    return {};
+}
 
 }  // namespace
 
@@ -172,6 +225,152 @@ private slots:
         QCOMPARE(window.dialogs().shown.back().title, std::string("Backup Finished"));
         QTRY_VERIFY(!main_window.is_busy());
         QCOMPARE(window.root().focusWidget(), static_cast<QWidget*>(main_window.backup_profile_button()));
+    }
+
+    // Every dialog the window shows, with the texts of its own choices: each button and choice
+    // has an Alt key (by Qt's own reading of its label), and no two in one dialog share one.
+    void every_dialog_gives_each_button_an_alt_key_of_its_own() {
+        TempDir dir;
+        // A set of one profile of another account: its restore asks onto which profile.
+        const Path other_profile = dir / "home/john";
+        const Path set = dir / "backups/profile_backup_2025-03-07_14-05-09";
+        fs::create_directories(set);
+        write_manifest(set,
+                       manifest_json(ProfileManifest{.profile_scope = ProfileScope::current,
+                                                     .created = {},
+                                                     .source_profiles = {{.profile_name = "john",
+                                                                          .profile_path = path_text(other_profile),
+                                                                          .included_profile_folders = {},
+                                                                          .included_loose_files = {}}},
+                                                     .locked_files = {}}));
+        EnvironmentSources environment = fixed_environment(dir / "backups", dir / "home/tester", false);
+        environment.encryption_lost = [](const Path&) { return true; };
+        TestWindow window(std::move(environment));
+        window.click("Restore Profile");
+        const ShownDialog restore = last_question(window);
+        window.click("Backup Profile");
+        const ShownDialog backup = last_question(window);
+        QCOMPARE(restore.choices.size(), std::size_t{2});
+        QCOMPARE(backup.choices.size(), std::size_t{2});
+        const auto shown_choices = [](const ShownDialog& question) {
+            QStringList texts{"Yes", "No"};
+            for (const std::string& choice : question.choices) texts << to_qstring(choice);
+            return texts;
+        };
+
+        MessageBoxDialogs dialogs(&window.root());
+        const auto ask_again = [&](const ShownDialog& question) {
+            return [&dialogs, question] {
+                static_cast<void>(dialogs.ask_yes_no_choosing(question.title, question.text, question.choices,
+                                                              question.picked, question.default_answer));
+            };
+        };
+        const auto details_shown = [](QWidget& dialog) {
+            if (QAbstractButton* show = button_showing(dialog, "Show Details...")) {
+                QTest::mouseClick(show, Qt::LeftButton);
+                return false;
+            }
+            return button_showing(dialog, "Hide Details...") != nullptr;
+        };
+        window.click("Backups...");
+        QVERIFY(window.main_window().backups_dialog());
+        const QStringList backups_labels = button_labels(*window.main_window().backups_dialog());
+        window.main_window().backups_dialog()->close();
+
+        struct Case {
+            QString dialog;
+            QStringList labels;
+            QStringList shown;  // what the labels show, to know the dialog was the one meant
+        };
+        const std::vector<Case> cases{
+            {"question", labels_of_modal_dialog([&] { dialogs.ask_yes_no("Stop the Job?", "Stop it?"); }),
+             {"Yes", "No"}},
+            {"message", labels_of_modal_dialog([&] { dialogs.show_error("Error", "It failed.", ""); }), {"OK"}},
+            {"message with details",
+             labels_of_modal_dialog([&] { dialogs.show_info("Backup Finished", "Done.", "Not present (1):\nx"); }),
+             {"OK", "Show Details..."}},
+            {"message with its details shown",
+             labels_of_modal_dialog([&] { dialogs.show_warning("Restore Finished", "Done.", "Failed (1):\nx"); },
+                                    details_shown),
+             {"OK", "Hide Details..."}},
+            {"restore question onto another profile", labels_of_modal_dialog(ask_again(restore)),
+             shown_choices(restore)},
+            {"backup question about encrypted files", labels_of_modal_dialog(ask_again(backup)),
+             shown_choices(backup)},
+            {"Backups...", backups_labels,
+             {"Use for Restore", "Verify", "Check Backup", "Open Folder", "Delete...", "Keep newest 3...", "Close"}},
+        };
+        for (const Case& c : cases) {
+            QStringList shown;
+            std::map<QString, QString> keys;
+            for (const QString& label : c.labels) {
+                QString text = label;
+                if (const qsizetype mark = text.indexOf(QLatin1Char('&')); mark >= 0) text.remove(mark, 1);
+                shown << text;
+                const QString key = QKeySequence::mnemonic(label).toString();
+                QVERIFY2(!key.isEmpty(), qPrintable(c.dialog + ": no Alt key for " + label));
+                QVERIFY2(keys.emplace(key, label).second,
+                         qPrintable(c.dialog + ": " + key + " for both " + keys[key] + " and " + label));
+            }
+            shown.sort();
+            QStringList expected = c.shown;
+            expected.sort();
+            QVERIFY2(shown == expected, qPrintable(c.dialog + ": " + shown.join(", ")));
+        }
+    }
+
+    void return_after_show_details_presses_ok_data() {
+        QTest::addColumn<QString>("pressed_by");
+        QTest::newRow("mouse") << "mouse";
+        QTest::newRow("Tab and Space") << "keyboard";
+        QTest::newRow("Alt key") << "Alt key";
+    }
+
+    // Pressed with the mouse or Space, "Show Details..." has the focus, which in a dialog
+    // would make it the button that Return presses: Return still presses OK, the box's
+    // default, rather than hiding the details again.
+    void return_after_show_details_presses_ok() {
+        QFETCH(QString, pressed_by);
+        QWidget root;
+        root.show();
+        MessageBoxDialogs dialogs(&root);
+        QList<QMessageBox::StandardButton> pressed;
+        bool details_asked = false;
+        bool details_shown = false;
+        bool open_after_return = false;
+        QTimer presser;
+        connect(&presser, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || !box->isVisible() || !box->isActiveWindow()) return;
+            if (details_shown) {
+                // Return was pressed and the box is still there.
+                open_after_return = true;
+                box->reject();
+            } else if (button_showing(*box, "Hide Details...") != nullptr) {
+                details_shown = true;
+                connect(box, &QMessageBox::buttonClicked, [&pressed, box](QAbstractButton* button) {
+                    pressed << box->standardButton(button);
+                });
+                press_return(box);
+            } else if (QAbstractButton* show = button_showing(*box, "Show Details..."); show && !details_asked) {
+                // Once: pressed by its key, the button presses itself a moment later.
+                details_asked = true;
+                if (pressed_by == "mouse") {
+                    QTest::mouseClick(show, Qt::LeftButton);
+                } else if (pressed_by == "keyboard") {
+                    show->setFocus(Qt::TabFocusReason);
+                    QTest::keyClick(show, Qt::Key_Space);
+                } else {
+                    QTest::keyClick(box, Qt::Key_S, Qt::AltModifier);
+                }
+            }
+        });
+        presser.start(10);
+
+        dialogs.show_info("Backup Finished", "Profile backup completed.", "Not present (1):\ntester:Videos");
+        QVERIFY(details_shown);
+        QVERIFY(!open_after_return);
+        QCOMPARE(pressed, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
     }
 
     void return_gives_the_default_answer_data() {

@@ -35,7 +35,10 @@ const std::string BACKUP_CURRENT =
     "not included here.\nPause OneDrive sync first.\n\nContinue?";
 const std::string CHROME_BACKUP =
     "This will back up Chrome data only for the currently logged-in user.\n\nCommon Chrome cache/temp/lock files "
-    "will be skipped.\nClose Chrome first.\n\nContinue?";
+    "will be skipped.\nClose Chrome first.\n\nChrome encrypts saved passwords and cookies for this Windows account "
+    "on this PC: restored anywhere else, Chrome cannot read them. Before moving to another PC, turn on Chrome sync, "
+    "or export the passwords in Chrome (Settings > Passwords, Export passwords) and keep that file safe.\n\n"
+    "Continue?";
 
 std::set<std::string> entries_of(const Path& folder) {
     std::set<std::string> names;
