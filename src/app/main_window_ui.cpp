@@ -1,6 +1,8 @@
 // The window's styles and widgets: its rows stacked in the main frame, top to bottom.
 
 #include "app/main_window.h"
+
+#include "app/qt_platform.h"
 #include "app/qt_text.h"
 #include "app/window_styles.h"
 #include "app/window_texts.h"
@@ -292,11 +294,13 @@ void MainWindow::add_included_box(QVBoxLayout& rows) {
 }
 
 void MainWindow::place_on_screen() {
-    // Asked for its id, the window is made: then it knows the frame that the system draws
-    // around it (an X11 window manager tells its own only once the window shows, so there it
-    // counts for nothing).
+    // The window's title bar must be on the screen, or the window can be neither moved nor
+    // closed with the mouse. Asked for its id, the window is made and knows the frame the
+    // system draws around it; an X11 window manager tells its own only once the window shows,
+    // so until then a title bar and borders are reserved (expected_frame_margins). What does
+    // not fit scrolls.
     static_cast<void>(root_.winId());
-    const QMargins frame = root_.windowHandle()->frameMargins();
+    const QMargins frame = expected_frame_margins(root_);
     const QRect room = root_.screen()->availableGeometry().marginsRemoved(frame);
     root_.setMinimumSize(MINIMUM_SIZE.boundedTo(room.size()));
     const QSize size = opening_size().boundedTo(room.size());

@@ -1,6 +1,7 @@
 // The window as built: texts, order of rows, resizing, fitting the screen, the elevation
 // line, the busy state.
 
+#include "app/qt_platform.h"
 #include "app/qt_text.h"
 #include "test_registry.h"
 #include "test_window.h"
@@ -13,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegion>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -171,10 +173,11 @@ private slots:
         QTest::newRow("800 x 800 at 100 %") << "usual" << 1.0;
         QTest::newRow("1920 x 1000 at 150 %") << "150 percent" << 1.5;
         QTest::newRow("1280 x 720 at 200 %") << "200 percent" << 2.0;
+        QTest::newRow("1366 x 768 at 150 %") << "small 150 percent" << 1.5;
     }
 
-    // The window and its frame lie inside what the screen leaves free, nothing is cut, and
-    // every control can be scrolled into view.
+    // The window and its frame, title bar included, lie inside what the screen leaves free,
+    // nothing is cut, and every control can be scrolled into view whole.
     void the_window_fits_the_screen_it_opens_on() {
         QFETCH(QString, screen);
         QFETCH(qreal, scale);
@@ -188,22 +191,29 @@ private slots:
         TestWindow window(dir / "backups", dir / "home/tester", false, on);
         QWidget& root = window.root();
         QCOMPARE(root.screen(), on);
-        QVERIFY2(on->availableGeometry().contains(root.frameGeometry()),
-                 qPrintable(QStringLiteral("window %1,%2 %3x%4 on %5,%6 %7x%8")
-                                .arg(root.frameGeometry().x())
-                                .arg(root.frameGeometry().y())
-                                .arg(root.frameGeometry().width())
-                                .arg(root.frameGeometry().height())
-                                .arg(on->availableGeometry().x())
-                                .arg(on->availableGeometry().y())
-                                .arg(on->availableGeometry().width())
-                                .arg(on->availableGeometry().height())));
+        // The offscreen platform reports a frame without a title bar, as X11 does before the
+        // window manager adds its own: the window must leave room for the one reserved. A
+        // window manager keeps the frame's corner where the window put it.
+        const QMargins frame = expected_frame_margins(root);
+        QVERIFY(frame.top() > frame.bottom() && frame.top() >= root.fontMetrics().height());
+        const QRect framed(root.frameGeometry().topLeft(), root.size().grownBy(frame));
+        const QRect room = on->availableGeometry();
+        QVERIFY2(room.contains(framed), qPrintable(QStringLiteral("frame %1,%2 %3x%4 on %5,%6 %7x%8")
+                                                       .arg(framed.x())
+                                                       .arg(framed.y())
+                                                       .arg(framed.width())
+                                                       .arg(framed.height())
+                                                       .arg(room.x())
+                                                       .arg(room.y())
+                                                       .arg(room.width())
+                                                       .arg(room.height())));
         QVERIFY(labels_whole(root));
         QScrollArea* rows = root.findChildren<QScrollArea*>().first();
         for (QAbstractButton* button : root.findChildren<QAbstractButton*>()) {
             rows->ensureWidgetVisible(button, 0, 0);
-            const QRect shown(button->mapTo(rows->viewport(), QPoint(0, 0)), button->size());
-            QVERIFY2(rows->viewport()->rect().contains(shown), qPrintable(shown_text(*button) + " cannot be reached"));
+            // Clipped by nothing it lies in, the window included.
+            QVERIFY2(button->visibleRegion() == QRegion(button->rect()),
+                     qPrintable(shown_text(*button) + " cannot be shown whole"));
         }
     }
 
