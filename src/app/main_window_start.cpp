@@ -17,12 +17,17 @@
 #include "jobs/chrome_user_data.h"
 #include "jobs/job_questions.h"
 #include "jobs/jobs.h"
+#include "jobs/job_texts.h"
 #include "jobs/location_warning.h"
+#include "jobs/newer_files.h"
+#include "jobs/progress_text.h"
 #include "jobs/verify.h"
 
 #include <QPushButton>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +71,37 @@ std::optional<std::string> backup_type_of(const Path& set) {
 bool is_of_type(const ListedSet& set, std::string_view backup_type) {
     if (backup_type == CHROME_BACKUP_TYPE) return set.kind == SetKind::chrome;
     return set.kind == SetKind::current_profile || set.kind == SetKind::all_profiles;
+}
+
+// How many of the newer files the question names: enough to recognise them; the final
+// dialog lists every one the restore met.
+constexpr std::size_t NEWER_FILES_NAMED = 5;
+
+// Asks once, when the restore would meet files written on this PC since the backup, whether
+// it keeps them (picked at the start) or replaces them with the backup's versions. Gives
+// whether to replace them; nothing when the user declined, and the restore does not start.
+std::optional<bool> ask_replace_newer(const NewerFiles& newer, Dialogs& dialogs) {
+    if (newer.paths.empty()) return false;
+    const bool one = newer.count() == 1 && !newer.stopped;
+    std::string text = newer.stopped ? "At least " + files_text(newer.count()) : files_text(newer.count());
+    text.append(one ? " on this PC is newer than the backup's version:"
+                    : " on this PC are newer than the backup's versions:");
+    const std::size_t named = std::min(newer.count(), NEWER_FILES_NAMED);
+    for (std::size_t i = 0; i < named; ++i) text.append("\n").append(path_text(newer.paths[i]));
+    if (newer.count() > named) {
+        text.append("\n...and ").append(newer.stopped ? "at least " : "").append(count_text(newer.count() - named));
+        text.append(" more");
+    }
+    text.append(one ? "\n\nIt was" : "\n\nThey were").append(" changed here after the backup was made.\n\nContinue?");
+    // Keeping them is picked: replacing loses what was written since. As with the restore
+    // question, Return answers No.
+    const auto chosen = dialogs.ask_yes_no_choosing(
+        "Newer Files on This PC", text,
+        {one ? "Keep the newer file on this PC" : "Keep the newer files on this PC",
+         one ? "Replace it with the backup's version" : "Replace them with the backup's versions"},
+        0, DefaultAnswer::no);
+    if (!chosen) return std::nullopt;
+    return *chosen == 1;
 }
 
 }  // namespace
@@ -191,9 +227,13 @@ void MainWindow::start_restore_profile() {
                           profile_target_lines(check.profiles, current_user_profile_, users_root));
         if (!dialogs_.ask_yes_no("Start Profile Restore", with_lines(question, lines), DefaultAnswer::no)) return;
     }
-    launch(JobKind::restore,
-           [request = ProfileRestoreRequest{*set, current_user_profile_, target, users_root}](
-               JobEvents& events, const CancelFlag* cancel) { run_restore_profile(request, events, cancel); });
+    ProfileRestoreRequest request{*set, current_user_profile_, target, users_root};
+    const std::optional<bool> replace_newer = ask_replace_newer(find_newer_files(request), dialogs_);
+    if (!replace_newer) return;
+    request.replace_newer = *replace_newer;
+    launch(JobKind::restore, [request = std::move(request)](JobEvents& events, const CancelFlag* cancel) {
+        run_restore_profile(request, events, cancel);
+    });
 }
 
 void MainWindow::start_backup_chrome_only() {
@@ -231,9 +271,13 @@ void MainWindow::start_restore_chrome_only() {
         "Continue?",
         chrome_moved_note(check.chrome_profile, current_user_profile_));
     if (!dialogs_.ask_yes_no("Start Chrome Restore", with_lines(question, lines), DefaultAnswer::no)) return;
-    launch(JobKind::restore,
-           [request = ChromeRestoreRequest{*set, current_user_profile_}](
-               JobEvents& events, const CancelFlag* cancel) { run_restore_chrome_only(request, events, cancel); });
+    ChromeRestoreRequest request{*set, current_user_profile_};
+    const std::optional<bool> replace_newer = ask_replace_newer(find_newer_files(request), dialogs_);
+    if (!replace_newer) return;
+    request.replace_newer = *replace_newer;
+    launch(JobKind::restore, [request = std::move(request)](JobEvents& events, const CancelFlag* cancel) {
+        run_restore_chrome_only(request, events, cancel);
+    });
 }
 
 void MainWindow::start_verify_backup() { start_verify(current_restore_path_); }

@@ -157,17 +157,13 @@ auto copy_once_more_if_changed(const CopyControl& control, const Copy& copy) {
     }
 }
 
-// Modification times a little apart are the same one: FAT keeps them to 2 seconds.
-constexpr std::int64_t TIME_UNITS_PER_SECOND = NATIVE_PATH_STYLE == PathStyle::windows ? 10'000'000 : 1'000'000'000;
-constexpr std::int64_t SAME_TIME_WITHIN = 2 * TIME_UNITS_PER_SECOND;
-
-// Whether the existing file to_name of to was modified later than the file name of from
-// (by more than a FAT drive's rounding): written since from was.
+// Whether the existing file to_name of to was modified later than the file name of from:
+// written since from was (platform::modified_after).
 bool is_newer(const FolderChain& to, const Path& to_name, const FolderChain& from, const Path& name) {
     try {
         const std::optional<platform::FileFacts> destination = platform::file_facts(to, to_name);
         const std::optional<platform::FileFacts> source = platform::file_facts(from, name);
-        return destination && source && destination->modified > source->modified + SAME_TIME_WITHIN;
+        return destination && source && platform::modified_after(*destination, *source);
     } catch (const OsError&) {
         // What cannot be looked at is replaced as usual, which says what is wrong.
         return false;

@@ -156,6 +156,14 @@ struct FileFacts {
     std::uint32_t group = 0;
 };
 
+// Whether the file that later tells of was modified after the one earlier tells of by more
+// than the 2 seconds a FAT drive rounds modification times to: written since. A restore keeps
+// such a file unless told to replace it.
+inline bool modified_after(const FileFacts& later, const FileFacts& earlier) {
+    constexpr std::int64_t UNITS_PER_SECOND = NATIVE_PATH_STYLE == PathStyle::windows ? 10'000'000 : 1'000'000'000;
+    return later.modified > earlier.modified + 2 * UNITS_PER_SECOND;
+}
+
 // What a copy that wrote a new file knows of it without another look: its source's facts
 // as they were just before its content was read (the copy failed had they changed), and
 // the identity of the copy. Either may be missing where the copy could not tell.
