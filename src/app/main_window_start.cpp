@@ -14,6 +14,7 @@
 #include "env/profile_folders.h"
 #include "env/writable_folder.h"
 #include "jobs/chrome_restore_checks.h"
+#include "jobs/restore_record.h"
 #include "jobs/chrome_user_data.h"
 #include "jobs/job_questions.h"
 #include "jobs/jobs.h"
@@ -157,7 +158,7 @@ void MainWindow::start_backup_profile() {
                                ? "This will back up every user profile on this machine.\n\nChrome is not "
                                  "included here.\nPause OneDrive sync first.\nSome files may be skipped due to "
                                  "permissions.\n\nContinue?"
-                               : "This will back up only the currently logged-in user's selected profile folders "
+                               : "This will back up only the currently logged-in user's profile folders "
                                  "and loose files.\n\nChrome is not included here.\nPause OneDrive sync first.\n\n"
                                  "Continue?";
     const Path& users_root = environment_.users_root;
@@ -195,10 +196,10 @@ void MainWindow::start_restore_profile() {
     if (!check.passed()) return;
     const char* question = check.scope == ProfileScope::all
                                ? "This backup contains every profile that was backed up.\n\nRestore will copy "
-                                 "files back to those original profile paths.\nExisting files may be "
-                                 "overwritten.\n\nContinue?"
-                               : "This will restore the selected profile folders and loose files.\n\nChrome is "
-                                 "not included here.\nExisting files may be overwritten.\n\nContinue?";
+                                 "files back to those original profile paths.\nFiles of the same name are replaced, but not those changed here since the backup.\n\n"
+                                 "Continue?"
+                               : "This will restore the profile folders and loose files of this backup.\n\nChrome "
+                                 "is not included here.\nFiles of the same name are replaced, but not those changed here since the backup.\n\nContinue?";
     const Path& users_root = environment_.users_root;
     RestoreTarget target = RestoreTarget::recorded;
     if (may_restore_onto_current_profile(check.scope, check.profiles.size()) && is_restored(check.profiles.front()) &&
@@ -209,8 +210,8 @@ void MainWindow::start_restore_profile() {
         const std::string& recorded = check.profiles.front().path;
         const bool recorded_here = path_exists(path_from_text(recorded));
         const bool recorded_written = is_written(recorded, current_user_profile_, users_root);
-        const std::string lines =
-            backup_line(*set, check.created) + "\nRestore to: the profile chosen below.";
+        std::string lines = backup_line(*set, check.created) + "\nRestore to: the profile chosen below.";
+        if (const std::string note = not_copied_note(check.not_copied); !note.empty()) lines += "\n\n" + note;
         const auto chosen = dialogs_.ask_yes_no_choosing(
             "Start Profile Restore", with_lines(question, lines),
             {"The profile recorded in the backup: " + target_with_places(recorded, users_root) +
@@ -224,7 +225,7 @@ void MainWindow::start_restore_profile() {
     } else {
         const std::string lines =
             restore_lines(*set, check.created,
-                          profile_target_lines(check.profiles, current_user_profile_, users_root));
+                          profile_target_lines(check.profiles, current_user_profile_, users_root), check.not_copied);
         if (!dialogs_.ask_yes_no("Start Profile Restore", with_lines(question, lines), DefaultAnswer::no)) return;
     }
     ProfileRestoreRequest request{*set, current_user_profile_, target, users_root};
@@ -263,11 +264,12 @@ void MainWindow::start_restore_chrome_only() {
         dialogs_.show_error("Chrome Is Running", CHROME_RUNNING_TEXT, "");
         return;
     }
-    const std::string lines = restore_lines(*set, check.created,
-                                            {path_text(current_user_profile_ / path_from_text(CHROME_RELATIVE_PATH))});
+    const std::string lines =
+        restore_lines(*set, check.created, {path_text(current_user_profile_ / path_from_text(CHROME_RELATIVE_PATH))},
+                      check.not_copied);
     const std::string question = with_paragraph_before_last(
         "This will restore Chrome data only for the currently logged-in user.\n\n"
-        "Existing Chrome files may be overwritten.\nClose Chrome first.\n\n"
+        "Chrome files of the same name are replaced, but not those changed here since the backup.\nClose Chrome first.\n\n"
         "Continue?",
         chrome_moved_note(check.chrome_profile, current_user_profile_));
     if (!dialogs_.ask_yes_no("Start Chrome Restore", with_lines(question, lines), DefaultAnswer::no)) return;

@@ -74,6 +74,7 @@ RestoreCheck check_restore_source(const std::optional<Path>& source, std::string
     }
     // The time and the paths only inform the question: what is not a text is left out.
     RestoreCheck check{.error_text = "", .scope = ProfileScope::current, .created = manifest.created.value};
+    check.not_copied = std::move(manifest.not_copied);
     if (expected_type != PROFILE_BACKUP_TYPE) {
         check.chrome_profile = manifest.user_profile.value;
         return check;

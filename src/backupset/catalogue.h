@@ -48,6 +48,7 @@ struct RestoreCheck {
     std::string created = {};                    // empty when the manifest records none
     std::vector<RecordedProfile> profiles = {};  // in the manifest's order
     std::string chrome_profile = {};             // a Chrome-only set's recorded profile; "" when none
+    std::vector<std::string> not_copied = {};    // the files its backup could not copy (the set lacks them)
 
     bool passed() const { return error_text.empty(); }
 };

@@ -8,6 +8,7 @@
 #include "env/machine_profiles.h"
 #include "jobs/backup_exclusions.h"
 #include "jobs/folder_copies.h"
+#include "jobs/restore_record.h"
 #include "jobs/profile_records.h"
 
 #include <algorithm>
@@ -76,10 +77,12 @@ std::vector<std::string> profile_target_lines(const std::vector<RecordedProfile>
     return lines;
 }
 
-std::string restore_lines(const Path& set, const std::string& created, const std::vector<std::string>& targets) {
+std::string restore_lines(const Path& set, const std::string& created, const std::vector<std::string>& targets,
+                          const std::vector<std::string>& not_copied) {
     std::string lines = backup_line(set, created) + "\nRestore to:";
     if (targets.empty()) lines += " no profile is recorded in this backup.";
     for (const std::string& target : targets) lines.append("\n").append(target);
+    if (const std::string note = not_copied_note(not_copied); !note.empty()) lines.append("\n\n").append(note);
     return lines;
 }
 

@@ -32,8 +32,10 @@ bool is_restored(const RecordedProfile& profile);
 std::vector<std::string> profile_target_lines(const std::vector<RecordedProfile>& profiles,
                                               const Path& current_user_profile, const Path& users_root);
 
-// What a restore question names: the set, the time it was made, and where it goes.
-std::string restore_lines(const Path& set, const std::string& created, const std::vector<std::string>& targets);
+// What a restore question names: the set, the time it was made, where it goes, and the files
+// its backup could not copy, which it does not hold.
+std::string restore_lines(const Path& set, const std::string& created, const std::vector<std::string>& targets,
+                          const std::vector<std::string>& not_copied = {});
 
 // The profiles a backup of scope takes; none when they cannot be listed (the backup itself
 // reports a users root it cannot list, or that it cannot find).

@@ -56,10 +56,10 @@ private slots:
         QCOMPARE(question.kind, std::string("question"));
         QCOMPARE(question.title, std::string("Start Profile Restore"));
         const std::string head =
-            "This will restore the selected profile folders and loose files.\n\nBackup: " + path_name(set) + ", made ";
+            "This will restore the profile folders and loose files of this backup.\n\nBackup: " + path_name(set) + ", made ";
         const std::string tail =
-            "\nRestore to: the profile chosen below.\n\nChrome is not included here.\nExisting files may be "
-            "overwritten.\n\nContinue?";
+            "\nRestore to: the profile chosen below.\n\nChrome is not included here.\nFiles of the same name are replaced, "
+            "but not those changed here since the backup.\n\nContinue?";
         QVERIFY2(question.text.starts_with(head) && question.text.ends_with(tail), question.text.c_str());
         QCOMPARE(question.choices, choices);
         QCOMPARE(question.picked, std::size_t{1});
@@ -111,7 +111,7 @@ private slots:
         QCOMPARE(question.title, std::string("Start Profile Restore"));
         QVERIFY(question.choices.empty());
         QVERIFY2(question.text.ends_with("\nRestore to:\n" + path_text(profile) +
-                                         "\n\nChrome is not included here.\nExisting files may be overwritten.\n\n"
+                                         "\n\nChrome is not included here.\nFiles of the same name are replaced, but not those changed here since the backup.\n\n"
                                          "Continue?"),
                  question.text.c_str());
     }

@@ -31,7 +31,7 @@ const std::string BACKUP_ALL =
     "This will back up every user profile on this machine.\n\nChrome is not included here.\nPause OneDrive "
     "sync first.\nSome files may be skipped due to permissions.\n\nContinue?";
 const std::string BACKUP_CURRENT =
-    "This will back up only the currently logged-in user's selected profile folders and loose files.\n\nChrome is "
+    "This will back up only the currently logged-in user's profile folders and loose files.\n\nChrome is "
     "not included here.\nPause OneDrive sync first.\n\nContinue?";
 const std::string CHROME_BACKUP =
     "This will back up Chrome data only for the currently logged-in user.\n\nCommon Chrome cache/temp/lock files "
@@ -110,7 +110,7 @@ private slots:
                    question("Start Profile Restore",
                             "This backup contains every profile that was backed up.\n\nBackup: set, made 2025-03-07 "
                             "14:05:09\nRestore to:\n{users}alice\n{users}bob\n\nRestore will copy files back to those "
-                            "original profile paths.\nExisting files may be overwritten.\n\nContinue?",
+                            "original profile paths.\nFiles of the same name are replaced, but not those changed here since the backup.\n\nContinue?",
                             DefaultAnswer::no)};
         // A restore stops at a record without a full profile folder, or one it cannot read:
         // the question names what it writes before, and what it does not write.
@@ -127,7 +127,7 @@ private slots:
                    "there.\n{users}bob: not restored, as the restore stops before it.\nUnknownProfile: not restored, "
                    "as "
                    "the restore stops before it.\n\nRestore will copy files back to those original profile paths.\n"
-                   "Existing files may be overwritten.\n\nContinue?",
+                   "Files of the same name are replaced, but not those changed here since the backup.\n\nContinue?",
                    DefaultAnswer::no)};
         QTest::newRow("profile restore of a record it cannot read")
             << "Restore Profile" << false << false
@@ -136,10 +136,10 @@ private slots:
             << std::deque<bool>{false}
             << std::vector<ShownDialog>{question(
                    "Start Profile Restore",
-                   "This will restore the selected profile folders and loose files.\n\nBackup: set\nRestore to:\nx: "
+                   "This will restore the profile folders and loose files of this backup.\n\nBackup: set\nRestore to:\nx: "
                    "not "
                    "restored, as its record in this backup cannot be read; the restore stops there.\n\nChrome is not "
-                   "included here.\nExisting files may be overwritten.\n\nContinue?",
+                   "included here.\nFiles of the same name are replaced, but not those changed here since the backup.\n\nContinue?",
                    DefaultAnswer::no)};
         // A set of one profile without a full path offers no choice: the recorded one is no place.
         QTest::newRow("profile restore of one profile without a full path")
@@ -147,18 +147,27 @@ private slots:
             << std::deque<bool>{false}
             << std::vector<ShownDialog>{question(
                    "Start Profile Restore",
-                   "This will restore the selected profile folders and loose files.\n\nBackup: set\nRestore to:\n"
+                   "This will restore the profile folders and loose files of this backup.\n\nBackup: set\nRestore to:\n"
                    "UnknownProfile: not restored, as this backup records no full profile folder for it (\"\"); the "
-                   "restore stops there.\n\nChrome is not included here.\nExisting files may be overwritten.\n\n"
+                   "restore stops there.\n\nChrome is not included here.\nFiles of the same name are replaced, but not those changed here since the backup.\n\n"
                    "Continue?",
                    DefaultAnswer::no)};
         QTest::newRow("profile restore without a recorded scope, time or profile")
             << "Restore Profile" << false << false << "{\"backup_type\": \"profile\"}" << std::deque<bool>{false}
             << std::vector<ShownDialog>{question(
                    "Start Profile Restore",
-                   "This will restore the selected profile folders and loose files.\n\nBackup: set\nRestore to: no "
-                   "profile is recorded in this backup.\n\nChrome is not included here.\nExisting files may be "
-                   "overwritten.\n\nContinue?",
+                   "This will restore the profile folders and loose files of this backup.\n\nBackup: set\nRestore to: no "
+                   "profile is recorded in this backup.\n\nChrome is not included here.\nFiles of the same name are "
+                   "replaced, but not those changed here since the backup.\n\nContinue?",
+                   DefaultAnswer::no)};
+                QTest::newRow("profile restore of a set that lacks a file it could not copy")
+            << "Restore Profile" << false << false << "{\"backup_type\": \"profile\", \"locked_files\": [\"/home/ann/held.pst\"]}" << std::deque<bool>{false}
+            << std::vector<ShownDialog>{question(
+                   "Start Profile Restore",
+                   "This will restore the profile folders and loose files of this backup.\n\nBackup: set\nRestore to: no "
+                   "profile is recorded in this backup.\n\nThis backup does not hold 1 file that could not be copied "
+                   "when it was made:\n/home/ann/held.pst\n\nChrome is not included here.\nFiles of the same name are "
+                   "replaced, but not those changed here since the backup.\n\nContinue?",
                    DefaultAnswer::no)};
         QTest::newRow("chrome restore")
             << "Restore Chrome Only" << false << false
@@ -166,7 +175,7 @@ private slots:
             << std::vector<ShownDialog>{question(
                    "Start Chrome Restore",
                    "This will restore Chrome data only for the currently logged-in user.\n\nBackup: set, made "
-                   "2025-03-07 14:05:09\nRestore to:\n{chrome}\n\nExisting Chrome files may be overwritten.\nClose "
+                   "2025-03-07 14:05:09\nRestore to:\n{chrome}\n\nChrome files of the same name are replaced, but not those changed here since the backup.\nClose "
                    "Chrome first.\n\nContinue?",
                    DefaultAnswer::no)};
         // Chrome's passwords and cookies are encrypted for the account (and PC) that saved them.
@@ -176,7 +185,7 @@ private slots:
             << std::vector<ShownDialog>{question(
                    "Start Chrome Restore",
                    "This will restore Chrome data only for the currently logged-in user.\n\nBackup: set\nRestore "
-                   "to:\n{chrome}\n\nExisting Chrome files may be overwritten.\nClose Chrome first.\n\nThis Chrome "
+                   "to:\n{chrome}\n\nChrome files of the same name are replaced, but not those changed here since the backup.\nClose Chrome first.\n\nThis Chrome "
                    "backup was made for another Windows account or PC ({users}alice). Chrome encrypts saved "
                    "passwords and cookies for the Windows user and PC that saved them, so after this restore Chrome "
                    "cannot read them: sign in to websites again, or use Chrome sync to bring passwords along.\n\n"
@@ -249,7 +258,7 @@ private slots:
         window.dialogs().yes_no_answers = {false};
         window.click("Backup Profile");
         std::string expected =
-            "This will back up only the currently logged-in user's selected profile folders and loose files.\n\n"
+            "This will back up only the currently logged-in user's profile folders and loose files.\n\n"
             "Chrome is not included here.\nPause OneDrive sync first.\n\n";
         expected.append("Warning: the backup location ")
             .append(path_text(location))
@@ -299,7 +308,7 @@ private slots:
         window.dialogs().yes_no_answers = {false};
         window.click("Backup Profile");
         const std::string expected =
-            "This will back up only the currently logged-in user's selected profile folders and loose files.\n\n"
+            "This will back up only the currently logged-in user's profile folders and loose files.\n\n"
             "Chrome is not included here.\nPause OneDrive sync first.\n\nThe backup location " + path_text(location) +
             " lies inside a folder this backup takes: the backups kept there (1 so far) are left out of it.\n\n"
             "Continue?";
