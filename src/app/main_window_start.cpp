@@ -166,9 +166,10 @@ void MainWindow::start_backup_profile() {
     std::string notes = left_out_of_backup(backup_root, profiles);
     const std::string warning =
         environment_.location_warning ? environment_.location_warning(backup_root, profiles) : std::string();
-    if (!warning.empty()) {
+    for (const std::string& said : {warning, temporary_profile_warning(profiles, false)}) {
+        if (said.empty()) continue;
         if (!notes.empty()) notes.append("\n\n");
-        notes.append(warning);
+        notes.append(said);
     }
     const std::string text = with_paragraph_before_last(question, notes);
     bool decrypt = false;
@@ -201,6 +202,9 @@ void MainWindow::start_restore_profile() {
                                : "This will restore the profile folders and loose files of this backup.\n\nChrome "
                                  "is not included here.\nFiles of the same name are replaced, but not those changed here since the backup.\n\nContinue?";
     const Path& users_root = environment_.users_root;
+    // Said whatever the target: the logged-in profile is one, and on a PC where it is
+    // temporary the recorded one is not what the person uses either.
+    const std::string temporary = temporary_profile_warning({current_user_profile_}, true);
     RestoreTarget target = RestoreTarget::recorded;
     if (may_restore_onto_current_profile(check.scope, check.profiles.size()) && is_restored(check.profiles.front()) &&
         !is_logged_in_profile(check.profiles.front().path, current_user_profile_)) {
@@ -212,6 +216,7 @@ void MainWindow::start_restore_profile() {
         const bool recorded_written = is_written(recorded, current_user_profile_, users_root);
         std::string lines = backup_line(*set, check.created) + "\nRestore to: the profile chosen below.";
         if (const std::string note = not_copied_note(check.not_copied); !note.empty()) lines += "\n\n" + note;
+        if (!temporary.empty()) lines += "\n\n" + temporary;
         const auto chosen = dialogs_.ask_yes_no_choosing(
             "Start Profile Restore", with_lines(question, lines),
             {"The profile recorded in the backup: " + target_with_places(recorded, users_root) +
@@ -223,9 +228,10 @@ void MainWindow::start_restore_profile() {
         if (!chosen) return;
         if (*chosen == 1) target = RestoreTarget::current;
     } else {
-        const std::string lines =
+        std::string lines =
             restore_lines(*set, check.created,
                           profile_target_lines(check.profiles, current_user_profile_, users_root), check.not_copied);
+        if (!temporary.empty()) lines += "\n\n" + temporary;
         if (!dialogs_.ask_yes_no("Start Profile Restore", with_lines(question, lines), DefaultAnswer::no)) return;
     }
     ProfileRestoreRequest request{*set, current_user_profile_, target, users_root};
@@ -264,9 +270,12 @@ void MainWindow::start_restore_chrome_only() {
         dialogs_.show_error("Chrome Is Running", CHROME_RUNNING_TEXT, "");
         return;
     }
-    const std::string lines =
+    std::string lines =
         restore_lines(*set, check.created, {path_text(current_user_profile_ / path_from_text(CHROME_RELATIVE_PATH))},
                       check.not_copied);
+    if (const std::string temporary = temporary_profile_warning({current_user_profile_}, true); !temporary.empty()) {
+        lines += "\n\n" + temporary;
+    }
     const std::string question = with_paragraph_before_last(
         "This will restore Chrome data only for the currently logged-in user.\n\n"
         "Chrome files of the same name are replaced, but not those changed here since the backup.\nClose Chrome first.\n\n"

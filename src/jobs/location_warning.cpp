@@ -3,6 +3,7 @@
 #include "env/environment.h"
 #include "env/errors.h"
 #include "env/fs_queries.h"
+#include "env/text.h"
 #include "env/volume_facts.h"
 
 #include <filesystem>
@@ -50,6 +51,23 @@ std::string location_warning(const Path& location, const std::vector<Path>& prof
         break;
     }
     return warning;
+}
+
+std::string temporary_profile_warning(const std::vector<Path>& profiles, bool restore) {
+    if constexpr (NATIVE_PATH_STYLE != PathStyle::windows) return "";
+    for (const Path& profile : profiles) {
+        const std::string name = lower_text(path_name(profile));
+        if (name != "temp" && name.rfind("temp.", 0) != 0) continue;
+        std::string warning = "Warning: " + path_text(profile) +
+                              " is a temporary profile: Windows signed this account in with it because its own "
+                              "profile could not be loaded, and deletes it at sign-out. ";
+        warning += restore ? "What is restored into it goes with it. Sign out and in again (or ask an "
+                             "administrator to repair the profile) before restoring."
+                           : "The account's own files are in its usual profile folder, not here. Sign out and in "
+                             "again (or ask an administrator to repair the profile) before backing up.";
+        return warning;
+    }
+    return "";
 }
 
 bool encryption_lost_at(const Path& location) {

@@ -17,6 +17,12 @@ namespace vellmorn {
 std::string location_warning(const Path& location, const std::vector<Path>& profiles,
                              const std::optional<Path>& temp_folder);
 
+// The warning for a backup or restore question when one of profiles is a temporary profile
+// (on Windows a profile folder named TEMP, or TEMP.<something>): Windows signs a person in
+// with one when their own profile cannot be loaded, and deletes it at sign-out. Empty when
+// none is; always elsewhere.
+std::string temporary_profile_warning(const std::vector<Path>& profiles, bool restore);
+
 // Whether encrypted (EFS) files lose their encryption in a backup at location: on Windows
 // where its file system keeps none (FAT32, exFAT, a share); elsewhere there are none.
 bool encryption_lost_at(const Path& location);

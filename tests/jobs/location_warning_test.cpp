@@ -77,5 +77,30 @@ TEST(LocationWarning, ASameDriveOrTemporaryLocationIsSaidAndAStickIsNot) {
     EXPECT_EQ(same_drive(dir / "temp/backups", john), location_warning(dir / "temp/backups", {john}, std::nullopt));
 }
 
+// A temporary profile (Windows signs an account in with one when its own cannot be loaded)
+// is said before a backup or a restore; no other profile is, and nothing is on other systems.
+TEST(TemporaryProfileWarning, NamesATemporaryProfileOnWindowsOnly) {
+    const Path users = path_from_text(NATIVE_PATH_STYLE == PathStyle::windows ? "C:\\Users" : "/home");
+    struct Case {
+        const char* name;
+        bool temporary;
+    };
+    for (const Case& c : {Case{"TEMP", true}, Case{"temp.CONTOSO.001", true}, Case{"Temperance", false},
+                          Case{"alice", false}}) {
+        SCOPED_TRACE(c.name);
+        const Path profile = users / path_from_text(c.name);
+        const bool said = NATIVE_PATH_STYLE == PathStyle::windows && c.temporary;
+        for (const bool restore : {false, true}) {
+            const std::string warning = temporary_profile_warning({users / "bob", profile}, restore);
+            EXPECT_EQ(said, !warning.empty()) << warning;
+            if (said) {
+                EXPECT_EQ(0u, warning.rfind("Warning: " + path_text(profile) + " is a temporary profile", 0)) << warning;
+                EXPECT_NE(std::string::npos, warning.find(restore ? "before restoring" : "before backing up"))
+                    << warning;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vellmorn
