@@ -12,14 +12,24 @@ namespace vellmorn {
 std::unique_ptr<RecordedFiles> record_for_restore(const Path& set, JobTally& tally) {
     try {
         auto recorded = std::make_unique<RecordedFiles>(set);
+        if (recorded->version() == RecordVersion::without_checksums) {
+            tally.note("This backup was made by an earlier version and keeps no checksums of its files: they were "
+                       "restored without being checked.");
+        }
         if (recorded->damaged()) {
             tally.note("The backup's record of its files is damaged: files it names after the damage were restored "
                        "unchecked. Check Backup in Backups... tells what else is wrong.");
         }
         return recorded;
     } catch (const OsError& error) {
-        tally.note("The backup's record of its files could not be read (" + failure_reason(error) +
-                   "): its files were restored without being checked against their checksums.");
+        // A set made before sets kept a record has none: nothing is wrong with it.
+        if (is_missing(error.code())) {
+            tally.note("This backup was made by an earlier version and keeps no checksums of its files: they were "
+                       "restored without being checked.");
+        } else {
+            tally.note("The backup's record of its files could not be read (" + failure_reason(error) +
+                       "): its files were restored without being checked against their checksums.");
+        }
         return nullptr;
     }
 }

@@ -297,6 +297,20 @@ TEST_F(ProfileRestore, NewerFilesOnThisPcAreKeptUnlessReplacingThemWasChosen) {
     }
 }
 
+// A set made before sets kept a record restores as it did then, unchecked, and says so.
+TEST_F(ProfileRestore, ASetWithoutARecordIsRestoredUncheckedAndSaysSo) {
+    write_file(profile / "Documents/a.txt", "a");
+    const Path set = backup();
+    fs::remove(set / "file_record.vellmorn");
+    fs::remove_all(profile);
+    ASSERT_TRUE(restore(set));
+    EXPECT_EQ("a", read_file(profile / "Documents/a.txt"));
+    const std::string text = events.last("warning").text;
+    EXPECT_NE(std::string::npos, text.find("keeps no checksums of its files: they were restored without being "
+                                           "checked"))
+        << text;
+}
+
 TEST_F(ProfileRestore, ProfilesWhoseNamesSanitizeAlikeGetTheirOwnDataBack) {
     const Path users = dir / "drive/Users";
     for (const char* name : {"John Smith", "John_Smith"}) {
