@@ -125,10 +125,13 @@ void copy_range(int in, int out, off_t offset, off_t end, const PathOnDemand& sr
     }
 }
 
-// Copies only the data ranges of a file with holes and gives the copy the same length, so
-// that the holes stay holes. False, having written nothing, when the file system cannot
-// tell data from holes.
-bool copy_data_ranges(int in, int out, const PathOnDemand& src, const PathOnDemand& dst, const CopyControl& control) {
+// Copies only the data ranges of a file with holes, each by copy_data(data, hole), and gives
+// the copy the same length, so that the holes stay holes; each hole passed over goes to
+// pass_hole(bytes). False, having written nothing, when the file system cannot tell data
+// from holes.
+template <typename PassHole, typename CopyData>
+bool copy_data_ranges(int in, int out, const PathOnDemand& src, const PathOnDemand& dst, const PassHole& pass_hole,
+                      const CopyData& copy_data) {
     off_t offset = 0;
     for (;;) {
         const off_t data = lseek(in, offset, SEEK_DATA);
@@ -139,14 +142,13 @@ bool copy_data_ranges(int in, int out, const PathOnDemand& src, const PathOnDema
         }
         const off_t hole = lseek(in, data, SEEK_HOLE);
         if (hole < 0) throw_last_os_error("Could not read file", src);
-        // A hole passed over is work done as much as bytes copied: the file's length was counted.
-        control.copied(static_cast<std::uint64_t>(data - offset));
-        copy_range(in, out, data, hole, src, dst, control);
+        pass_hole(static_cast<std::uint64_t>(data - offset));
+        copy_data(data, hole);
         offset = hole;
     }
     const off_t length = lseek(in, 0, SEEK_END);
     if (length < 0) throw_last_os_error("Could not read file", src);
-    if (length > offset) control.copied(static_cast<std::uint64_t>(length - offset));
+    if (length > offset) pass_hole(static_cast<std::uint64_t>(length - offset));
     if (ftruncate(out, length) != 0) throw_last_os_error("Could not write file", dst);
     return true;
 }
@@ -169,38 +171,6 @@ void copy_through(const FileReader& reader, int out, std::uint64_t size, std::sp
     }
 }
 
-// Copies the data ranges of a file with holes through reader, as copy_data_ranges does in
-// the kernel, adding each hole to checksum as the zeros it reads as. False, having read
-// nothing, when the file system cannot tell data from holes.
-bool copy_data_ranges_through(const FileReader& reader, int in, int out, ChecksumMaker& checksum,
-                              std::span<std::byte> buffer, const PathOnDemand& src, const PathOnDemand& dst,
-                              const CopyControl& control) {
-    off_t offset = 0;
-    for (;;) {
-        const off_t data = lseek(in, offset, SEEK_DATA);
-        if (data < 0) {
-            if (errno == ENXIO) break;  // nothing but a hole after offset
-            if (offset == 0 && (errno == EINVAL || errno == EOPNOTSUPP)) return false;
-            throw_last_os_error("Could not read file", src);
-        }
-        const off_t hole = lseek(in, data, SEEK_HOLE);
-        if (hole < 0 || lseek(in, data, SEEK_SET) < 0) throw_last_os_error("Could not read file", src);
-        if (lseek(out, data, SEEK_SET) < 0) throw_last_os_error("Could not write file", dst);
-        checksum.add_zeros(static_cast<std::uint64_t>(data - offset));
-        control.copied(static_cast<std::uint64_t>(data - offset));
-        copy_through(reader, out, static_cast<std::uint64_t>(hole - data), buffer, dst, control);
-        offset = hole;
-    }
-    const off_t length = lseek(in, 0, SEEK_END);
-    if (length < 0) throw_last_os_error("Could not read file", src);
-    if (length > offset) {
-        checksum.add_zeros(static_cast<std::uint64_t>(length - offset));
-        control.copied(static_cast<std::uint64_t>(length - offset));
-    }
-    if (ftruncate(out, length) != 0) throw_last_os_error("Could not write file", dst);
-    return true;
-}
-
 // Copies in to out through memory, each byte read once for the copy and its checksum. A
 // file with holes keeps them.
 Checksum copy_with_checksum(int in, int out, const struct stat& info, const PathOnDemand& src,
@@ -208,7 +178,17 @@ Checksum copy_with_checksum(int in, int out, const struct stat& info, const Path
     ChecksumMaker checksum;
     const FileReader reader(in, src, &checksum);
     std::vector<std::byte> buffer(MEMORY_CHUNK);
-    if (!may_have_holes(info) || !copy_data_ranges_through(reader, in, out, checksum, buffer, src, dst, control)) {
+    // A hole reads as zeros, and the checksum takes it so.
+    const auto pass_hole = [&](std::uint64_t bytes) {
+        checksum.add_zeros(bytes);
+        control.copied(bytes);
+    };
+    const auto copy_data = [&](off_t data, off_t hole) {
+        if (lseek(in, data, SEEK_SET) < 0) throw_last_os_error("Could not read file", src);
+        if (lseek(out, data, SEEK_SET) < 0) throw_last_os_error("Could not write file", dst);
+        copy_through(reader, out, static_cast<std::uint64_t>(hole - data), buffer, dst, control);
+    };
+    if (!may_have_holes(info) || !copy_data_ranges(in, out, src, dst, pass_hole, copy_data)) {
         copy_through(reader, out, std::numeric_limits<std::uint64_t>::max(), buffer, dst, control);
     }
     return checksum.finish();
@@ -255,7 +235,10 @@ std::optional<Checksum> copy_bytes(std::intptr_t in, const FileInfo& source, std
     const int from = static_cast<int>(in);
     const int to = static_cast<int>(out);
     if (control.makes_checksum()) return copy_with_checksum(from, to, source, src, dst, control);
-    if (!may_have_holes(source) || !copy_data_ranges(from, to, src, dst, control)) {
+    // A hole passed over is work done as much as bytes copied: the file's length was counted.
+    const auto pass_hole = [&](std::uint64_t bytes) { control.copied(bytes); };
+    const auto copy_data = [&](off_t data, off_t hole) { copy_range(from, to, data, hole, src, dst, control); };
+    if (!may_have_holes(source) || !copy_data_ranges(from, to, src, dst, pass_hole, copy_data)) {
         copy_content(from, to, source, src, dst, control);
     }
     return std::nullopt;

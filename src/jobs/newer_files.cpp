@@ -124,9 +124,8 @@ private:
             const std::optional<platform::FileFacts> destination = platform::file_facts(to, name);
             if (!destination) return;
             const std::optional<platform::FileFacts> source = platform::file_facts(from, name);
-            // Only the times are read for most files: the content is compared only where they
-            // say the destination was written since.
-            // As the restore tells a newer destination.
+            // Only the times are read for most files, as the restore tells a newer destination:
+            // the content is compared only where they say the destination was written since.
             if (!source || !platform::modified_after(*destination, *source)) return;
             if (destination->size == source->size && same_bytes(from, to, name, source->size)) return;
         } catch (const OsError&) {

@@ -9,12 +9,20 @@
 
 namespace vellmorn {
 
+namespace {
+
+// Said of a set that an earlier version made: without a record, or with one without checksums.
+constexpr const char* UNCHECKED_NOTE =
+    "This backup was made by an earlier version and keeps no checksums of its files: they were restored without "
+    "being checked.";
+
+}  // namespace
+
 std::unique_ptr<RecordedFiles> record_for_restore(const Path& set, JobTally& tally) {
     try {
         auto recorded = std::make_unique<RecordedFiles>(set);
         if (recorded->version() == RecordVersion::without_checksums) {
-            tally.note("This backup was made by an earlier version and keeps no checksums of its files: they were "
-                       "restored without being checked.");
+            tally.note(UNCHECKED_NOTE);
         }
         if (recorded->damaged()) {
             tally.note("The backup's record of its files is damaged: files it names after the damage were restored "
@@ -24,8 +32,7 @@ std::unique_ptr<RecordedFiles> record_for_restore(const Path& set, JobTally& tal
     } catch (const OsError& error) {
         // A set made before sets kept a record has none: nothing is wrong with it.
         if (is_missing(error.code())) {
-            tally.note("This backup was made by an earlier version and keeps no checksums of its files: they were "
-                       "restored without being checked.");
+            tally.note(UNCHECKED_NOTE);
         } else {
             tally.note("The backup's record of its files could not be read (" + failure_reason(error) +
                        "): its files were restored without being checked against their checksums.");

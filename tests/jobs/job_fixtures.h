@@ -4,10 +4,13 @@
 #include "backupset/json_reader.h"
 #include "backupset/json_value.h"
 #include "backupset/set_layout.h"
+#include "copy/file_record.h"
+#include "env/folder_chain.h"
 #include "env/path.h"
 #include "support/temp_dir.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -26,6 +29,26 @@ inline Path only_set(const Path& root) {
         }
     }
     return count == 1 ? found : Path();
+}
+
+// Rewrites the record of set as an earlier version wrote it, before checksums (version 1):
+// the same facts of each file, without its checksum.
+inline void write_record_without_checksums(const Path& set) {
+    std::string earlier = "vellmorn file record 1\n";
+    {
+        const platform::FolderChain folder(set, false);
+        read_file_record(folder, std::uint64_t{1} << 20, [&](const RecordedFile& file) {
+            const platform::FileFacts& f = *file.source;
+            for (const auto number : {std::int64_t(f.size), f.modified, f.changed, std::int64_t(f.id.volume),
+                                      std::int64_t(f.id.index), std::int64_t(f.permissions), std::int64_t(f.owner),
+                                      std::int64_t(f.group), std::int64_t(file.copy_index)}) {
+                earlier += std::to_string(number) + " ";
+            }
+            earlier.append(file.path);
+            earlier += '\0';
+        });
+    }
+    write_file(set / path_from_text(FILE_RECORD_NAME), earlier);
 }
 
 // The manifest a backup wrote, as the JSON it holds.

@@ -318,22 +318,7 @@ TEST_F(LinkedSets, ARestoreThatChangedNothingLeavesEveryFileLinkable) {
 TEST_F(LinkedSets, ASetWithoutChecksumsIsNotLinkedFrom) {
     write_file(profile / "Documents/a.txt", "a");
     const Path first = backup();
-    // The record as an earlier version wrote it: the same facts, without a checksum.
-    const Path record = first / path_from_text(FILE_RECORD_NAME);
-    const std::string written = read_file(record);
-    std::string earlier = "vellmorn file record 1\n";
-    const platform::FolderChain set(first, false);
-    read_file_record(set, 1 << 20, [&](const RecordedFile& file) {
-        const platform::FileFacts& f = *file.source;
-        for (const auto number : {std::int64_t(f.size), f.modified, f.changed, std::int64_t(f.id.volume),
-                                  std::int64_t(f.id.index), std::int64_t(f.permissions), std::int64_t(f.owner),
-                                  std::int64_t(f.group), std::int64_t(file.copy_index)}) {
-            earlier += std::to_string(number) + " ";
-        }
-        earlier.append(file.path);
-        earlier += '\0';
-    });
-    write_file(record, earlier);
+    testing::write_record_without_checksums(first);
     const Path second = backup();
     EXPECT_FALSE(linked(first, second, "ProfileFolders/Documents/a.txt"));
     EXPECT_NE(std::string::npos, final_text().find("made by an earlier version without checksums")) << final_text();

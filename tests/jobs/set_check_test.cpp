@@ -1,6 +1,5 @@
 // Check Backup: a set read against its record alone, with no profile to compare with.
 
-#include "copy/file_record.h"
 #include "jobs/jobs.h"
 #include "jobs/set_check.h"
 #include "job_fixtures.h"
@@ -116,20 +115,7 @@ TEST_F(SetCheckTest, SaysWhatTheBackupCouldNotCopy) {
 // A set made before checksums is checked for what its record tells: each file's presence
 // and size. The dialog says so.
 TEST_F(SetCheckTest, ASetWithoutChecksumsIsCheckedForPresenceAndSize) {
-    const Path record = set / path_from_text(FILE_RECORD_NAME);
-    std::string earlier = "vellmorn file record 1\n";
-    const platform::FolderChain folder(set, false);
-    read_file_record(folder, 1 << 20, [&](const RecordedFile& file) {
-        const platform::FileFacts& f = *file.source;
-        for (const auto number : {std::int64_t(f.size), f.modified, f.changed, std::int64_t(f.id.volume),
-                                  std::int64_t(f.id.index), std::int64_t(f.permissions), std::int64_t(f.owner),
-                                  std::int64_t(f.group), std::int64_t(file.copy_index)}) {
-            earlier += std::to_string(number) + " ";
-        }
-        earlier.append(file.path);
-        earlier += '\0';
-    });
-    write_file(record, earlier);
+    testing::write_record_without_checksums(set);
     write_file(in_set("ProfileFolders/Documents/letter.txt"), "a lEtter");  // the same size
     write_file(in_set("ProfileFolders/Pictures/photo.jpg"), "a longer photo");
 
