@@ -127,6 +127,8 @@ vellmorn::Path write_example_location(const QTemporaryDir& folder) {
         ProfileManifest manifest{.profile_scope = scope, .created = made, .source_profiles = {}, .locked_files = {}};
         for (const std::string& name : names) {
             file(set / "Profiles" / name / "ProfileFolders/Documents/report.docx", 2'200'000);
+            // Every folder the manifest lists is there: a set that lacks one is damaged.
+            ensure_folder(set / "Profiles" / name / "ProfileFolders/Pictures");
             manifest.source_profiles.push_back({.profile_name = name,
                                                 .profile_path = users + name,
                                                 .included_profile_folders = {"Documents", "Pictures"},
