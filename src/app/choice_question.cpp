@@ -51,7 +51,7 @@ std::optional<std::size_t> ask_choice_question(QWidget* parent, const std::strin
     icon->setAlignment(Qt::AlignTop);
     question_row->addWidget(icon);
     // Unwrapped, as a message box keeps the lines it is given; the paths in them stay whole.
-    auto* label = new QLabel(to_qstring(text));
+    auto* label = new QLabel(with_whole_names(to_qstring(text)));
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     question_row->addWidget(label, 1);
     rows->addLayout(question_row);

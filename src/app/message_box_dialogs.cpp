@@ -46,7 +46,7 @@ private:
 }  // namespace
 
 bool MessageBoxDialogs::ask_yes_no(const std::string& title, const std::string& text, DefaultAnswer default_answer) {
-    KeyedMessageBox box(QMessageBox::Question, to_qstring(title), to_qstring(text),
+    KeyedMessageBox box(QMessageBox::Question, to_qstring(title), with_whole_names(to_qstring(text)),
                         QMessageBox::Yes | QMessageBox::No, parent_);
     box.setDefaultButton(default_answer == DefaultAnswer::yes ? QMessageBox::Yes : QMessageBox::No);
     // A question asked while another is open (from a nested event loop) is the one to take away.
@@ -71,7 +71,7 @@ namespace {
 
 void show_message(QWidget* parent, QMessageBox::Icon icon, const std::string& title, const std::string& text,
                   const std::string& details) {
-    KeyedMessageBox box(icon, to_qstring(title), to_qstring(text), QMessageBox::Ok, parent);
+    KeyedMessageBox box(icon, to_qstring(title), with_whole_names(to_qstring(text)), QMessageBox::Ok, parent);
     if (!details.empty()) box.setDetailedText(to_qstring(details));
     box.exec();
 }

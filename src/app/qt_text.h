@@ -18,4 +18,10 @@ std::string from_qstring(const QString& text);
 // is wrapped rather than cut. The breaks are zero-width spaces.
 QString wrappable(const QString& text);
 
+// The text as a dialog shows it: a line that is a path (it begins with "/", "\\" or a
+// drive such as "D:\") breaks only after a separator or inside a run of characters too long
+// to fit, never at a space or a dot inside a name. The breaks kept out are word joiners, and
+// the spaces of such a line are no-break spaces.
+QString with_whole_names(const QString& text);
+
 }  // namespace vellmorn

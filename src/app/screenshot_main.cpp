@@ -12,6 +12,7 @@
 #include "env/environment.h"
 #include "jobs/job_frame.h"
 #include "jobs/job_texts.h"
+#include "jobs/result_lines.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -48,10 +49,15 @@ void show_warning_dialog(QWidget& box_parent, QMessageBox& box) {
 #endif
     const vellmorn::Path in_set = set / path_from_text("Profiles/alice/ProfileFolders/Documents");
     const vellmorn::Path documents = profile / path_from_text("Documents");
+    const std::vector<std::string> done = {"alice:Documents (partial)", "alice:Pictures", "alice:Loose Files"};
+    const std::vector<std::string> missing = {"alice:Desktop", "alice:Music", "alice:Downloads", "alice:Videos"};
+    const std::vector<vellmorn::FailedFile> failed = {
+        {.source = in_set / "budget.xlsx", .destination = documents / "budget.xlsx", .cause = {}},
+        {.source = in_set / "notes.docx", .destination = documents / "notes.docx", .cause = {}}};
     const vellmorn::JobOutcome outcome{
-        .summary_text = vellmorn::format_summary({"alice:Documents (partial)", "alice:Pictures", "alice:Loose Files"},
-                                                 {"alice:Desktop", "alice:Music", "alice:Downloads", "alice:Videos"},
-                                                 {path_text(in_set / "budget.xlsx"), path_text(in_set / "notes.docx")}),
+        .summary_text = "",
+        .result_text = vellmorn::result_lines({.done = done, .left_out = {}, .missing = missing, .failed = failed},
+                                              vellmorn::RESTORE_RESULT_WORDS, vellmorn::FailedEnd::destination),
         .backup_set = std::nullopt,
         .restored_to = {profile},
         .numbers = {.files_written = 1184,

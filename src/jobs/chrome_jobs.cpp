@@ -92,8 +92,8 @@ JobOutcome restore_chrome(const ChromeRestoreRequest& request, JobEvents& events
     // are unreadable here.
     const ReadManifest manifest = read_manifest(request.backup_set);
     const std::string moved = chrome_moved_note(manifest.user_profile.value, request.current_user_profile);
-    if (!moved.empty()) tally.note(moved);
-    if (const std::string note = not_copied_note(manifest.not_copied); !note.empty()) tally.note(note);
+    if (!moved.empty()) tally.warn(moved);
+    if (const std::string note = not_copied_note(manifest.not_copied); !note.empty()) tally.warn(note);
 
     // The restore writes into the logged-in user's Chrome folder, whoever made the backup,
     // reached as a backup reaches it.

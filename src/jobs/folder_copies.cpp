@@ -48,6 +48,7 @@ std::vector<FolderCopy> backup_folder_copies(const KnownFolders& known, const Pa
             copy.note = onedrive_note(folder);
         } else if (folder.disowned) {
             copy.note = disowned_text(known, folder) + ": not backed up";
+            copy.note_warns = true;
             if (is_folder(copy.from.path())) copy.note += "; " + path_text(copy.from.path()) + " was backed up instead";
             copy.note += ".";
         } else if (!folder.plain) {

@@ -17,7 +17,8 @@ struct FolderCopy {
     CopyPlace to;
     bool left_out = false;          // not copied at all
     std::string note = {};          // said in the final dialog: why it is left out, or copied elsewhere
-    std::string missing_note = {};  // said when from is not there ("" for nothing)
+    bool note_warns = false;        // the note tells of a folder not copied that the person may miss
+    std::string missing_note = {};  // said, with a warning, when from is not there ("" for nothing)
     // A restore's: the set's manifest says the set holds it, so its absence is damage.
     bool recorded = false;
 };

@@ -45,7 +45,9 @@ bool run_job_frame(const JobTexts& texts, JobEvents& events, const JobBody& body
         events.set_progress(100.0);
         events.set_status(status);
         events.set_summary(outcome->summary_text);
-        if (outcome->files_failed || outcome->nothing_copied || !outcome->notes.empty()) {
+        // Most notes inform. A failure, a job that did nothing or a note of something the
+        // person may lose earns the warning icon.
+        if (outcome->files_failed || outcome->nothing_copied || outcome->warns) {
             events.show_warning(std::string(texts.info_title), info, outcome->details);
         } else {
             events.show_info(std::string(texts.info_title), info, outcome->details);

@@ -29,14 +29,18 @@ public:
 
 // What a finished job body hands back to the frame.
 struct JobOutcome {
-    std::string summary_text;
+    std::string summary_text;  // the summary line beside the progress bar
+    // What the final dialog says of the items: result_lines.h for copies, a job's own
+    // sentence for the others.
+    std::string result_text = {};
     std::optional<Path> backup_set;  // set by backups: the new set becomes the restore source
     // Set by restores: where they wrote, which the final dialog names.
     std::vector<Path> restored_to = {};
     std::string details = {};      // every failed and missing item and every note, for the final dialog
     bool files_failed = false;     // a file could not be copied
     bool nothing_copied = false;   // no item was done: such a set is no restore source
-    std::vector<std::string> notes = {};  // said in the final dialog itself, which then warns
+    std::vector<std::string> notes = {};  // said in the final dialog itself
+    bool warns = false;  // a note tells of something the person may lose: the final dialog warns
     // Said in the final dialog after the notes, without a warning: what to do next.
     std::vector<std::string> advice = {};
     std::optional<Path> removed_set = {};  // a backup's set, removed because nothing was copied

@@ -2,6 +2,7 @@
 
 #include "env/errors.h"
 #include "jobs/job_texts.h"
+#include "jobs/result_lines.h"
 
 #include <algorithm>
 #include <optional>
@@ -13,24 +14,32 @@ namespace vellmorn {
 
 namespace {
 
-std::vector<std::string> failed_and_missing(const JobTally& tally, std::string_view failed_title, FailedEnd end) {
+// The details behind "Show Details...": every failed file grouped by why, then, for a stop,
+// whose dialog does not name the items, those left out and not present, then the notes.
+std::vector<std::string> failed_and_missing(const JobTally& tally, std::string_view failed_title, FailedEnd end,
+                                            bool with_items) {
     std::vector<std::string> parts = failure_listings(failed_title, tally.failures(), end);
-    if (!tally.left_out_items().empty()) parts.push_back(titled_list("Left out", tally.left_out_items()));
-    if (!tally.skipped_missing().empty()) parts.push_back(titled_list("Not present", tally.skipped_missing()));
+    if (with_items && !tally.left_out_items().empty()) parts.push_back(titled_list("Left out", tally.left_out_items()));
+    if (with_items && !tally.skipped_missing().empty()) {
+        parts.push_back(titled_list("Not present", tally.skipped_missing()));
+    }
     if (!tally.notes().empty()) parts.push_back(titled_list("Notes", tally.notes()));
     return parts;
 }
 
-JobOutcome outcome_of(const JobTally& tally, std::optional<Path> set, std::string_view failed_title, FailedEnd end) {
+JobOutcome outcome_of(const JobTally& tally, std::optional<Path> set, std::string_view failed_title,
+                      const ResultWords& words, FailedEnd end) {
     const bool nothing_copied = tally.completed_items().empty();
-    std::vector<std::string> parts = failed_and_missing(tally, failed_title, end);
+    std::vector<std::string> parts = failed_and_missing(tally, failed_title, end, false);
     if (nothing_copied) parts.insert(parts.begin(), std::string(NOTHING_COPIED));
     return {.summary_text = tally.summary(),
+            .result_text = result_lines(items_of(tally), words, end),
             .backup_set = std::move(set),
             .details = paragraphs(parts),
             .files_failed = !tally.failures().empty(),
             .nothing_copied = nothing_copied,
             .notes = tally.notes(),
+            .warns = tally.warned(),
             .numbers = tally.numbers(),
             .linked_since = tally.linked_since()};
 }
@@ -38,7 +47,7 @@ JobOutcome outcome_of(const JobTally& tally, std::optional<Path> set, std::strin
 }  // namespace
 
 JobOutcome backup_outcome(const JobTally& tally, const Path& set) {
-    JobOutcome outcome = outcome_of(tally, set, "Could not be copied", FailedEnd::source);
+    JobOutcome outcome = outcome_of(tally, set, "Could not be copied", BACKUP_RESULT_WORDS, FailedEnd::source);
     // What a person can do about it, said once.
     const bool in_use = std::any_of(tally.failures().begin(), tally.failures().end(),
                                     [](const FailedFile& failure) { return is_in_use(failure.cause.error); });
@@ -81,7 +90,7 @@ std::vector<std::string> newer_lists(const JobTally& tally, std::vector<std::str
 }  // namespace
 
 JobOutcome restore_outcome(const JobTally& tally) {
-    JobOutcome outcome = outcome_of(tally, std::nullopt, "Could not be written", FailedEnd::destination);
+    JobOutcome outcome = outcome_of(tally, std::nullopt, "Could not be written", RESTORE_RESULT_WORDS, FailedEnd::destination);
     std::vector<std::string> lists = newer_lists(tally, outcome.notes);
     if (!lists.empty()) {
         lists.insert(lists.begin(), outcome.details);
@@ -103,7 +112,7 @@ JobOutcome cancelled_restore_outcome(const JobTally& tally) {
                                "restored then is unchanged.";
     return {.summary_text = tally.summary(),
             .backup_set = std::nullopt,
-            .details = paragraphs(failed_and_missing(tally, "Could not be written", FailedEnd::destination)),
+            .details = paragraphs(failed_and_missing(tally, "Could not be written", FailedEnd::destination, true)),
             .files_failed = !tally.failures().empty(),
             .stop_report = report,
             .cancelled = true};

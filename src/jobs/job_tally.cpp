@@ -53,7 +53,7 @@ void JobTally::newer_destination(const Path& destination, bool replaced) {
 void JobTally::link_passed_over(const Path& link) {
     std::error_code error;
     const Path target = std::filesystem::read_symlink(link, error);
-    note(path_text(link) + " is a link" + (error ? "" : " to " + path_text(target)) +
+    warn(path_text(link) + " is a link" + (error ? "" : " to " + path_text(target)) +
          ": what it leads to is not in this backup. Back that folder up on its own, or copy it into the profile.");
 }
 
@@ -166,6 +166,11 @@ void JobTally::left_out(const std::string& item) { left_out_.push_back(item); }
 
 void JobTally::note(const std::string& text) {
     if (std::find(notes_.begin(), notes_.end(), text) == notes_.end()) notes_.push_back(text);
+}
+
+void JobTally::warn(const std::string& text) {
+    note(text);
+    warned_ = true;
 }
 
 std::vector<std::string> JobTally::failed_sources() const {

@@ -85,6 +85,10 @@ public:
     // found or written elsewhere than the person may think. Each note is said once, however
     // often it is heard.
     void note(const std::string& text);
+    // warn keeps a note of something the person may lose by it, such as a folder that was not
+    // backed up: the final dialog then warns, though no file failed.
+    void warn(const std::string& text);
+    bool warned() const { return warned_; }
     // linking_from keeps the time of the set a backup links unchanged files from, in the
     // form its numbers say it.
     void linking_from(std::string time) { linked_since_ = std::move(time); }
@@ -160,6 +164,7 @@ private:
     std::vector<std::string> not_copied_items_;
     std::vector<FailedFile> failures_;
     std::vector<std::string> notes_;
+    bool warned_ = false;
     std::vector<Path> newer_kept_;
     std::vector<Path> newer_replaced_;
     std::string linked_since_;

@@ -154,7 +154,7 @@ std::string finished_text(const JobTexts& texts, const JobOutcome& outcome, std:
         for (const Path& target : outcome.restored_to) info.append("\n").append(path_text(target));
         info += "\n\n";
     }
-    info += outcome.summary_text;
+    info += outcome.result_text;
     for (std::size_t i = 0; i < outcome.notes.size(); ++i) info += (i == 0 ? "\n\n" : "\n") + outcome.notes[i];
     for (const std::string& advice : outcome.advice) info += "\n\n" + advice;
     return info;

@@ -66,7 +66,7 @@ inline constexpr std::string_view DESTINATION_FULL =
 
 // The final dialog's text after a job finished. It opens with the head (or "... completed
 // with problems:" and how many files failed), then come the numbers, where the job saved or
-// restored, the summary line and the notes.
+// restored, what became of the items (result_text) and the notes.
 std::string finished_text(const JobTexts& texts, const JobOutcome& outcome, std::chrono::milliseconds duration);
 
 // How long a job took, as "less than a second", "12 s", "1 min 12 s" or "2 h 5 min".

@@ -13,7 +13,7 @@ std::vector<const FolderCopy*> copy_profile_folders(JobTally& tally, const Profi
     std::vector<const FolderCopy*> copied;
     for (const FolderCopy& folder : folders) {
         const std::string item = copy.label + ":" + folder.name;
-        if (!folder.note.empty()) tally.note(folder.note);
+        if (!folder.note.empty()) folder.note_warns ? tally.warn(folder.note) : tally.note(folder.note);
         if (folder.left_out) {
             tally.left_out(item);
             continue;
@@ -27,7 +27,7 @@ std::vector<const FolderCopy*> copy_profile_folders(JobTally& tally, const Profi
                                   .folder = true});
                 continue;
             }
-            if (!folder.missing_note.empty()) tally.note(folder.missing_note);
+            if (!folder.missing_note.empty()) tally.warn(folder.missing_note);
             tally.missing(item);
             continue;
         }

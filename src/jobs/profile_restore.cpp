@@ -44,7 +44,7 @@ JobOutcome restore_profiles(const ProfileRestoreRequest& request, JobEvents& eve
 
     step.set("reading the backup's record");
     const std::unique_ptr<RecordedFiles> recorded = record_for_restore(set, tally);
-    if (const std::string note = not_copied_note(manifest.not_copied); !note.empty()) tally.note(note);
+    if (const std::string note = not_copied_note(manifest.not_copied); !note.empty()) tally.warn(note);
 
     // A record is checked when its turn comes: the profiles before a broken one are restored.
     std::vector<Path> targets;

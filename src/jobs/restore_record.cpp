@@ -25,7 +25,7 @@ std::unique_ptr<RecordedFiles> record_for_restore(const Path& set, JobTally& tal
             tally.note(UNCHECKED_NOTE);
         }
         if (recorded->damaged()) {
-            tally.note("The backup's record of its files is damaged: files it names after the damage were restored "
+            tally.warn("The backup's record of its files is damaged: files it names after the damage were restored "
                        "unchecked. Check Backup in Backups... tells what else is wrong.");
         }
         return recorded;
@@ -34,7 +34,7 @@ std::unique_ptr<RecordedFiles> record_for_restore(const Path& set, JobTally& tal
         if (is_missing(error.code())) {
             tally.note(UNCHECKED_NOTE);
         } else {
-            tally.note("The backup's record of its files could not be read (" + failure_reason(error) +
+            tally.warn("The backup's record of its files could not be read (" + failure_reason(error) +
                        "): its files were restored without being checked against their checksums.");
         }
         return nullptr;

@@ -181,6 +181,7 @@ JobOutcome check_outcome(const SetCheck& result) {
                   " not written by it, " + std::to_string(result.unreadable.size()) + " unreadable.";
     }
     return {.summary_text = summary,
+            .result_text = summary,
             .backup_set = std::nullopt,
             .details = paragraphs(with_heads(result)),
             .files_failed = !result.whole(),

@@ -91,10 +91,12 @@ public:
         if (!kept.empty()) summary += " | " + item_line("Not deleted", kept);
         const std::vector<std::string> failed = failure_listings("Could not be deleted", failures_, FailedEnd::source);
         JobOutcome outcome{.summary_text = summary,
+                           .result_text = summary,
                            .backup_set = std::nullopt,
                            .details = paragraphs(failed),
                            .files_failed = !failures_.empty(),
                            .notes = notes,
+                           .warns = !notes.empty(),
                            .numbers = numbers_,
                            .freed = freed_};
         if (!stopped_) return outcome;

@@ -153,6 +153,7 @@ JobOutcome verify_outcome(const Comparison& result) {
         if (!items->empty()) parts.push_back(titled_list(title, *items));
     }
     return {.summary_text = summary,
+            .result_text = summary,
             .backup_set = std::nullopt,
             .details = paragraphs(parts),
             .files_failed = !covers_profile(result),

@@ -8,10 +8,13 @@
 #include "test_window.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <algorithm>
@@ -23,9 +26,6 @@ namespace vellmorn::testing {
 namespace fs = std::filesystem;
 
 namespace {
-
-const std::string MISSING_FIVE =
-    "Not present (5):\ntester:Desktop\ntester:Pictures\ntester:Music\ntester:Downloads\ntester:Videos";
 
 // The names in a folder, sorted.
 std::vector<std::string> entries_of(const Path& folder) {
@@ -79,31 +79,30 @@ private slots:
                               "Profile restore completed with problems: 2 files could not be restored.\n\n"
                               "Restored 0 files in {time}. 1 file (5 bytes) was already identical and left as it "
                               "was.\n\nRestored to:\n" +
-                                  path_text(profile) + "\n\n" + summary,
+                                  path_text(profile) +
+                                  "\n\nRestored: Documents (in part), loose files (in part).\nNot present: Desktop, "
+                                  "Pictures, Music, Downloads, Videos.\nNot restored (2 files):\n" +
+                                  path_text(profile / "Documents/deep/notes.txt") + "\n" +
+                                  path_text(profile / "notes.txt"),
                               "Could not be written: " + FOLDER_IN_THE_WAY + " (2):\n" +
                                   path_text(profile / "Documents/deep/notes.txt") + "\n" +
-                                  path_text(profile / "notes.txt") + "\n\n" + MISSING_FIVE}));
+                                  path_text(profile / "notes.txt")}));
         QCOMPARE(read_file(profile / "Documents/report.txt"), std::string("draft"));
     }
 
     void a_backup_that_copied_nothing_warns_and_keeps_the_restore_source_data() {
         QTest::addColumn<bool>("every_profile");
-        QTest::addColumn<QString>("summary");
-        QTest::addColumn<QString>("details");
+        QTest::addColumn<QString>("result");
         QTest::newRow("the logged-in profile holds nothing")
             << false
-            << "Done: None | Not present: tester:Desktop, tester:Documents, tester:Pictures, tester:Music, "
-               "tester:Downloads, tester:Videos, tester:Loose Files, tester:No Included Content | Not copied: None"
-            << "Nothing was copied.\n\nNot present (8):\ntester:Desktop\ntester:Documents\ntester:Pictures\n"
-               "tester:Music\ntester:Downloads\ntester:Videos\ntester:Loose Files\ntester:No Included Content";
-        QTest::newRow("no profile on the machine") << true << "Done: None | Not present: None | Not copied: None"
-                                                   << "Nothing was copied.";
+            << "Backed up: nothing.\nNot present: Desktop, Documents, Pictures, Music, Downloads, Videos, loose "
+               "files, no folders and no loose files.";
+        QTest::newRow("no profile on the machine") << true << "Backed up: nothing.";
     }
 
     void a_backup_that_copied_nothing_warns_and_keeps_the_restore_source() {
         QFETCH(bool, every_profile);
-        QFETCH(QString, summary);
-        QFETCH(QString, details);
+        QFETCH(QString, result);
         TempDir dir;
         // The machine's profiles are the folders beside the logged-in one: without a folder
         // there, it has none.
@@ -123,10 +122,10 @@ private slots:
         const std::string head = "Nothing was copied. The empty backup folder was removed:\n" +
                                  path_text(dir / "backups" / (every_profile ? "all_profiles_backup_" : "profile_backup_"));
         QVERIFY2(shown.text.starts_with(head), shown.text.c_str());
-        QVERIFY2(shown.text.ends_with("\n\n" + from_qstring(summary)), shown.text.c_str());
+        QVERIFY2(shown.text.ends_with("\n\n" + from_qstring(result)), shown.text.c_str());
         QCOMPARE(shown.kind, std::string("warning"));
         QCOMPARE(shown.title, std::string("Backup Finished"));
-        QCOMPARE(shown.details, from_qstring(details));
+        QCOMPARE(shown.details, std::string("Nothing was copied."));
         QCOMPARE(main_window.current_restore_path()->native(), (dir / "backups/earlier").native());
         QCOMPARE(main_window.restore_entry()->text(), to_qstring(path_text(dir / "backups/earlier")));
     }
@@ -173,6 +172,55 @@ private slots:
         QCOMPARE(int{*shown_icon}, icon);
         QCOMPARE(detailed_text, details);
         QCOMPARE(has_details_button, !details.isEmpty());
+    }
+
+    // A path in a dialog wraps only after a separator: a name with spaces or dots in it is
+    // never cut in two, however narrow the line.
+    void a_path_in_a_dialog_breaks_only_between_names() {
+        const QString path = "/media/usb stick/profile backups 2026/Important.Documents of Jos\u00e9/"
+                             "a-rather-long-file-name-without-any-space-in-it.txt";
+        QWidget parent;
+        MessageBoxDialogs dialogs(&parent);
+        QString shown;
+        QFont font;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) return;
+            shown = box->text();
+            for (QLabel* label : box->findChildren<QLabel*>()) {
+                if (label->text() == shown) font = label->font();
+            }
+            box->accept();
+        });
+        dialogs.show_info("Backup Finished", "Profile backup completed.\n\nSaved to:\n" + from_qstring(path), "");
+        const qsizetype at = shown.indexOf(u'/');
+        QVERIFY2(at > 0, qPrintable(shown));
+        const QString line = shown.mid(at);
+        QString visible = line;
+        visible.remove(QChar(0x200B)).remove(QChar(0x2060)).replace(QChar(0x00A0), u' ');
+        QCOMPARE(visible, path);
+        // Laid out as narrow as the widest name would allow, the lines end only at a separator
+        // or inside a name longer than a line can hold.
+        QTextLayout layout(line, font);
+        layout.beginLayout();
+        QStringList lines;
+        for (QTextLine text_line = layout.createLine(); text_line.isValid(); text_line = layout.createLine()) {
+            text_line.setLineWidth(QFontMetricsF(font).horizontalAdvance("Important.Documents of Jos\u00e9/"));
+            lines.push_back(line.mid(text_line.textStart(), text_line.textLength())
+                                .remove(QChar(0x200B))
+                                .remove(QChar(0x2060))
+                                .replace(QChar(0x00A0), u' '));
+        }
+        layout.endLayout();
+        const QString drawn = lines.join(u'|');
+        QVERIFY2(lines.size() > 3, qPrintable(drawn));
+        qsizetype end = 0;
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+            end += lines[i].size();
+            // A long name breaks after each 30 of its characters, counted from its separator.
+            const qsizetype name_start = path.lastIndexOf(u'/', end - 1) + 1;
+            QVERIFY2(path[end - 1] == u'/' || (end - name_start) % 30 == 0, qPrintable(drawn));
+        }
     }
 };
 

@@ -45,8 +45,8 @@ private slots:
         const std::string summary =
             "Done: tester:Documents, tester:Loose Files | Not present: tester:Desktop, tester:Pictures, tester:Music, "
             "tester:Downloads, tester:Videos | Not copied: None";
-        const std::string details =
-            "Not present (5):\ntester:Desktop\ntester:Pictures\ntester:Music\ntester:Downloads\ntester:Videos";
+        const std::string result =
+            "Backed up: Documents, loose files.\nNot present: Desktop, Pictures, Music, Downloads, Videos.";
 
         dialogs.yes_no_answers = {true};
         window.click("Backup Profile");
@@ -66,8 +66,8 @@ private slots:
         QCOMPARE(dialogs.shown.back(),
                  (ShownDialog{"info", "Backup Finished",
                               "Profile backup completed.\n\nCopied 2 files (16 bytes) in {time}.\n\nSaved to:\n" +
-                                  path_text(set) + "\n\n" + summary,
-                              details}));
+                                  path_text(set) + "\n\n" + result,
+                              ""}));
 
         write_file(profile / "Documents/report.txt", "overwritten later");
         fs::remove(profile / "notes.txt");
@@ -85,8 +85,10 @@ private slots:
                  (ShownDialog{"info", "Restore Finished",
                               "Profile restore completed.\n\nRestored 2 files (16 bytes) in {time}.\n\n"
                               "Restored to:\n" +
-                                  path_text(profile) + "\n\n" + summary,
-                              details}));
+                                  path_text(profile) +
+                                  "\n\nRestored: Documents, loose files.\nNot present: Desktop, Pictures, Music, "
+                                  "Downloads, Videos.",
+                              ""}));
     }
 
     // The check box under the scope is on at the start: a second backup links the unchanged

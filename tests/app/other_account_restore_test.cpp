@@ -76,7 +76,7 @@ private slots:
         QCOMPARE(finished.title, std::string("Restore Finished"));
         QVERIFY2(finished.text.starts_with("Profile restore completed.\n\nRestored 2 files (7 bytes) in {time}.\n\n"
                                            "Restored to:\n" +
-                                           path_text(new_profile) + "\n\nDone: john:Documents, john:Loose Files | "),
+                                           path_text(new_profile) + "\n\nRestored: Documents, loose files.\n"),
                  finished.text.c_str());
 
         // Yes with the recorded path picked: it is written, and named.
@@ -86,7 +86,7 @@ private slots:
         QCOMPARE(read_file(old_profile / "Documents/cv.txt"), std::string("cv"));
         QVERIFY2(dialogs.shown.back().text.starts_with("Profile restore completed.\n\nRestored 2 files (7 bytes) in "
                                                        "{time}.\n\nRestored to:\n" +
-                                                       path_text(old_profile) + "\n\nDone: "),
+                                                       path_text(old_profile) + "\n\nRestored: "),
                  dialogs.shown.back().text.c_str());
 
         // Now that it exists here, the recorded profile is the first choice, as it starts.

@@ -26,7 +26,7 @@ set_dir=$(find "$work/backups" -mindepth 1 -maxdepth 1 -type d)
 [ "$(cat "$set_dir/Profiles/alice/ProfileFolders/Documents/a.txt")" = alice ] || fail "alice was not backed up"
 ! grep -rq SECRET "$set_dir" || fail "the folder behind mallory's link was copied"
 ! grep -q '"profile_name": "mallory"' "$set_dir/backup_manifest.json" || fail "mallory has a record"
-grep -qF "Could not be copied: a link; not followed (1):\\n$users/mallory\\n" "$work/backup.jsonl" ||
+grep -qF "Could not be copied: a link; not followed (1):\\n$users/mallory" "$work/backup.jsonl" ||
     fail "the final dialog does not list mallory's link"
 
 # Mallory backs up her own profile, then swaps the folder above it for a link to root's: the

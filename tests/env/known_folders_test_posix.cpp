@@ -199,7 +199,7 @@ TEST(KnownFolders, SettingsThatAreNoSmallRegularFileLeaveTheUsualPlaces) {
             const Path set = testing::only_set(dir / "backups");
             EXPECT_EQ(testing::files_under(set / "Profiles/jonas/ProfileFolders"),
                       std::vector<std::string>{"Documents/usual.txt"});
-            const std::string finished = events.last("warning").text;
+            const std::string finished = events.last("info").text;
             EXPECT_NE(finished.find(note), std::string::npos) << finished;
         }
     }

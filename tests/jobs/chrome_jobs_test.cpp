@@ -103,7 +103,7 @@ TEST_F(ChromeJobs, RestoreGoesIntoTheLoggedInUsersChromeFolderAndMerges) {
     EXPECT_EQ(
         "Restore Finished|Chrome-only restore completed.\n\nRestored 6 files (74 bytes) in {time}.\n\n"
         "Restored to:\n" +
-            path_text(chrome(bob)) + "\n\nDone: Chrome | Not present: None | Not copied: None\n\n" + moved,
+            path_text(chrome(bob)) + "\n\nRestored: Chrome profile data.\n\n" + moved,
         events.last("warning").text);
 
     // Back into alice's own profile nothing is said of it.

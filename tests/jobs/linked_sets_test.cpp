@@ -426,7 +426,7 @@ TEST_F(LinkedSets, ADriveWithoutLinksGetsFullCopiesAndSaysSoOnce) {
     EXPECT_EQ("text", read_file(data(second) / "ProfileFolders/Documents/3.txt"));
     const std::string note = "Unchanged files were copied again, not linked to the previous backup: the drive of " +
                              path_text(root) + " cannot link them.";
-    const std::string text = events.last("warning").text;
+    const std::string text = events.last("info").text;
     const std::size_t at = text.find(note);
     EXPECT_NE(std::string::npos, at) << text;
     EXPECT_EQ(std::string::npos, text.find(note, at + 1)) << text;

@@ -178,7 +178,7 @@ TEST_F(Links, EveryProfileFollowsAProfileFolderLinkOnlyWithoutElevation) {
             const RecordedEvent finished = run_events.last("warning");
             EXPECT_TRUE(contains(finished.text, "1 folder could not be")) << finished.text;
             EXPECT_TRUE(contains(finished.details, "Could not be copied: a link; not followed (1):\n" +
-                                                       path_text(users / "mallory") + "\n\n"))
+                                                       path_text(users / "mallory")))
                 << finished.details;
         }
     }

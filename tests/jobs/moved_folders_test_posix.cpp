@@ -81,7 +81,7 @@ TEST_F(MovedFolders, AFolderInOneDriveIsLeftOutAndSaid) {
     const Path set = backup();
     EXPECT_EQ(files_under(set_folders(set)), std::vector<std::string>{"Documents/mine.txt"});
     const std::string note = "Desktop is in OneDrive (" + path_text(profile / "OneDrive/Desktop") + "): not backed up";
-    const RecordedEvent dialog = events.last("warning");
+    const RecordedEvent dialog = events.last("info");
     EXPECT_TRUE(contains(dialog.text, note)) << dialog.text;
     EXPECT_TRUE(contains(dialog.details, "Notes (1):\n" + note)) << dialog.details;
     EXPECT_TRUE(contains(events.last("summary").text,

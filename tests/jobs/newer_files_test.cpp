@@ -80,8 +80,8 @@ TEST_F(NewerFilesTest, ProfileRestoreFindsOnlyNewerFilesWithOtherContent) {
     EXPECT_EQ(testing::read_file(same_size), "abd");
     events = {};
     ASSERT_TRUE(run_restore_profile(request, events));
-    EXPECT_NE(std::string::npos, events.last("warning").text.find("3 files on this PC were newer than the backup's"))
-        << events.last("warning").text;
+    EXPECT_NE(std::string::npos, events.last("info").text.find("3 files on this PC were newer than the backup's"))
+        << events.last("info").text;
 }
 
 // A Chrome set goes into the logged-in user's Chrome folder, whoever made it, and what the

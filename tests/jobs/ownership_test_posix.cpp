@@ -140,7 +140,7 @@ TEST_F(AsRoot, ADriveWithoutOwnersIsSaidOnceAndItsPermissionsAreNotTrusted) {
 
     RecordingEvents backup_events;
     ASSERT_TRUE(run_backup_profile({root, ProfileScope::current, profile}, backup_events));
-    const RecordedEvent dialog = backup_events.last("warning");
+    const RecordedEvent dialog = backup_events.last("info");
     EXPECT_TRUE(contains(dialog.text, "keeps no owners of files")) << dialog.text;
     EXPECT_FALSE(contains(dialog.text, "could not be copied")) << dialog.text;
     EXPECT_TRUE(contains(dialog.details, "Notes (1):")) << dialog.details;

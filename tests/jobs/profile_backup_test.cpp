@@ -255,7 +255,7 @@ TEST_F(ProfileBackup, BackupsInTheBackupLocationAreNeverCopied) {
     const std::string note = "The backup location " + path_text(root) +
                              " lies inside a folder this backup takes: the backups kept there (3 so far) are left out "
                              "of it.";
-    EXPECT_NE(events.last("warning").text.find(note), std::string::npos) << events.last("warning").text;
+    EXPECT_NE(events.last("info").text.find(note), std::string::npos) << events.last("info").text;
 
     Comparison result;
     RecordingEvents verify_events;

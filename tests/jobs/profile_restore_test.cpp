@@ -101,7 +101,9 @@ TEST_F(ProfileRestore, RoundTripKeepsAwkwardNamesBytesAndTimes) {
         "Jos\xc3\xa9 Smith:Loose Files | Not present: Jos\xc3\xa9 Smith:Desktop, Jos\xc3\xa9 Smith:Downloads, "
         "Jos\xc3\xa9 Smith:Videos | Not copied: None",
         events.last("summary").text);
-    const std::string finished = "\n\nRestored to:\n" + path_text(profile) + "\n\n" + events.last("summary").text;
+    const std::string finished = "\n\nRestored to:\n" + path_text(profile) +
+                                 "\n\nRestored: Documents, Pictures, Music, loose files.\nNot present: Desktop, "
+                                 "Downloads, Videos.";
     // The name that is no UTF-8 is one file more on Linux.
 #ifdef _WIN32
     const std::string files = "4 files (23 bytes)";
@@ -142,7 +144,8 @@ TEST_F(ProfileRestore, ASetOfOneProfileGoesOntoTheLoggedInProfileUnderAnotherNam
     EXPECT_EQ(0u, summary.rfind("Done: Jos\xc3\xa9 Smith:Documents, Jos\xc3\xa9 Smith:Pictures, ", 0)) << summary;
     EXPECT_EQ(
         "Restore Finished|Profile restore completed.\n\nRestored 3 files (16 bytes) in {time}.\n\nRestored to:\n" +
-            path_text(logged_in) + "\n\n" + summary,
+            path_text(logged_in) + "\n\nRestored: Documents, Pictures, loose files.\nNot present: Desktop, Music, "
+                                   "Downloads, Videos.",
         events.last("info").text);
 }
 
@@ -288,7 +291,8 @@ TEST_F(ProfileRestore, NewerFilesOnThisPcAreKeptUnlessReplacingThemWasChosen) {
                                         events));
         EXPECT_EQ(replace_newer ? "from the backup" : "written since", read_file(profile / "Documents/notes.txt"));
         EXPECT_EQ("from the backup", read_file(profile / "Documents/old.txt"));
-        const RecordedEvent finished = events.last("warning");
+        // Newer files kept or replaced as chosen are no failure.
+        const RecordedEvent finished = events.last("info");
         const std::string sentence = replace_newer ? "1 file on this PC was newer than the backup's and replaced"
                                                    : "1 file on this PC was newer than the backup's and kept as it was";
         EXPECT_NE(std::string::npos, finished.text.find(sentence)) << finished.text;
@@ -305,7 +309,7 @@ TEST_F(ProfileRestore, ASetWithoutARecordIsRestoredUncheckedAndSaysSo) {
     fs::remove_all(profile);
     ASSERT_TRUE(restore(set));
     EXPECT_EQ("a", read_file(profile / "Documents/a.txt"));
-    const std::string text = events.last("warning").text;
+    const std::string text = events.last("info").text;
     EXPECT_NE(std::string::npos, text.find("keeps no checksums of its files: they were restored without being "
                                            "checked"))
         << text;

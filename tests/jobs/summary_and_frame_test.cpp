@@ -5,6 +5,7 @@
 #include "jobs/job_outcomes.h"
 #include "jobs/job_tally.h"
 #include "jobs/job_texts.h"
+#include "jobs/result_lines.h"
 #include "support/copy_record.h"
 #include "support/recording_events.h"
 #include "support/temp_dir.h"
@@ -38,6 +39,46 @@ TEST(Summary, CutsNotPresentAtTenAndNotCopiedAtFive) {
     EXPECT_EQ(std::string::npos, format_summary(items("d", 30), {}, {}).find("more"));
 }
 
+TEST(ResultLines, NameFoldersAsAPersonDoesAndPutEachFailedPathOnALineOfItsOwn) {
+    const auto failed = [](int files, int folders) {
+        std::vector<FailedFile> out;
+        for (int i = 1; i <= files + folders; ++i) {
+            out.push_back({.source = path_from_text("/set/f" + std::to_string(i)),
+                           .destination = path_from_text("/home/f" + std::to_string(i)),
+                           .cause = {},
+                           .folder = i > files});
+        }
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::string> done, left_out, missing;
+        std::vector<FailedFile> failed;
+        FailedEnd end;
+        std::string lines;
+    };
+    const Case cases[] = {
+        {"one profile", {"alice:Documents (partial)", "alice:Loose Files"}, {"alice:Desktop"}, {"alice:Music"},
+         failed(1, 0), FailedEnd::source,
+         "Backed up: Documents (in part), loose files.\nLeft out: Desktop.\nNot present: Music.\n"
+         "Not copied (1 file):\n/set/f1"},
+        // A profile's label may hold a colon on Linux; a folder's name never does.
+        {"several profiles", {"a:b:Desktop", "bob:Documents"}, {}, {"bob:Loose Files", "bob:No Included Content"},
+         {}, FailedEnd::source,
+         "Backed up:\na:b: Desktop\nbob: Documents\nNot present:\nbob: loose files, no folders and no loose files"},
+        {"Chrome, nothing done", {}, {}, {"Chrome"}, {}, FailedEnd::source,
+         "Backed up: nothing.\nNot present: Chrome profile data."},
+        {"many failed", {"alice:Documents (partial)"}, {}, {}, failed(5, 2), FailedEnd::destination,
+         "Backed up: Documents (in part).\nNot copied (5 files and 2 folders):\n/home/f1\n/home/f2\n/home/f3\n"
+         "/home/f4\n/home/f5\nand 2 more, listed under Show Details."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.lines, result_lines({.done = c.done, .left_out = c.left_out, .missing = c.missing, .failed = c.failed},
+                                        BACKUP_RESULT_WORDS, c.end))
+            << c.what;
+    }
+}
+
 TEST(Progress, StatusLinesPostTheProgressFirst) {
     RecordingEvents events;
     JobStep step;
@@ -68,6 +109,7 @@ TEST(JobFrame, PostsSuccessInOrderAndBusyLast) {
         [&](JobStep&) {
             events.set_status("Backing up alice - Documents...");
             return JobOutcome{.summary_text = summary,
+                              .result_text = "Backed up: Documents.",
                               .backup_set = set,
                               .numbers = {.files_written = 20011, .bytes_written = 610271232}};
         },
@@ -88,7 +130,7 @@ TEST(JobFrame, PostsSuccessInOrderAndBusyLast) {
                   {"info",
                    "Backup Finished|Profile backup completed.\n\nCopied 20,011 files (582 MB) in 1 min 12 s.\n\n"
                    "Saved to:\n" +
-                       set_text + "\n\n" + summary,
+                       set_text + "\n\nBacked up: Documents.",
                    0},
                   {"busy", "", 0},
               }),
@@ -101,17 +143,20 @@ TEST(JobFrame, AnIncompleteResultWarnsAndAnEmptyBackupIsNoRestoreSource) {
         const char* what;
         std::uint64_t files_failed;
         bool nothing_copied;
+        std::vector<std::string> notes;
         std::string dialog;
         std::string opening;
         std::size_t restore_sources;
     };
     const Case cases[] = {
-        {"complete", 0, false, "info", "Profile backup completed.\n\nCopied 4 files (4 bytes) in {time}.", 1},
-        {"a file failed", 1, false, "warning",
+        {"complete", 0, false, {}, "info", "Profile backup completed.\n\nCopied 4 files (4 bytes) in {time}.", 1},
+        // A note informs: it is no failure.
+        {"a note", 0, false, {"Pictures is kept in OneDrive."}, "info", "Profile backup completed.\n\nCopied", 1},
+        {"a file failed", 1, false, {}, "warning",
          "Profile backup completed with problems: 1 file could not be copied.\n\nCopied 4 files", 1},
-        {"many failed", 301, false, "warning",
+        {"many failed", 301, false, {}, "warning",
          "Profile backup completed with problems: 301 files could not be copied.\n\nCopied 4 files", 1},
-        {"nothing copied", 0, true, "warning", "Profile backup completed.\n\nCopied 4 files", 0},
+        {"nothing copied", 0, true, {}, "warning", "Profile backup completed.\n\nCopied 4 files", 0},
     };
     for (const Case& c : cases) {
         RecordingEvents events;
@@ -121,6 +166,7 @@ TEST(JobFrame, AnIncompleteResultWarnsAndAnEmptyBackupIsNoRestoreSource) {
                               .details = "listed",
                               .files_failed = c.files_failed > 0,
                               .nothing_copied = c.nothing_copied,
+                              .notes = c.notes,
                               .numbers = {.files_written = 4, .bytes_written = 4, .files_failed = c.files_failed}};
         })) << c.what;
         const RecordedEvent dialog = events.events[events.events.size() - 2];
@@ -162,8 +208,12 @@ TEST(FinishedText, SaysWhatWasWrittenWhatWasAlreadyThereAndWhatFailed) {
     for (const Case& c : cases) {
         const std::string text =
             finished_text(PROFILE_RESTORE_TEXTS,
-                          {.summary_text = "Done: x", .backup_set = std::nullopt, .numbers = c.numbers}, c.took);
-        EXPECT_EQ(c.opening + "\n\nDone: x", text);
+                          {.summary_text = "Done: x",
+                           .result_text = "Restored: Documents.",
+                           .backup_set = std::nullopt,
+                           .numbers = c.numbers},
+                          c.took);
+        EXPECT_EQ(c.opening + "\n\nRestored: Documents.", text);
     }
 }
 
@@ -195,8 +245,10 @@ TEST(JobTally, OutcomesListFailedSourcesForABackupAndDestinationsForARestore) {
     const JobOutcome backup = backup_outcome(tally, dir / "set");
     EXPECT_EQ("Could not be copied: " + FOLDER_IN_THE_WAY + " (2):\n" + path_text(dir / "src/sub/blocked.txt") + "\n" +
                   path_text(dir / "src/late.txt") + "\n\nCould not be copied: a second name for a file already copied (1):\n" +
-                  path_text(dir / "src/twin.txt") + "\n\nNot present (1):\nVideos",
+                  path_text(dir / "src/twin.txt"),
               backup.details);
+    // The dialog itself names what is not present; the details list the files.
+    EXPECT_NE(std::string::npos, backup.result_text.find("\nNot present: Videos.")) << backup.result_text;
     EXPECT_TRUE(backup.files_failed);
     EXPECT_EQ(3u, backup.numbers.files_failed);
     EXPECT_EQ(1u, backup.numbers.files_written);
