@@ -8,6 +8,7 @@
 #include "env/running_programs.h"
 #include "env/session_account.h"
 #include "jobs/chrome_restore_checks.h"
+#include "jobs/encrypted_files.h"
 #include "jobs/location_warning.h"
 #include "program_identity.h"
 
@@ -40,7 +41,12 @@ EnvironmentSources EnvironmentSources::system() {
                 },
             .other_account = running_as_another_account,
             .chrome_running = [] { return program_running(CHROME_PROGRAM); },
-            .encryption_lost = encryption_lost_at,
+            .encryption_lost =
+                [](const Path& location, const std::vector<Path>& profiles) {
+                    // The drive is asked first: the search of the profiles takes longer.
+                    return encryption_lost_at(location) &&
+                           find_encrypted_files(profiles, ENCRYPTED_SEARCH_TIME) != EncryptedFiles::none;
+                },
             .settings =
                 [] {
                     const QString name = to_qstring(APP_TITLE);

@@ -51,9 +51,9 @@ struct EnvironmentSources {
     std::function<std::optional<OtherAccount>()> other_account = {};
     // Whether Chrome runs now: Restore Chrome Only is refused then.
     std::function<bool()> chrome_running = {};
-    // Whether encrypted files lose their encryption in a backup at a location: the backup
-    // question asks what becomes of them then.
-    std::function<bool(const Path& location)> encryption_lost = {};
+    // Whether encrypted files of the profiles would lose their encryption in a backup at a
+    // location: the backup question asks what becomes of them then.
+    std::function<bool(const Path& location, const std::vector<Path>& profiles)> encryption_lost = {};
     // Where the window remembers the backup location, the scope and the check box from one
     // start to the next: the user's own settings for the system (the registry under HKCU on
     // Windows, ~/.config on Linux). Nothing is remembered where it is not given.

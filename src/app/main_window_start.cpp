@@ -174,7 +174,7 @@ void MainWindow::start_backup_profile() {
     const std::string text = with_paragraph_before_last(question, notes);
     bool decrypt = false;
     // Where encrypted files cannot stay encrypted, the user says what becomes of them.
-    if (environment_.encryption_lost && environment_.encryption_lost(backup_root)) {
+    if (environment_.encryption_lost && environment_.encryption_lost(backup_root, profiles)) {
         const auto chosen =
             dialogs_.ask_yes_no_choosing("Start Profile Backup", text, ENCRYPTED_FILE_CHOICES, 0, DefaultAnswer::yes);
         if (!chosen) return;

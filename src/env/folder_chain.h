@@ -33,6 +33,8 @@ enum class EntryKind { file, folder, link_to_folder, link_to_other };
 inline constexpr std::uint32_t ATTRIBUTE_OFFLINE = 0x1000;
 inline constexpr std::uint32_t ATTRIBUTE_RECALL_ON_OPEN = 0x40000;
 inline constexpr std::uint32_t ATTRIBUTE_RECALL_ON_DATA_ACCESS = 0x400000;
+// An encrypted (EFS) file.
+inline constexpr std::uint32_t ATTRIBUTE_ENCRYPTED = 0x4000;
 
 struct FolderEntry {
     Path name;

@@ -244,7 +244,7 @@ private slots:
                                                                           .included_loose_files = {}}},
                                                      .locked_files = {}}));
         EnvironmentSources environment = fixed_environment(dir / "backups", dir / "home/tester", false);
-        environment.encryption_lost = [](const Path&) { return true; };
+        environment.encryption_lost = [](const Path&, const std::vector<Path>&) { return true; };
         TestWindow window(std::move(environment));
         window.click("Restore Profile");
         const ShownDialog restore = last_question(window);

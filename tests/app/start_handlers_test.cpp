@@ -282,8 +282,10 @@ private slots:
         TempDir dir;
         EnvironmentSources environment = fixed_environment(dir / "backups", dir / "home/tester", false);
         Path asked_about;
-        environment.encryption_lost = [&](const Path& location) {
+        std::vector<Path> profiles_searched;
+        environment.encryption_lost = [&](const Path& location, const std::vector<Path>& profiles) {
             asked_about = location;
+            profiles_searched = profiles;
             return true;
         };
         TestWindow window(std::move(environment));
@@ -295,6 +297,7 @@ private slots:
             "Encrypted files: copy them decrypted (anyone with the backup drive can read them)"};
         QCOMPARE(window.dialogs().shown, std::vector<ShownDialog>{expected});
         QCOMPARE(path_text(asked_about), path_text(dir / "backups"));
+        QCOMPARE(profiles_searched, std::vector<Path>{dir / "home/tester"});
         QVERIFY(!window.main_window().is_busy());
     }
 

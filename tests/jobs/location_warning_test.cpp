@@ -3,12 +3,17 @@
 // volume facts: every test folder lies on one real drive.
 
 #include "env/volume_facts.h"
+#include "jobs/encrypted_files.h"
 #include "jobs/location_warning.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace vellmorn {
 namespace {
@@ -100,6 +105,26 @@ TEST(TemporaryProfileWarning, NamesATemporaryProfileOnWindowsOnly) {
             }
         }
     }
+}
+
+// The backup question asks about encrypted files only when the profiles hold some: the
+// search goes through every folder, never through a link, and gives up in time.
+TEST(EncryptedFilesSearch, FindsNoneInPlainFilesAndSaysWhenTimeRanOut) {
+    TempDir dir;
+    testing::write_file(dir / "alice/Documents/deep/down/letter.txt", "plain");
+    testing::write_file(dir / "bob/notes.txt", "plain");
+    const std::vector<Path> profiles{dir / "alice", dir / "bob", dir / "gone"};
+    EXPECT_EQ(EncryptedFiles::none, find_encrypted_files(profiles, std::chrono::seconds(30)));
+    EXPECT_EQ(EncryptedFiles::unknown, find_encrypted_files(profiles, std::chrono::seconds(0)));
+#ifdef _WIN32
+    // Where the system encrypts files (NTFS with EFS), one deep in bob's folders is found.
+    // Wine encrypts nothing: there the search is known to find none.
+    const Path secret = dir / "bob/private/deep/secret.txt";
+    testing::write_file(secret, "secret");
+    if (EncryptFileW(secret.c_str()) && (GetFileAttributesW(secret.c_str()) & FILE_ATTRIBUTE_ENCRYPTED) != 0) {
+        EXPECT_EQ(EncryptedFiles::some, find_encrypted_files(profiles, std::chrono::seconds(30)));
+    }
+#endif
 }
 
 }  // namespace

@@ -50,6 +50,8 @@ TEST(ResultLines, NameFoldersAsAPersonDoesAndPutEachFailedPathOnALineOfItsOwn) {
         }
         return out;
     };
+    // As the system writes the path.
+    const auto shown = [](const char* path) { return path_text(path_from_text(path)); };
     struct Case {
         const char* what;
         std::vector<std::string> done, left_out, missing;
@@ -61,7 +63,7 @@ TEST(ResultLines, NameFoldersAsAPersonDoesAndPutEachFailedPathOnALineOfItsOwn) {
         {"one profile", {"alice:Documents (partial)", "alice:Loose Files"}, {"alice:Desktop"}, {"alice:Music"},
          failed(1, 0), FailedEnd::source,
          "Backed up: Documents (in part), loose files.\nLeft out: Desktop.\nNot present: Music.\n"
-         "Not copied (1 file):\n/set/f1"},
+         "Not copied (1 file):\n" + shown("/set/f1")},
         // A profile's label may hold a colon on Linux; a folder's name never does.
         {"several profiles", {"a:b:Desktop", "bob:Documents"}, {}, {"bob:Loose Files", "bob:No Included Content"},
          {}, FailedEnd::source,
@@ -69,8 +71,9 @@ TEST(ResultLines, NameFoldersAsAPersonDoesAndPutEachFailedPathOnALineOfItsOwn) {
         {"Chrome, nothing done", {}, {}, {"Chrome"}, {}, FailedEnd::source,
          "Backed up: nothing.\nNot present: Chrome profile data."},
         {"many failed", {"alice:Documents (partial)"}, {}, {}, failed(5, 2), FailedEnd::destination,
-         "Backed up: Documents (in part).\nNot copied (5 files and 2 folders):\n/home/f1\n/home/f2\n/home/f3\n"
-         "/home/f4\n/home/f5\nand 2 more, listed under Show Details."},
+         "Backed up: Documents (in part).\nNot copied (5 files and 2 folders):\n" + shown("/home/f1") + "\n" +
+             shown("/home/f2") + "\n" + shown("/home/f3") + "\n" + shown("/home/f4") + "\n" + shown("/home/f5") +
+             "\nand 2 more, listed under Show Details."},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.lines, result_lines({.done = c.done, .left_out = c.left_out, .missing = c.missing, .failed = c.failed},
