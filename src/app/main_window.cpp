@@ -7,6 +7,7 @@
 #include "env/errors.h"
 #include "env/running_programs.h"
 #include "env/session_account.h"
+#include "env/machine_profiles.h"
 #include "jobs/chrome_restore_checks.h"
 #include "jobs/encrypted_files.h"
 #include "jobs/location_warning.h"
@@ -47,6 +48,7 @@ EnvironmentSources EnvironmentSources::system() {
                     return encryption_lost_at(location) &&
                            find_encrypted_files(profiles, ENCRYPTED_SEARCH_TIME) != EncryptedFiles::none;
                 },
+            .account_profile = has_account_profile,
             .settings =
                 [] {
                     const QString name = to_qstring(APP_TITLE);
@@ -131,6 +133,11 @@ ProfileScope MainWindow::profile_scope() const {
 }
 
 bool MainWindow::link_unchanged() const { return link_unchanged_box_->isChecked(); }
+
+std::string MainWindow::temporary_warning(bool restore) const {
+    const bool listed = !environment_.account_profile || environment_.account_profile(current_user_profile_);
+    return temporary_profile_warning(current_user_profile_, listed, restore);
+}
 
 std::string MainWindow::admin_status_text() const { return from_qstring(admin_status_label_->text()); }
 

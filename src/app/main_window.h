@@ -54,6 +54,10 @@ struct EnvironmentSources {
     // Whether encrypted files of the profiles would lose their encryption in a backup at a
     // location: the backup question asks what becomes of them then.
     std::function<bool(const Path& location, const std::vector<Path>& profiles)> encryption_lost = {};
+    // Whether the system lists a profile folder as an account's (env/machine_profiles.h): the
+    // logged-in profile is a temporary one when it does not. Every profile is listed where it
+    // is not given.
+    std::function<bool(const Path& profile)> account_profile = {};
     // Where the window remembers the backup location, the scope and the check box from one
     // start to the next: the user's own settings for the system (the registry under HKCU on
     // Windows, ~/.config on Linux). Nothing is remembered where it is not given.
@@ -168,6 +172,8 @@ protected:
 
 private:
     void setup_styles();
+    // The warning of a temporary logged-in profile for a backup or restore question, or "".
+    std::string temporary_warning(bool restore) const;
     void build_ui();
     // The rows of the window, top to bottom.
     void add_header(QVBoxLayout& rows);

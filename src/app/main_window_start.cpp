@@ -166,7 +166,7 @@ void MainWindow::start_backup_profile() {
     std::string notes = left_out_of_backup(backup_root, profiles);
     const std::string warning =
         environment_.location_warning ? environment_.location_warning(backup_root, profiles) : std::string();
-    for (const std::string& said : {warning, temporary_profile_warning(profiles, false)}) {
+    for (const std::string& said : {warning, temporary_warning(false)}) {
         if (said.empty()) continue;
         if (!notes.empty()) notes.append("\n\n");
         notes.append(said);
@@ -204,7 +204,7 @@ void MainWindow::start_restore_profile() {
     const Path& users_root = environment_.users_root;
     // Said whatever the target: the logged-in profile is one, and on a PC where it is
     // temporary the recorded one is not what the person uses either.
-    const std::string temporary = temporary_profile_warning({current_user_profile_}, true);
+    const std::string temporary = temporary_warning(true);
     RestoreTarget target = RestoreTarget::recorded;
     if (may_restore_onto_current_profile(check.scope, check.profiles.size()) && is_restored(check.profiles.front()) &&
         !is_logged_in_profile(check.profiles.front().path, current_user_profile_)) {
@@ -273,7 +273,7 @@ void MainWindow::start_restore_chrome_only() {
     std::string lines =
         restore_lines(*set, check.created, {path_text(current_user_profile_ / path_from_text(CHROME_RELATIVE_PATH))},
                       check.not_copied);
-    if (const std::string temporary = temporary_profile_warning({current_user_profile_}, true); !temporary.empty()) {
+    if (const std::string temporary = temporary_warning(true); !temporary.empty()) {
         lines += "\n\n" + temporary;
     }
     const std::string question = with_paragraph_before_last(

@@ -53,21 +53,18 @@ std::string location_warning(const Path& location, const std::vector<Path>& prof
     return warning;
 }
 
-std::string temporary_profile_warning(const std::vector<Path>& profiles, bool restore) {
+std::string temporary_profile_warning(const Path& profile, bool listed, bool restore) {
     if constexpr (NATIVE_PATH_STYLE != PathStyle::windows) return "";
-    for (const Path& profile : profiles) {
-        const std::string name = lower_text(path_name(profile));
-        if (name != "temp" && name.rfind("temp.", 0) != 0) continue;
-        std::string warning = "Warning: " + path_text(profile) +
-                              " is a temporary profile: Windows signed this account in with it because its own "
-                              "profile could not be loaded, and deletes it at sign-out. ";
-        warning += restore ? "What is restored into it goes with it. Sign out and in again (or ask an "
-                             "administrator to repair the profile) before restoring."
-                           : "The account's own files are in its usual profile folder, not here. Sign out and in "
-                             "again (or ask an administrator to repair the profile) before backing up.";
-        return warning;
-    }
-    return "";
+    const std::string name = lower_text(path_name(profile));
+    if (listed && name != "temp" && name.rfind("temp.", 0) != 0) return "";
+    std::string warning = "Warning: " + path_text(profile) +
+                          " is a temporary profile: Windows signed this account in with it because its own "
+                          "profile could not be loaded, and deletes it at sign-out. ";
+    warning += restore ? "What is restored into it goes with it. Sign out and in again (or ask an "
+                         "administrator to repair the profile) before restoring."
+                       : "The account's own files are in its usual profile folder, not here. Sign out and in "
+                         "again (or ask an administrator to repair the profile) before backing up.";
+    return warning;
 }
 
 bool encryption_lost_at(const Path& location) {

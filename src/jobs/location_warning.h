@@ -17,11 +17,12 @@ namespace vellmorn {
 std::string location_warning(const Path& location, const std::vector<Path>& profiles,
                              const std::optional<Path>& temp_folder);
 
-// The warning for a backup or restore question when one of profiles is a temporary profile
-// (on Windows a profile folder named TEMP, or TEMP.<something>): Windows signs a person in
-// with one when their own profile cannot be loaded, and deletes it at sign-out. Empty when
-// none is; always elsewhere.
-std::string temporary_profile_warning(const std::vector<Path>& profiles, bool restore);
+// The warning for a backup or restore question when the logged-in profile is a temporary
+// one: on Windows a profile folder named TEMP or TEMP.<something>, or one the system does not
+// list as the account's (listed, from has_account_profile). Windows signs a person in with
+// one when their own profile cannot be loaded, and deletes it at sign-out. Empty when it is
+// not; always elsewhere.
+std::string temporary_profile_warning(const Path& profile, bool listed, bool restore);
 
 // Whether encrypted (EFS) files lose their encryption in a backup at location: on Windows
 // where its file system keeps none (FAT32, exFAT, a share); elsewhere there are none.

@@ -276,6 +276,34 @@ private slots:
                  std::vector<ShownDialog>{question("Start Profile Backup", expected, DefaultAnswer::yes)});
     }
 
+    // A logged-in profile the system does not list as the account's is a temporary one on
+    // Windows: the backup and restore questions say so. Elsewhere a home is any folder.
+    void the_questions_warn_of_a_profile_the_system_does_not_list() {
+        TempDir dir;
+        const Path profile = dir / "home/tester";
+        write_file(profile / "Documents/a.txt", "a");
+        make_backup_set(dir / "backups/profile_backup_2025-03-07_14-05-09", manifest_of_type("profile"), 60);
+        EnvironmentSources environment = fixed_environment(dir / "backups", profile, false);
+        std::vector<Path> asked;
+        environment.account_profile = [&](const Path& asked_about) {
+            asked.push_back(asked_about);
+            return false;
+        };
+        TestWindow window(std::move(environment));
+        window.dialogs().yes_no_answers = {false, false};
+        window.click("Backup Profile");
+        window.click("Restore Profile");
+        const std::string said = path_text(profile) + " is a temporary profile";
+        const std::vector<ShownDialog>& shown = window.dialogs().shown;
+        QCOMPARE(shown.size(), std::size_t{2});
+        for (const ShownDialog& question : shown) {
+            QVERIFY2((question.text.find(said) != std::string::npos) == (NATIVE_PATH_STYLE == PathStyle::windows),
+                     question.text.c_str());
+        }
+        QCOMPARE(asked, (std::vector<Path>{profile, profile}));
+        QVERIFY(!window.main_window().is_busy());
+    }
+
     // A backup drive that cannot keep encrypted files encrypted: the question asks what becomes
     // of them, and a backup starts only on Yes.
     void the_backup_question_asks_about_encrypted_files_where_they_would_lose_encryption() {

@@ -83,20 +83,23 @@ TEST(LocationWarning, ASameDriveOrTemporaryLocationIsSaidAndAStickIsNot) {
 }
 
 // A temporary profile (Windows signs an account in with one when its own cannot be loaded)
-// is said before a backup or a restore; no other profile is, and nothing is on other systems.
+// is said before a backup or a restore, known by its name or by the system not listing it
+// as the account's; no other profile is, and nothing is on other systems.
 TEST(TemporaryProfileWarning, NamesATemporaryProfileOnWindowsOnly) {
     const Path users = path_from_text(NATIVE_PATH_STYLE == PathStyle::windows ? "C:\\Users" : "/home");
     struct Case {
         const char* name;
+        bool listed;
         bool temporary;
     };
-    for (const Case& c : {Case{"TEMP", true}, Case{"temp.CONTOSO.001", true}, Case{"Temperance", false},
-                          Case{"alice", false}}) {
+    for (const Case& c : {Case{"TEMP", true, true}, Case{"temp.CONTOSO.001", true, true},
+                          Case{"Temperance", true, false}, Case{"alice", true, false}, Case{"alice", false, true}}) {
         SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.listed);
         const Path profile = users / path_from_text(c.name);
         const bool said = NATIVE_PATH_STYLE == PathStyle::windows && c.temporary;
         for (const bool restore : {false, true}) {
-            const std::string warning = temporary_profile_warning({users / "bob", profile}, restore);
+            const std::string warning = temporary_profile_warning(profile, c.listed, restore);
             EXPECT_EQ(said, !warning.empty()) << warning;
             if (said) {
                 EXPECT_EQ(0u, warning.rfind("Warning: " + path_text(profile) + " is a temporary profile", 0)) << warning;
