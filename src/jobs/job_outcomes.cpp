@@ -1,5 +1,6 @@
 #include "jobs/job_outcomes.h"
 
+#include "env/controlled_folders.h"
 #include "env/errors.h"
 #include "jobs/job_texts.h"
 #include "jobs/result_lines.h"
@@ -89,8 +90,24 @@ std::vector<std::string> newer_lists(const JobTally& tally, std::vector<std::str
 
 }  // namespace
 
+std::string controlled_folders_advice(const std::vector<FailedFile>& failures, bool (*access_controlled)()) {
+    const bool denied = std::any_of(failures.begin(), failures.end(),
+                                    [](const FailedFile& failure) { return is_access_denied(failure.cause.error); });
+    if (!denied || !access_controlled()) return "";
+    return "Windows Security's Controlled folder access is on: it keeps programs it does not know from writing into "
+           "Documents, Desktop, Pictures, Music and Videos, and may be what refused these files. To allow this "
+           "program, open Windows Security, Virus & threat protection, Manage ransomware protection, \"Allow an app "
+           "through Controlled folder access\", add this program (vellmorn.exe), then restore again: the files "
+           "already restored are found identical and left as they are.";
+}
+
 JobOutcome restore_outcome(const JobTally& tally) {
-    JobOutcome outcome = outcome_of(tally, std::nullopt, "Could not be written", RESTORE_RESULT_WORDS, FailedEnd::destination);
+    JobOutcome outcome =
+        outcome_of(tally, std::nullopt, "Could not be written", RESTORE_RESULT_WORDS, FailedEnd::destination);
+    if (const std::string advice = controlled_folders_advice(tally.failures(), controlled_folder_access_on);
+        !advice.empty()) {
+        outcome.advice.push_back(advice);
+    }
     std::vector<std::string> lists = newer_lists(tally, outcome.notes);
     if (!lists.empty()) {
         lists.insert(lists.begin(), outcome.details);

@@ -220,6 +220,41 @@ TEST(FinishedText, SaysWhatWasWrittenWhatWasAlreadyThereAndWhatFailed) {
     }
 }
 
+// A restore refused while Controlled folder access is on says how to allow the program; the
+// setting is read only when something was refused.
+TEST(ControlledFoldersAdvice, OnlyForRefusedFilesWhileTheSettingIsOn) {
+    static int asked = 0;
+    static bool setting = false;
+    const auto read_setting = [] {
+        ++asked;
+        return setting;
+    };
+    const auto failed = [](std::errc why) {
+        return std::vector<FailedFile>{{.source = path_from_text("/set/a"),
+                                        .destination = path_from_text("/home/a"),
+                                        .cause = {.error = std::make_error_code(why)}}};
+    };
+    struct Case {
+        std::vector<FailedFile> failures;
+        bool on;
+        bool said;
+        int asked;
+    };
+    const Case cases[] = {
+        {failed(std::errc::permission_denied), true, true, 1},
+        {failed(std::errc::permission_denied), false, false, 1},
+        {failed(std::errc::is_a_directory), true, false, 0},
+        {{}, true, false, 0},
+    };
+    for (const Case& c : cases) {
+        asked = 0;
+        setting = c.on;
+        const std::string advice = controlled_folders_advice(c.failures, read_setting);
+        EXPECT_EQ(c.said, advice.find("Allow an app through Controlled folder access") != std::string::npos) << advice;
+        EXPECT_EQ(c.asked, asked);
+    }
+}
+
 // Said of a file whose place a folder takes: the folder stays.
 const std::string FOLDER_IN_THE_WAY = "a folder stands where the file must go";
 
