@@ -84,7 +84,13 @@ std::vector<std::string> restore_place_lines(const KnownFolders& known, const Pa
     std::vector<std::string> lines;
     const std::vector<FolderCopy> copies = restore_folder_copies(known, users_root, CopyPlace(Path()));
     for (std::size_t i = 0; i < copies.size(); ++i) {
-        if (!known.folders[i].plain) lines.push_back(copies[i].name + ": " + path_text(copies[i].to.path()));
+        if (known.folders[i].plain) continue;
+        std::string line = copies[i].name + ": " + path_text(copies[i].to.path());
+        // OneDrive uploads what lands in its folders: the person may not want the whole backup there.
+        if (known.folders[i].in_onedrive && copies[i].to.path() == known.folders[i].place) {
+            line += " (kept by OneDrive: what is restored there is uploaded to OneDrive)";
+        }
+        lines.push_back(std::move(line));
     }
     return lines;
 }

@@ -41,7 +41,8 @@ std::vector<FolderCopy> backup_folder_copies(const KnownFolders& known, const Pa
 std::vector<FolderCopy> restore_folder_copies(const KnownFolders& known, const Path& users_root,
                                               const CopyPlace& set_folders);
 
-// The destinations of a restore that are not a folder's usual place, as "Documents: D:\Docs".
+// The destinations of a restore that are not a folder's usual place, as "Documents: D:\Docs",
+// each followed by a word when OneDrive keeps it.
 std::vector<std::string> restore_place_lines(const KnownFolders& known, const Path& users_root);
 
 }  // namespace vellmorn

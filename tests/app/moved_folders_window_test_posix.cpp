@@ -36,8 +36,10 @@ private slots:
         window.click("Restore Profile");
         const ShownDialog& question = window.dialogs().shown.back();
         QCOMPARE(question.title, std::string("Start Profile Restore"));
+        // What lands in OneDrive's folder is uploaded: the question says so.
         const std::string places = "\nRestore to:\n" + path_text(profile) + "\n    Desktop: " +
-                                   path_text(profile / "OneDrive/Desktop") + "\n    Documents: " +
+                                   path_text(profile / "OneDrive/Desktop") +
+                                   " (kept by OneDrive: what is restored there is uploaded to OneDrive)\n    Documents: " +
                                    path_text(profile / "Dokumente") + "\n\n";
         QVERIFY2(question.text.find(places) != std::string::npos, question.text.c_str());
     }
