@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -73,6 +74,13 @@ BackupsDialog::BackupsDialog(MainWindow& window, const Path& backup_root, std::v
     add_rows();
     table_->resizeColumnsToContents();
     rows->addWidget(table_, 1);
+    // Read only, but reachable by Tab and selectable: a person may copy a path from it.
+    details_ = new QPlainTextEdit;
+    details_->setReadOnly(true);
+    details_->setTabChangesFocus(true);
+    details_->setAccessibleName(QStringLiteral("The selected backup"));
+    details_->setMaximumHeight(details_->fontMetrics().lineSpacing() * 5 + 2 * details_->frameWidth() + 8);
+    rows->addWidget(details_);
     add_buttons(window);
     connect(table_, &QTableWidget::itemSelectionChanged, this, [this] { update_buttons(); });
     update_buttons();
@@ -178,7 +186,10 @@ void BackupsDialog::update_buttons() {
     check_button_->setEnabled(one);
     open_button_->setEnabled(one);
     delete_button_->setEnabled(!sets.empty());
+    details_->setPlainText(one ? to_qstring(set_details_text(sets.front().set)) : QString());
 }
+
+QString BackupsDialog::details_text() const { return details_->toPlainText(); }
 
 void BackupsDialog::start_counting() {
     std::vector<Path> folders;

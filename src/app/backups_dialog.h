@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
 class QTableWidget;
@@ -46,6 +47,8 @@ public:
     bool counting_done() const;
 
     QTableWidget* table() const { return table_; }
+    // What the dialog says of the one set selected; empty for none or several.
+    QString details_text() const;
     QSpinBox* keep_count() const { return keep_count_; }
 
 private:
@@ -62,6 +65,7 @@ private:
     std::vector<ShownSet> shown_;
     std::shared_ptr<CancelFlag> counting_cancel_ = std::make_shared<CancelFlag>();
     QTableWidget* table_ = nullptr;
+    QPlainTextEdit* details_ = nullptr;
     QSpinBox* keep_count_ = nullptr;
     QPushButton* use_button_ = nullptr;
     QPushButton* verify_button_ = nullptr;

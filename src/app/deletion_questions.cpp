@@ -54,7 +54,9 @@ std::string delete_question(const std::vector<ShownSet>& sets) {
 }
 
 std::string keep_newest_question(std::size_t keep, const std::vector<ShownSet>& older) {
-    return "Keep the newest " + std::to_string(keep) + " complete backups of each kind and delete the " +
+    const std::string kept =
+        keep == 1 ? "the newest complete backup" : "the newest " + std::to_string(keep) + " complete backups";
+    return "Keep " + kept + " of each kind and delete the " +
            std::to_string(older.size()) + " older " + (older.size() == 1 ? "one" : "ones") + "?\n\n" +
            sets_and_total(older) + cannot_be_undone(older.size());
 }

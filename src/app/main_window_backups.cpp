@@ -66,8 +66,10 @@ void MainWindow::keep_newest_backups(std::size_t keep, const std::vector<ShownSe
     if (is_busy_) return;
     if (older.empty()) {
         dialogs_.show_info("Keep Newest Backups",
-                           "No kind of backup has more than " + std::to_string(keep) +
-                               " complete backups here: there is nothing to delete.",
+                           "No kind of backup has more than " +
+                               (keep == 1 ? std::string("one complete backup")
+                                          : std::to_string(keep) + " complete backups") +
+                               " here: there is nothing to delete.",
                            "");
         return;
     }

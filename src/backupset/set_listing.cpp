@@ -151,7 +151,7 @@ std::string state_text(const ListedSet& set) {
             }
             break;
         case SetState::incomplete:
-            text = "Incomplete (no manifest)";
+            text = "Incomplete (unfinished: cannot be restored)";
             break;
         case SetState::unreadable:
             text = "Manifest unreadable: " + set.reason;
@@ -163,6 +163,19 @@ std::string state_text(const ListedSet& set) {
             break;
     }
     if (!set.made_by_other.empty()) text += " (made by another account: " + set.made_by_other + ")";
+    return text;
+}
+
+std::string set_details_text(const ListedSet& set) {
+    std::string text = path_text(set.folder);
+    if (!set.missing.empty()) {
+        text += "\nLost since it was made:";
+        for (const std::string& item : set.missing) text += "\n" + item;
+    }
+    if (!set.not_copied.empty()) {
+        text += "\nNot copied when it was made, so not in this backup (" + std::to_string(set.not_copied.size()) + "):";
+        for (const std::string& file : set.not_copied) text += "\n" + file;
+    }
     return text;
 }
 

@@ -60,9 +60,13 @@ SetMaker set_maker(const Path& folder);
 
 // "Current profile", "All profiles", "Chrome", "Unknown".
 std::string_view kind_text(SetKind kind);
-// "Complete", "Complete, 1 file not copied", "Incomplete (no manifest)", "Damaged (missing:
+// "Complete", "Complete, 1 file not copied", "Incomplete (unfinished: cannot be restored)", "Damaged (missing:
 // alice: Documents)", or for an unreadable manifest what is wrong;
 // followed by " (made by another account: NAME)" for a set another account made.
 std::string state_text(const ListedSet& set);
+
+// What the Backups dialog says under its list of the one set selected: its folder, then
+// what it lacks (the files its backup could not copy, a folder lost since), one a line.
+std::string set_details_text(const ListedSet& set);
 
 }  // namespace vellmorn

@@ -92,7 +92,7 @@ private slots:
         const QString counting = QString::fromUtf8("Counting\u2026");
         QCOMPARE(table.rowCount(), 4);
         QCOMPARE(row_texts(table, 0), (QStringList{"2025-03-09 10:00:00", "Current profile", "", counting, counting,
-                                                   counting, "Incomplete (no manifest)"}));
+                                                   counting, "Incomplete (unfinished: cannot be restored)"}));
         QCOMPARE(row_texts(table, 1), (QStringList{"2025-03-08 14:05:09", "All profiles", "alice", counting, counting,
                                                    counting, "Complete"}));
         QCOMPARE(row_texts(table, 3), (QStringList{"2025-03-01 10:00:00", "Chrome", "", counting, counting, counting,
@@ -104,6 +104,38 @@ private slots:
                  (QStringList{"2025-03-07 14:05:09", "Current profile", "alice", "1", size, size, "Complete"}));
         const QString one_byte = to_qstring(size_text(1));
         QCOMPARE(row_texts(table, 0).mid(3, 3), (QStringList{"1", one_byte, one_byte}));
+    }
+
+    // The set selected is said under the list: its folder, and the files its backup could
+    // not copy, which it does not hold.
+    void the_selected_set_shows_the_files_it_does_not_hold() {
+        TempDir dir;
+        const Path root = dir / "backups";
+        const Path plain = make_profile_set(root, 7, 10);
+        const Path lacking = root / "profile_backup_2025-03-08_14-05-09";
+        write_file(lacking / "Profiles/alice/ProfileFolders/Documents/report.txt", "r");
+        write_manifest(lacking,
+                       manifest_json(ProfileManifest{.profile_scope = ProfileScope::current,
+                                                     .created = {.year = 2025, .month = 3, .day = 8, .hour = 14,
+                                                                 .minute = 5, .second = 9},
+                                                     .source_profiles = {{.profile_name = "alice",
+                                                                          .profile_path = "/home/alice",
+                                                                          .included_profile_folders = {"Documents"},
+                                                                          .included_loose_files = {}}},
+                                                     .locked_files = {"/home/alice/Documents/mail.pst"}}));
+        TestWindow window(root, dir / "home/tester");
+        window.main_window().show_backups();
+        BackupsDialog& dialog = *window.main_window().backups_dialog();
+        QTableWidget& table = *dialog.table();
+        QCOMPARE(table.item(0, table.columnCount() - 1)->text(), QString("Complete, 1 file not copied"));
+        QCOMPARE(dialog.details_text(),
+                 to_qstring(path_text(lacking) +
+                            "\nNot copied when it was made, so not in this backup (1):\n/home/alice/Documents/mail.pst"));
+        select_rows(table, {1});
+        QCOMPARE(dialog.details_text(), to_qstring(path_text(plain)));
+        select_rows(table, {0, 1});
+        QCOMPARE(dialog.details_text(), QString());
+        dialog.close();
     }
 
     void delete_asks_naming_the_set_and_removes_only_it() {
@@ -180,7 +212,7 @@ private slots:
         window.click("Keep newest 1...");
         QCOMPARE(dialogs.shown.back().title, std::string("Keep Newest Backups"));
         QVERIFY(dialogs.shown.back().text.starts_with(
-            "Keep the newest 1 complete backups of each kind and delete the 2 older ones?\n\n" + older_lines));
+            "Keep the newest complete backup of each kind and delete the 2 older ones?\n\n" + older_lines));
         QTRY_VERIFY_WITH_TIMEOUT(!window.main_window().is_busy(), 20000);
         QVERIFY(!path_exists(first));
         QVERIFY(!path_exists(second));
