@@ -346,14 +346,6 @@ private:
     CopyReport& target_;
 };
 
-// Opens place: its followed part as the system resolves it, then each name below it
-// without following a link; create makes what is missing.
-std::unique_ptr<FolderChain> open_place(const CopyPlace& place, bool create) {
-    auto chain = std::make_unique<FolderChain>(place.followed, create);
-    for (const Path& name : place.below) chain->enter(name, create);
-    return chain;
-}
-
 // The folder that holds the file at place, open, and the file's name in it. A followed
 // file of a source is resolved first, so that a link there is followed as the caller
 // vouched; anywhere else the name itself is never followed.
@@ -712,6 +704,12 @@ void copy_tree(const CopyPlace& src, const CopyPlace& dst, const CopyOptions& op
 }
 
 }  // namespace
+
+std::unique_ptr<FolderChain> open_place(const CopyPlace& place, bool create) {
+    auto chain = std::make_unique<FolderChain>(place.followed, create);
+    for (const Path& name : place.below) chain->enter(name, create);
+    return chain;
+}
 
 void copy_item(const CopyPlace& src, const CopyPlace& dst, const CopyOptions& options, CopyReport& report) {
     SerialReport serial(report);

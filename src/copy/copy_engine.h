@@ -6,6 +6,9 @@
 // on; a stop, a full destination and a destination folder that cannot be made end it.
 
 #include "copy/copy_types.h"
+#include "env/folder_chain.h"
+
+#include <memory>
 
 namespace vellmorn {
 
@@ -25,6 +28,10 @@ namespace vellmorn {
 // copy_workers.h): no file starts after it, and the call returns only once no copy is
 // under way, with no temporary file left behind.
 void copy_item(const CopyPlace& src, const CopyPlace& dst, const CopyOptions& options, CopyReport& report);
+
+// Opens place: its followed part as the system resolves it, then each name below it
+// without following a link; create makes what is missing. Raises OsError.
+std::unique_ptr<platform::FolderChain> open_place(const CopyPlace& place, bool create);
 
 // Whether the existing folder at place takes names that differ only in letter case for
 // one (see platform::names_fold_case); false when it cannot be opened.

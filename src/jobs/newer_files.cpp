@@ -2,6 +2,7 @@
 
 #include "backupset/manifest_reader.h"
 #include "backupset/set_layout.h"
+#include "copy/copy_engine.h"
 #include "copy/copy_types.h"
 #include "copy/rules.h"
 #include "env/environment.h"
@@ -28,14 +29,6 @@ namespace {
 
 using platform::FolderChain;
 
-// Opens place as a copy does: its followed part as the system resolves it, then each name
-// below it without following a link. Raises OsError.
-std::unique_ptr<FolderChain> open_place(const CopyPlace& place) {
-    auto chain = std::make_unique<FolderChain>(place.followed, false);
-    for (const Path& name : place.below) chain->enter(name, false);
-    return chain;
-}
-
 // Looks at the destination of every file of a set's folder, and adds those newer on this PC
 // with other content to found until it holds limit of them.
 class Search {
@@ -50,8 +43,8 @@ public:
     void look(const CopyPlace& from, const CopyPlace& to, bool into_folders) {
         if (full()) return;
         try {
-            const std::unique_ptr<FolderChain> source = open_place(from);
-            const std::unique_ptr<FolderChain> destination = open_place(to);
+            const std::unique_ptr<FolderChain> source = open_place(from, false);
+            const std::unique_ptr<FolderChain> destination = open_place(to, false);
             walk(*source, *destination, into_folders);
         } catch (const OsError&) {
             // Opening failed, or a folder was swapped while it was walked: the rest is passed over.
