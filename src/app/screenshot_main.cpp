@@ -69,8 +69,7 @@ void show_warning_dialog(QWidget& box_parent, QMessageBox& box) {
         vellmorn::finished_text(vellmorn::PROFILE_RESTORE_TEXTS, outcome, std::chrono::seconds(74))));
     box.setDetailedText(QString::fromStdString(
         "Could not be written: in use by another program (1):\n" + path_text(documents / "budget.xlsx") +
-        "\n\nCould not be written: access denied (1):\n" + path_text(documents / "notes.docx") +
-        "\n\nNot present (4):\nalice:Desktop\nalice:Music\nalice:Downloads\nalice:Videos"));
+        "\n\nCould not be written: access denied (1):\n" + path_text(documents / "notes.docx")));
     box.setStandardButtons(QMessageBox::Ok);
     box.show();
     for (QAbstractButton* button : box.buttons()) {
@@ -110,7 +109,8 @@ vellmorn::Path write_old_pc_backup(const QTemporaryDir& folder) {
 }
 
 // A backup location as a person keeps one: weekly backups of alice whose unchanged photos
-// the newer set shares with the older one through hard links, a backup of every profile,
+// the newer set shares with the older one through hard links (the newer one without the
+// mail file Outlook held open), a backup of every profile,
 // a Chrome backup, and a backup stopped without its manifest. The files are sparse: their
 // sizes cost no space.
 vellmorn::Path write_example_location(const QTemporaryDir& folder) {
@@ -127,10 +127,12 @@ vellmorn::Path write_example_location(const QTemporaryDir& folder) {
         { std::ofstream(path, std::ios::binary); }
         fs::resize_file(path, size);
     };
-    const auto profile_set = [&](std::string_view prefix, int day, ProfileScope scope, std::vector<std::string> names) {
+    const auto profile_set = [&](std::string_view prefix, int day, ProfileScope scope, std::vector<std::string> names,
+                                 std::vector<std::string> not_copied = {}) {
         const LocalTime made{.year = 2025, .month = 3, .day = day, .hour = 18, .minute = 30, .second = 0};
         const Path set = root / path_from_text(std::string(prefix) + "_" + format_folder_stamp(made));
-        ProfileManifest manifest{.profile_scope = scope, .created = made, .source_profiles = {}, .locked_files = {}};
+        ProfileManifest manifest{
+            .profile_scope = scope, .created = made, .source_profiles = {}, .locked_files = std::move(not_copied)};
         for (const std::string& name : names) {
             file(set / "Profiles" / name / "ProfileFolders/Documents/report.docx", 2'200'000);
             // Every folder the manifest lists is there: a set that lacks one is damaged.
@@ -145,7 +147,10 @@ vellmorn::Path write_example_location(const QTemporaryDir& folder) {
     };
     const Path first = profile_set("profile_backup", 2, ProfileScope::current, {"alice"});
     file(first / "Profiles/alice/ProfileFolders/Pictures/holiday.mp4", 912'000'000);
-    const Path second = profile_set("profile_backup", 9, ProfileScope::current, {"alice"});
+    // Outlook held its mail file open: that backup does not hold it.
+    const Path second = profile_set("profile_backup", 9, ProfileScope::current, {"alice"},
+                                    {users + "alice" + (users.back() == '/' ? "/" : "\\") +
+                                     path_text(path_from_text("Documents/Outlook Files/alice.pst"))});
     fs::create_directories(second / "Profiles/alice/ProfileFolders/Pictures");
     fs::create_hard_link(first / "Profiles/alice/ProfileFolders/Pictures/holiday.mp4",
                          second / "Profiles/alice/ProfileFolders/Pictures/holiday.mp4");

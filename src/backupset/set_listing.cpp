@@ -151,7 +151,7 @@ std::string state_text(const ListedSet& set) {
             }
             break;
         case SetState::incomplete:
-            text = "Incomplete (unfinished: cannot be restored)";
+            text = "Incomplete (cannot be restored)";
             break;
         case SetState::unreadable:
             text = "Manifest unreadable: " + set.reason;

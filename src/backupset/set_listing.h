@@ -60,7 +60,7 @@ SetMaker set_maker(const Path& folder);
 
 // "Current profile", "All profiles", "Chrome", "Unknown".
 std::string_view kind_text(SetKind kind);
-// "Complete", "Complete, 1 file not copied", "Incomplete (unfinished: cannot be restored)", "Damaged (missing:
+// "Complete", "Complete, 1 file not copied", "Incomplete (cannot be restored)", "Damaged (missing:
 // alice: Documents)", or for an unreadable manifest what is wrong;
 // followed by " (made by another account: NAME)" for a set another account made.
 std::string state_text(const ListedSet& set);

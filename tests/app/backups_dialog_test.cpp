@@ -92,7 +92,7 @@ private slots:
         const QString counting = QString::fromUtf8("Counting\u2026");
         QCOMPARE(table.rowCount(), 4);
         QCOMPARE(row_texts(table, 0), (QStringList{"2025-03-09 10:00:00", "Current profile", "", counting, counting,
-                                                   counting, "Incomplete (unfinished: cannot be restored)"}));
+                                                   counting, "Incomplete (cannot be restored)"}));
         QCOMPARE(row_texts(table, 1), (QStringList{"2025-03-08 14:05:09", "All profiles", "alice", counting, counting,
                                                    counting, "Complete"}));
         QCOMPARE(row_texts(table, 3), (QStringList{"2025-03-01 10:00:00", "Chrome", "", counting, counting, counting,

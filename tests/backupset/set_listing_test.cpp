@@ -91,7 +91,7 @@ TEST(SetListing, ListsEverySetWithItsKindTimeProfilesAndState) {
          SetKind::current_profile,
          "2025-03-10 09:00:00",
          {},
-         "Incomplete (unfinished: cannot be restored)"},
+         "Incomplete (cannot be restored)"},
         {"chrome_backup_2025-03-09_08-00-00", SetKind::chrome, "2025-03-09 08:00:00", {"alice"}, "Complete"},
         // The time in a set's name is its time, though its manifest was written later.
         {"profile_backup_2025-03-08_10-00-00",
