@@ -34,6 +34,9 @@ JsonValue profile_record_json(const ProfileRecord& record) {
         for (const auto& [name, path] : record.profile_folder_paths) paths.emplace_back(name, path);
         object.emplace_back("profile_folder_paths", std::move(paths));
     }
+    if (!record.left_out_by_choice.empty()) {
+        object.emplace_back("left_out_by_choice", text_array(record.left_out_by_choice));
+    }
     return object;
 }
 

@@ -19,6 +19,10 @@ inline constexpr std::string_view MANIFEST_LINE_END = "\r\n";
 inline constexpr std::string_view MANIFEST_LINE_END = "\n";
 #endif
 
+// The name the loose files of a profile go by where items are listed by name: in
+// "left_out_by_choice", in --folders and in the window's settings.
+inline constexpr std::string_view LOOSE_FILES_NAME = "LooseFiles";
+
 struct ProfileRecord {
     std::string profile_name;
     std::string profile_path;
@@ -31,6 +35,9 @@ struct ProfileRecord {
     // Where each folder copied was taken from, by name, in the order copied: written last, as
     // "profile_folder_paths", and only when a folder was not at its usual place in the profile.
     std::vector<std::pair<std::string, std::string>> profile_folder_paths = {};
+    // What the person chose not to back up: folder names and "LooseFiles", in that order.
+    // Written last, as "left_out_by_choice", and only when something was.
+    std::vector<std::string> left_out_by_choice = {};
 
     friend bool operator==(const ProfileRecord&, const ProfileRecord&) = default;
 };

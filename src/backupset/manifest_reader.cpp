@@ -83,7 +83,8 @@ ManifestField<ProfileRecord> profile_record(const JsonValue& entry) {
                                                   .included_profile_folders = {},
                                                   .included_loose_files = {},
                                                   .data_folder = std::nullopt,
-                                                  .profile_folder_paths = {}}};
+                                                  .profile_folder_paths = {},
+                                                  .left_out_by_choice = {}}};
     if (!entry.is_object()) {
         record.error = "A profile entry of the backup manifest is not an object.";
         return record;
@@ -95,6 +96,11 @@ ManifestField<ProfileRecord> profile_record(const JsonValue& entry) {
     record.value.profile_path = std::move(path.value);
     record.value.data_folder = std::move(data_folder.value);
     record.value.included_profile_folders = included_folders_member(entry);
+    for (std::string& left_out : texts_member(entry, "left_out_by_choice")) {
+        const bool known = left_out == LOOSE_FILES_NAME ||
+                           std::find(PROFILE_FOLDERS.begin(), PROFILE_FOLDERS.end(), left_out) != PROFILE_FOLDERS.end();
+        if (known) record.value.left_out_by_choice.push_back(std::move(left_out));
+    }
     // The first failure in the record's order, as a reader taking the members one by one meets it.
     for (std::string* error : {&name.error, &path.error, &data_folder.error}) {
         if (!error->empty()) {

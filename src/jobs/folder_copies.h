@@ -16,6 +16,7 @@ struct FolderCopy {
     CopyPlace from;
     CopyPlace to;
     bool left_out = false;          // not copied at all
+    bool by_choice = false;         // left out because the person did not choose it
     std::string note = {};          // said in the final dialog: why it is left out, or copied elsewhere
     bool note_warns = false;        // the note tells of a folder not copied that the person may miss
     std::string missing_note = {};  // said, with a warning, when from is not there ("" for nothing)

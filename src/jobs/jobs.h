@@ -7,10 +7,13 @@
 #include "backupset/profile_scope.h"
 #include "env/copy_control.h"
 #include "env/path.h"
+#include "jobs/item_choice.h"
 #include "jobs/job_events.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace vellmorn {
 
@@ -27,6 +30,8 @@ struct ProfileBackupRequest {
     // Files unchanged since the previous set of the same profiles are linked to its copies;
     // false copies every file.
     bool link_unchanged = true;
+    // What of each profile is backed up; the rest is left out by choice.
+    ItemChoice items = ItemChoice::everything();
 };
 
 // Where a profile set goes back to: the profile paths it records, or, for a set of one
@@ -46,6 +51,16 @@ struct ProfileRestoreRequest {
     // A file on this PC newer than the backup's, with other content, is kept unless the user
     // chose to replace it.
     bool replace_newer = false;
+    // What of each profile is restored; the rest is left as it is.
+    ItemChoice items = ItemChoice::everything();
+    // When given, the set's folders are written as plain folders into this folder (for a set
+    // of every profile, into a folder of each profile's name there), not into the profiles.
+    std::optional<Path> into_folder = std::nullopt;
+    // When given, only these parts of the set are restored, each a path below a profile's
+    // data folder as the set shows it ("ProfileFolders/Documents/Letters"; for a set of every
+    // profile led by that folder's name, "alice/ProfileFolders/Documents/Letters"), to its
+    // place in the profile or, with into_folder, into that folder under its own name.
+    std::vector<Path> parts = {};
 };
 
 struct ChromeBackupRequest {

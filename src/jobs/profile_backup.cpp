@@ -68,7 +68,7 @@ JobOutcome backup_profiles(const ProfileBackupRequest& request, JobEvents& event
     JobTally tally(events, step, cancel);
     std::size_t counted = 0;
     tally.count([&] {
-        const FileCount count = count_total_profile_backup_files(profiles, users_root, excluded, cancel);
+        const FileCount count = count_total_profile_backup_files(profiles, users_root, request.items, excluded, cancel);
         counted = count.files;
         return count;
     });
@@ -114,8 +114,8 @@ JobOutcome backup_profiles(const ProfileBackupRequest& request, JobEvents& event
                              .profile_path = path_text(profile),
                              .included_profile_folders = {},
                              .included_loose_files = {}};
-        const std::vector<FolderCopy> folder_copies =
-            backup_folder_copies(folders, users_root, set_place(set, folders_dir));
+        std::vector<FolderCopy> folder_copies = backup_folder_copies(folders, users_root, set_place(set, folders_dir));
+        leave_out_by_choice(folder_copies, request.items);
         bool moved = false;
         for (const FolderCopy* folder : copy_profile_folders(tally, copy, folder_copies)) {
             const std::string taken_from = path_text(folder->from.path());
@@ -125,9 +125,17 @@ JobOutcome backup_profiles(const ProfileBackupRequest& request, JobEvents& event
         }
         // Only a set with a folder taken from elsewhere says where each was taken from.
         if (!moved) record.profile_folder_paths.clear();
-        const std::vector<Path> loose = get_loose_profile_files(profile);
-        record.included_loose_files = copy_loose_files(tally, copy, loose, !loose.empty(),
-                                                       profile_place(users_root, profile), set_place(set, loose_dir));
+        for (const FolderCopy& folder : folder_copies) {
+            if (folder.by_choice) record.left_out_by_choice.push_back(folder.name);
+        }
+        if (request.items.loose_files) {
+            const std::vector<Path> loose = get_loose_profile_files(profile);
+            record.included_loose_files = copy_loose_files(tally, copy, loose, !loose.empty(),
+                                                           profile_place(users_root, profile), set_place(set, loose_dir));
+        } else {
+            leave_out_loose_files(tally, copy);
+            record.left_out_by_choice.emplace_back(LOOSE_FILES_NAME);
+        }
         if (path_name(data) != sanitize_profile_folder_name(profile)) record.data_folder = path_name(data);
         if (record.included_profile_folders.empty() && record.included_loose_files.empty()) {
             tally.missing(label + ":No Included Content");

@@ -36,14 +36,15 @@ std::vector<Path> get_loose_profile_files(const Path& profile_path) {
     return loose;
 }
 
-FileCount count_profile_content_files(const KnownFolders& folders, const Path& users_root, const Exclusions& excluded,
-                                      const CancelFlag* cancel) {
+FileCount count_profile_content_files(const KnownFolders& folders, const Path& users_root, const ItemChoice& items,
+                                      const Exclusions& excluded, const CancelFlag* cancel) {
     FileCount count;
     for (const KnownFolder& folder : folders.folders) {
-        if (folder.in_onedrive) continue;
+        if (folder.in_onedrive || !items.takes(folder.name)) continue;
         count +=
             count_files_in_path(reading_place(folders, users_root, folder).path(), CopyMode::general, excluded, cancel);
     }
+    if (!items.loose_files) return count;
     for (const Path& loose : get_loose_profile_files(folders.profile)) {
         count += {.files = 1, .bytes = counted_size(loose)};
     }
@@ -51,10 +52,11 @@ FileCount count_profile_content_files(const KnownFolders& folders, const Path& u
 }
 
 FileCount count_total_profile_backup_files(const std::vector<KnownFolders>& profiles, const Path& users_root,
-                                           const Exclusions& excluded, const CancelFlag* cancel) {
+                                           const ItemChoice& items, const Exclusions& excluded,
+                                           const CancelFlag* cancel) {
     FileCount total;
     for (const KnownFolders& profile : profiles) {
-        total += count_profile_content_files(profile, users_root, excluded, cancel);
+        total += count_profile_content_files(profile, users_root, items, excluded, cancel);
     }
     return total;
 }
@@ -67,22 +69,25 @@ std::vector<Path> loose_files_in_set(const Path& data) {
     return files;
 }
 
-FileCount count_profile_data_in_set(const Path& data, const CancelFlag* cancel) {
+FileCount count_profile_data_in_set(const Path& data, const ItemChoice& items, const CancelFlag* cancel) {
     FileCount count;
     const Path folders = data / path_from_text(PROFILE_FOLDERS_DIR);
     for (const std::string_view folder : PROFILE_FOLDERS) {
+        if (!items.takes(folder)) continue;
         count += count_files_in_path(folders / path_from_text(folder), CopyMode::general, {}, cancel);
     }
+    if (!items.loose_files) return count;
     for (const Path& loose : loose_files_in_set(data)) count += {.files = 1, .bytes = counted_size(loose)};
     return count;
 }
 
-FileCount count_total_profile_restore_files(const Path& backup_set, const CancelFlag* cancel) {
+FileCount count_total_profile_restore_files(const Path& backup_set, const ItemChoice& items,
+                                            const CancelFlag* cancel) {
     FileCount total;
     const Path profiles = backup_set / path_from_text(PROFILES_DIR);
     if (!path_exists(profiles)) return total;
     for (const Path& profile : list_folder(profiles)) {
-        if (is_folder(profile)) total += count_profile_data_in_set(profile, cancel);
+        if (is_folder(profile)) total += count_profile_data_in_set(profile, items, cancel);
     }
     return total;
 }

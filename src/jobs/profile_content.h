@@ -6,6 +6,7 @@
 #include "copy/count.h"
 #include "env/known_folders.h"
 #include "env/path.h"
+#include "jobs/item_choice.h"
 
 #include <string_view>
 #include <vector>
@@ -24,12 +25,13 @@ std::vector<Path> get_loose_profile_files(const Path& profile_path);
 
 // The files of the six standard folders where they are (but one in OneDrive) plus the
 // loose files, with their sizes; users_root as reading_place takes it.
-FileCount count_profile_content_files(const KnownFolders& folders, const Path& users_root,
+FileCount count_profile_content_files(const KnownFolders& folders, const Path& users_root, const ItemChoice& items,
                                       const Exclusions& excluded = {}, const CancelFlag* cancel = nullptr);
 
 // The sum over the profiles.
 FileCount count_total_profile_backup_files(const std::vector<KnownFolders>& profiles, const Path& users_root,
-                                           const Exclusions& excluded = {}, const CancelFlag* cancel = nullptr);
+                                           const ItemChoice& items, const Exclusions& excluded = {},
+                                           const CancelFlag* cancel = nullptr);
 
 // The files directly in the LooseProfileFiles folder of data, one profile's folder in a
 // set; none when it has no such folder. Raises OsError when it cannot be listed.
@@ -37,11 +39,12 @@ std::vector<Path> loose_files_in_set(const Path& data);
 
 // What a restore of one profile's folder data in a set takes: the files of its six
 // folders and its loose files, with their sizes.
-FileCount count_profile_data_in_set(const Path& data, const CancelFlag* cancel = nullptr);
+FileCount count_profile_data_in_set(const Path& data, const ItemChoice& items, const CancelFlag* cancel = nullptr);
 
 // The sum over every profile folder of the set (not over its manifest's records). Raises
 // OsError when the set's Profiles folder or a LooseProfileFiles folder exists but cannot
 // be listed.
-FileCount count_total_profile_restore_files(const Path& backup_set, const CancelFlag* cancel = nullptr);
+FileCount count_total_profile_restore_files(const Path& backup_set, const ItemChoice& items,
+                                            const CancelFlag* cancel = nullptr);
 
 }  // namespace vellmorn

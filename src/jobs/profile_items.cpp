@@ -15,7 +15,7 @@ std::vector<const FolderCopy*> copy_profile_folders(JobTally& tally, const Profi
         const std::string item = copy.label + ":" + folder.name;
         if (!folder.note.empty()) folder.note_warns ? tally.warn(folder.note) : tally.note(folder.note);
         if (folder.left_out) {
-            tally.left_out(item);
+            tally.left_out(folder.by_choice ? item + std::string(BY_CHOICE) : item);
             continue;
         }
         if (!path_exists(folder.from.path())) {
@@ -38,6 +38,21 @@ std::vector<const FolderCopy*> copy_profile_folders(JobTally& tally, const Profi
         }
     }
     return copied;
+}
+
+void leave_out_by_choice(std::vector<FolderCopy>& folders, const ItemChoice& choice) {
+    for (FolderCopy& folder : folders) {
+        if (choice.takes(folder.name)) continue;
+        folder.left_out = true;
+        folder.by_choice = true;
+        // What the person left out needs no word on why it could not be taken.
+        folder.note.clear();
+        folder.missing_note.clear();
+    }
+}
+
+void leave_out_loose_files(JobTally& tally, const ProfileItemsCopy& copy) {
+    tally.left_out(copy.label + ":Loose Files" + std::string(BY_CHOICE));
 }
 
 std::vector<std::string> copy_loose_files(JobTally& tally, const ProfileItemsCopy& copy, const std::vector<Path>& files,

@@ -4,6 +4,7 @@
 
 #include "copy/copy_types.h"
 #include "jobs/folder_copies.h"
+#include "jobs/item_choice.h"
 #include "jobs/job_tally.h"
 
 #include <string>
@@ -43,6 +44,13 @@ struct ProfileItemsCopy {
 // those that could not be read at all.
 std::vector<const FolderCopy*> copy_profile_folders(JobTally& tally, const ProfileItemsCopy& copy,
                                                     const std::vector<FolderCopy>& folders);
+
+// Marks the folders the person did not choose as left out by choice: their items read
+// "{label}:{folder} (your choice)".
+inline constexpr std::string_view BY_CHOICE = " (your choice)";
+void leave_out_by_choice(std::vector<FolderCopy>& folders, const ItemChoice& choice);
+// Records the loose files as left out by choice.
+void leave_out_loose_files(JobTally& tally, const ProfileItemsCopy& copy);
 
 // The files (paths in the folder from, as file_names_in lists them), each copied from
 // there into `to` under its own name, make up the item "{label}:Loose Files" (partial when

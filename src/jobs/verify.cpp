@@ -24,6 +24,17 @@ namespace vellmorn {
 
 namespace {
 
+// What the backup of a profile took: everything but what the person left out.
+ItemChoice items_taken(const ProfileRecord& record) {
+    ItemChoice items = ItemChoice::everything();
+    const auto& left_out = record.left_out_by_choice;
+    std::erase_if(items.folders, [&](const std::string& folder) {
+        return std::find(left_out.begin(), left_out.end(), folder) != left_out.end();
+    });
+    items.loose_files = std::find(left_out.begin(), left_out.end(), LOOSE_FILES_NAME) == left_out.end();
+    return items;
+}
+
 class Verification {
 public:
     Verification(const VerifyRequest& request, JobEvents& events, JobStep& step, Comparison& result)
@@ -31,21 +42,26 @@ public:
 
     void profiles(const ReadManifest& manifest) {
         step_.set("reading the profile records");
-        std::vector<std::pair<ProfileRecordPlace, KnownFolders>> places;
+        struct Compared {
+            ProfileRecordPlace place;
+            KnownFolders folders;
+            ItemChoice items;  // what the backup took: the rest was left out by choice
+        };
+        std::vector<Compared> places;
         for (const ManifestField<ProfileRecord>& record : manifest.source_profiles.checked()) {
             ProfileRecordPlace place = record_place(set(), record.checked());
             // A record without a full profile path names no profile to compare with; the
             // current folder is not it.
             if (!is_full_path(place.target)) continue;
             KnownFolders folders = find_known_folders(place.target);
-            places.emplace_back(std::move(place), std::move(folders));
+            places.push_back({std::move(place), std::move(folders), items_taken(record.checked())});
         }
 
         step_.set("counting the files to verify");
         FileCount total;
-        for (const auto& [place, folders] : places) {
-            total += count_profile_content_files(folders, request_.users_root, excluded_);
-            total += count_profile_data_in_set(place.data);
+        for (const auto& [place, folders, items] : places) {
+            total += count_profile_content_files(folders, request_.users_root, items, excluded_);
+            total += count_profile_data_in_set(place.data, items);
         }
         // Reading is counted by files alone.
         total.bytes = 0;
@@ -53,16 +69,17 @@ public:
         tally.count([&] { return total; });
         ComparisonRun run(result_, [&tally] { tally.file_checked(); });
 
-        for (const auto& [place, folders] : places) {
+        for (const auto& [place, folders, items] : places) {
             for (const KnownFolder& folder : folders.folders) {
                 // A backup leaves a folder in OneDrive to OneDrive.
-                if (folder.in_onedrive) continue;
+                if (folder.in_onedrive || !items.takes(folder.name)) continue;
                 const Path original = reading_place(folders, request_.users_root, folder).path();
                 const Path copy = set_folders(place) / path_from_text(folder.name);
                 if (!path_exists(original) && !path_exists(copy)) continue;
                 status(tally, place.name + " - " + folder.name);
                 run.compare_trees(original, copy, CopyMode::general, excluded_);
             }
+            if (!items.loose_files) continue;
             status(tally, place.name + " - Loose Files");
             loose_files(run, place);
         }
