@@ -9,6 +9,8 @@ namespace vellmorn {
 namespace {
 
 constexpr std::string_view PARTIAL_MARK = " (partial)";
+// As profile_items.h marks an item the person left out.
+constexpr std::string_view CHOICE_MARK = " (your choice)";
 
 // One item as the tally names it ("alice:Documents (partial)"), split into the profile it
 // belongs to and what a person calls it. A folder's name holds no colon, so the last one
@@ -90,7 +92,18 @@ JobItems items_of(const JobTally& tally) {
 std::string result_lines(const JobItems& items, const ResultWords& words, FailedEnd end) {
     const bool several = has_several_owners(items);
     std::string text = heading_lines(words.done, items.done, several);
-    if (!items.left_out.empty()) text += "\n" + heading_lines("Left out", items.left_out, several);
+    // What the person left out is said apart from what the program left out (a folder OneDrive keeps).
+    std::vector<std::string> chosen;
+    std::vector<std::string> left_out;
+    for (const std::string& item : items.left_out) {
+        if (item.ends_with(CHOICE_MARK)) {
+            chosen.push_back(item.substr(0, item.size() - CHOICE_MARK.size()));
+        } else {
+            left_out.push_back(item);
+        }
+    }
+    if (!left_out.empty()) text += "\n" + heading_lines("Left out", left_out, several);
+    if (!chosen.empty()) text += "\n" + heading_lines("Left out (your choice)", chosen, several);
     if (!items.missing.empty()) text += "\n" + heading_lines("Not present", items.missing, several);
     const std::vector<FailedFile>& failures = items.failed;
     if (!failures.empty()) {

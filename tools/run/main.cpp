@@ -85,8 +85,9 @@ int usage() {
     std::fputs(
         "usage:\n"
         "  vellmorn-run backup-profile --root DIR --profile DIR [--scope current|all] [--users-root DIR] [--full]\n"
+        "                              [--folders LIST]\n"
         "  vellmorn-run restore-profile --set DIR --profile DIR [--target recorded|current] [--users-root DIR]\n"
-        "                               [--replace-newer]\n"
+        "                               [--replace-newer] [--folders LIST] [--to DIR] [--item PATH]...\n"
         "  vellmorn-run backup-chrome --root DIR --profile DIR [--full]\n"
         "  vellmorn-run restore-chrome --set DIR --profile DIR [--replace-newer]\n"
         "  vellmorn-run verify --set DIR --profile DIR [--users-root DIR]\n"
@@ -105,6 +106,13 @@ int usage() {
         "--root to that set's copy; --full copies every file.\n"
         "check reads every file of a set against the checksum its record keeps, without a profile.\n"
         "A restore keeps each file newer on this PC than the backup's; --replace-newer replaces it.\n"
+        "--folders takes some of Desktop,Documents,Pictures,Music,Downloads,Videos,LooseFiles (all without\n"
+        "it): a backup leaves the others out, a restore leaves them as they are. --to DIR restores into DIR\n"
+        "as plain folders (a set of every profile into a folder per profile) instead of the profiles.\n"
+        "--item PATH restores only that file or folder of the set, PATH as the set shows it below the\n"
+        "profile's folder (ProfileFolders/Documents/Letters, LooseProfileFiles/notes.txt; for a set of\n"
+        "every profile led by that folder's name: alice/ProfileFolders/Documents), to its place in the\n"
+        "profile or, with --to, into DIR.\n"
         "A restore exits 1 when it ends with problems; check exits 0 only when the set is whole.\n",
         stderr);
     return 2;
@@ -205,8 +213,8 @@ int list(const Path& root) {
 
 // The options each command takes; every one but those in OPTIONAL_OPTIONS is required.
 const std::map<std::string, std::set<std::string>> COMMAND_OPTIONS{
-    {"backup-profile", {"--root", "--profile", "--scope", "--users-root"}},
-    {"restore-profile", {"--set", "--profile", "--target", "--users-root"}},
+    {"backup-profile", {"--root", "--profile", "--scope", "--users-root", "--folders"}},
+    {"restore-profile", {"--set", "--profile", "--target", "--users-root", "--folders", "--to", "--item"}},
     {"backup-chrome", {"--root", "--profile"}},
     {"restore-chrome", {"--set", "--profile"}},
     {"verify", {"--set", "--profile", "--users-root"}},
@@ -214,7 +222,9 @@ const std::map<std::string, std::set<std::string>> COMMAND_OPTIONS{
     {"list", {"--root"}},
     {"delete", {"--set"}},
 };
-const std::set<std::string> OPTIONAL_OPTIONS{"--scope", "--target", "--users-root"};
+const std::set<std::string> OPTIONAL_OPTIONS{"--scope", "--target", "--users-root", "--folders", "--to", "--item"};
+// Options that may be given more than once, each time with a value of its own.
+const std::set<std::string> REPEATED_OPTIONS{"--item"};
 // Options without a value, and the commands that take them.
 const std::map<std::string, std::set<std::string>> COMMAND_FLAGS{
     {"backup-profile", {"--full"}},
@@ -230,12 +240,17 @@ int run(const std::vector<std::string>& args) {
     if (known == COMMAND_OPTIONS.end()) return usage();
     const auto flags_known = COMMAND_FLAGS.find(command);
     std::map<std::string, std::string> options;
+    std::vector<Path> items;
     std::set<std::string> flags;
     for (std::size_t i = 1; i < args.size(); ++i) {
         // An option the command does not know, or one given twice, is a mistake to report,
         // not to run past.
         if (flags_known != COMMAND_FLAGS.end() && flags_known->second.contains(args[i])) {
             if (!flags.insert(args[i]).second) return usage();
+            continue;
+        }
+        if (i + 1 < args.size() && known->second.contains(args[i]) && REPEATED_OPTIONS.contains(args[i])) {
+            items.push_back(path_from_text(args[++i]));
             continue;
         }
         if (i + 1 == args.size() || !known->second.contains(args[i]) || !options.emplace(args[i], args[i + 1]).second) {
@@ -256,6 +271,18 @@ int run(const std::vector<std::string>& args) {
     const std::string scope = choice("--scope", "current");
     const std::string target = choice("--target", "recorded");
     if ((scope != "current" && scope != "all") || (target != "recorded" && target != "current")) return usage();
+    ItemChoice folders = ItemChoice::everything();
+    if (options.contains("--folders")) {
+        std::string unknown;
+        const std::optional<ItemChoice> parsed = parse_item_choice(options.at("--folders"), &unknown);
+        if (!parsed) {
+            std::fprintf(stderr, "--folders: %s\n",
+                         unknown.empty() ? "names nothing" : ("no such folder: " + unknown).c_str());
+            return usage();
+        }
+        folders = *parsed;
+    }
+    const std::optional<Path> into = options.contains("--to") ? std::optional(path("--to")) : std::nullopt;
 
     PrintingEvents events;
     int status = 1;
@@ -268,7 +295,8 @@ int run(const std::vector<std::string>& args) {
                                            .scope = scope_from_text(scope),
                                            .current_user_profile = path("--profile"),
                                            .users_root = users_root,
-                                           .link_unchanged = link_unchanged};
+                                           .link_unchanged = link_unchanged,
+                                           .items = folders};
         status = run_backup_profile(request, events) ? 0 : 1;
     } else if (command == "restore-profile") {
         const RestoreTarget onto = target == "current" ? RestoreTarget::current : RestoreTarget::recorded;
@@ -276,7 +304,10 @@ int run(const std::vector<std::string>& args) {
                              .current_user_profile = path("--profile"),
                              .target = onto,
                              .users_root = users_root,
-                             .replace_newer = flags.contains("--replace-newer")},
+                             .replace_newer = flags.contains("--replace-newer"),
+                             .items = folders,
+                             .into_folder = into,
+                             .parts = items},
                             events);
         status = events.end() == JobEnd::done ? 0 : 1;
     } else if (command == "backup-chrome") {
