@@ -37,7 +37,9 @@ protected:
         write_file(profile / "notes.txt", "loose");
         // Written a while ago: what is written during the test is newer.
         for (const auto& entry : fs::recursive_directory_iterator(profile)) {
-            fs::last_write_time(entry.path(), fs::file_time_type::clock::now() - std::chrono::hours(1));
+            if (entry.is_regular_file()) {
+                fs::last_write_time(entry.path(), fs::file_time_type::clock::now() - std::chrono::hours(1));
+            }
         }
     }
     Path backup(const ItemChoice& items = ItemChoice::everything()) {
@@ -95,7 +97,7 @@ TEST_F(ChosenItems, ABackupLeavesOutWhatWasNotChosenAndSaysSo) {
 
     write_file(profile / "Documents/report.txt", "report, second draft");
     const Path second = backup(choice("Documents,Pictures"));
-    EXPECT_EQ(fs::hard_link_count(second / "Profiles/alice/ProfileFolders/Pictures/beach.jpg"), 2u);
+    EXPECT_EQ(testing::names_of(second / "Profiles/alice/ProfileFolders/Pictures/beach.jpg"), 2u);
     EXPECT_EQ(read_file(second / "Profiles/alice/ProfileFolders/Documents/report.txt"), "report, second draft");
     EXPECT_FALSE(path_exists(second / "Profiles/alice/ProfileFolders/Videos"));
 }

@@ -17,6 +17,12 @@
 
 namespace vellmorn::testing {
 
+// How many names the file has on its volume (std::filesystem says 1 for any file on
+// Windows).
+inline std::uint64_t names_of(const Path& file) {
+    return platform::FolderChain(file.parent_path(), false).stored_file(file.filename()).names;
+}
+
 // The only backup set folder directly under root (empty path when there is none or more).
 inline Path only_set(const Path& root) {
     Path found;

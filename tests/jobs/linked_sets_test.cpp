@@ -30,6 +30,7 @@ namespace vellmorn {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::names_of;
 using testing::read_file;
 using testing::RecordingEvents;
 using testing::TempDir;
@@ -40,12 +41,6 @@ std::vector<Path> sets_of(const Path& root) {
     std::vector<Path> sets;
     for (const ListedSet& set : list_backup_sets(root)) sets.insert(sets.begin(), set.folder);
     return sets;
-}
-
-// How many names the file has on its volume (std::filesystem says 1 for any file on
-// Windows).
-std::uint64_t names_of(const Path& file) {
-    return platform::FolderChain(file.parent_path(), false).stored_file(file.filename()).names;
 }
 
 // The files of a tree with their contents, relative path first: two trees that give the same
