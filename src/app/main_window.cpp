@@ -7,10 +7,12 @@
 #include "env/errors.h"
 #include "env/running_programs.h"
 #include "env/session_account.h"
+#include "env/known_folders.h"
 #include "env/machine_profiles.h"
 #include "jobs/chrome_restore_checks.h"
 #include "jobs/encrypted_files.h"
 #include "jobs/location_warning.h"
+#include "jobs/previous_set.h"
 #include "program_identity.h"
 
 #include <QApplication>
@@ -32,6 +34,32 @@
 
 namespace vellmorn {
 
+namespace {
+
+// The room a backup takes, counted as the backup counts. It copies at most that much when
+// it links to a previous set.
+BackupRoom measure_backup_room(const std::vector<Path>& profiles, const Path& users_root, const ItemChoice& items,
+                               const Path& location, bool link_unchanged) {
+    std::vector<KnownFolders> known;
+    std::vector<std::string> paths;
+    for (const Path& profile : profiles) {
+        known.push_back(find_known_folders(profile));
+        paths.push_back(path_text(profile));
+    }
+    bool linked = false;
+    if (link_unchanged) {
+        try {
+            const SetKind kind = profiles.size() == 1 ? SetKind::current_profile : SetKind::all_profiles;
+            linked = find_previous_set(location, kind, paths).has_value();
+        } catch (const OsError&) {
+            // A location that cannot be listed has no previous set; the backup says what is wrong.
+        }
+    }
+    return backup_room(known, users_root, items, location, linked);
+}
+
+}  // namespace
+
 EnvironmentSources EnvironmentSources::system() {
     return {.current_user_profile = get_current_user_profile,
             .default_backup_location = get_default_backup_location,
@@ -48,6 +76,7 @@ EnvironmentSources EnvironmentSources::system() {
                     return encryption_lost_at(location) &&
                            find_encrypted_files(profiles, ENCRYPTED_SEARCH_TIME) != EncryptedFiles::none;
                 },
+            .backup_room = measure_backup_room,
             .account_profile = has_account_profile,
             .settings =
                 [] {
@@ -80,6 +109,7 @@ MainWindow::MainWindow(QWidget& root, Dialogs& dialogs, EnvironmentSources envir
     // Before the backups are listed: the restore source is looked for where the location is.
     restore_settings();
     remember_changes();
+    count_item_sizes();
     place_on_screen();
     // The window starts even when the backup location cannot be listed; nothing is
     // selected then.
@@ -89,7 +119,9 @@ MainWindow::MainWindow(QWidget& root, Dialogs& dialogs, EnvironmentSources envir
 }
 
 // Here, where QSettings is known: the settings write what is left to write as they go.
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    if (item_count_cancel_) item_count_cancel_->request();
+}
 
 std::string MainWindow::backup_location_text() const { return from_qstring(backup_entry_->text()); }
 

@@ -7,11 +7,14 @@
 #include "env/copy_control.h"
 #include "env/path.h"
 #include "env/session_account.h"
+#include "jobs/backup_room.h"
+#include "jobs/item_choice.h"
 #include "jobs/job_events.h"
 
 #include <QObject>
 #include <QPointer>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -54,6 +57,12 @@ struct EnvironmentSources {
     // Whether encrypted files of the profiles would lose their encryption in a backup at a
     // location: the backup question asks what becomes of them then.
     std::function<bool(const Path& location, const std::vector<Path>& profiles)> encryption_lost = {};
+    // What a backup of the profiles' chosen items into a location would copy, and whether it
+    // fits (jobs/backup_room.h): the backup question says so. Nothing is said where it is not
+    // given.
+    std::function<BackupRoom(const std::vector<Path>& profiles, const Path& users_root, const ItemChoice& items,
+                             const Path& location, bool link_unchanged)>
+        backup_room = {};
     // Whether the system lists a profile folder as an account's (env/machine_profiles.h): the
     // logged-in profile is a temporary one when it does not. Every profile is listed where it
     // is not given.
@@ -94,6 +103,14 @@ public:
     void set_backup_location_text(const std::string& text);
     // The scope whose button is checked.
     ProfileScope profile_scope() const;
+    // The folders and loose files ticked in the "Included" box.
+    ItemChoice chosen_items() const;
+    void set_chosen_items(const ItemChoice& items);
+    QCheckBox* item_box(std::size_t index) const { return item_boxes_.at(index); }
+    // Counts, on a worker, what each box would back up for the scope, and shows the sizes
+    // beside the boxes once counted; a count under way for the other scope stops.
+    void count_item_sizes();
+    void show_item_sizes(const std::array<std::uint64_t, 7>& bytes);
     // Whether a backup links files unchanged since the previous one (its check box).
     bool link_unchanged() const;
     std::string admin_status_text() const;
@@ -255,6 +272,10 @@ private:
     QRadioButton* all_profiles_button_ = nullptr;
     QCheckBox* link_unchanged_box_ = nullptr;
     QScrollArea* included_area_ = nullptr;
+    // The six folders, then the loose files, in the "Included" box.
+    std::array<QCheckBox*, 7> item_boxes_{};
+    // The stop request of the count of the boxes' sizes under way.
+    std::shared_ptr<CancelFlag> item_count_cancel_;
     QPointer<BackupsDialog> backups_dialog_;
 };
 

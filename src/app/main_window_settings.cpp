@@ -1,8 +1,10 @@
 // What the window remembers from one start to the next: the backup location, the profile
-// scope and the check box of linked backups. Each is written as it changes, so that it is
+// scope, the check box of linked backups and the folders ticked in the "Included" box. Each is written as it changes, so that it is
 // kept even when the program has to leave at once (a job still running as it closes).
 
 #include "app/main_window.h"
+
+#include "app/qt_text.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -16,6 +18,7 @@ namespace {
 constexpr auto LOCATION_KEY = "backup_location";
 constexpr auto SCOPE_KEY = "profile_scope";
 constexpr auto LINK_UNCHANGED_KEY = "link_unchanged";
+constexpr auto FOLDERS_KEY = "folders";
 constexpr auto ALL_PROFILES = "all";
 constexpr auto CURRENT_PROFILE = "current";
 
@@ -31,6 +34,10 @@ void MainWindow::restore_settings() {
     }
     if (settings_->value(SCOPE_KEY).toString() == ALL_PROFILES) all_profiles_button_->setChecked(true);
     link_unchanged_box_->setChecked(settings_->value(LINK_UNCHANGED_KEY, true).toBool());
+    // Names this version does not know are no choice: every box stays ticked then.
+    if (const auto folders = parse_item_choice(from_qstring(settings_->value(FOLDERS_KEY).toString()))) {
+        set_chosen_items(*folders);
+    }
 }
 
 void MainWindow::remember_changes() {
@@ -44,6 +51,10 @@ void MainWindow::remember_changes() {
     });
     connect(link_unchanged_box_, &QCheckBox::toggled, this,
             [this](bool link) { settings_->setValue(LINK_UNCHANGED_KEY, link); });
+    for (QCheckBox* box : item_boxes_) {
+        connect(box, &QCheckBox::toggled, this,
+                [this] { settings_->setValue(FOLDERS_KEY, to_qstring(item_choice_text(chosen_items()))); });
+    }
 }
 
 }  // namespace vellmorn

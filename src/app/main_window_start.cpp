@@ -24,6 +24,7 @@
 #include "jobs/progress_text.h"
 #include "jobs/verify.h"
 
+#include <QApplication>
 #include <QPushButton>
 
 #include <algorithm>
@@ -142,6 +143,14 @@ void MainWindow::launch(JobKind kind, std::function<void(JobEvents&, const Cance
 
 void MainWindow::start_backup_profile() {
     if (is_busy_) return;
+    const ItemChoice items = chosen_items();
+    if (items.is_nothing()) {
+        dialogs_.show_error("Nothing to Back Up",
+                            "No folder is ticked in the \"Included\" box. Tick the folders to back up, then start "
+                            "Backup Profile again.",
+                            "");
+        return;
+    }
     // Created and written to before any question: the folder is there even when the user
     // declines, and one that takes no files fails before the user is asked to go on.
     const Path backup_root = absolute_backup_root();
@@ -164,6 +173,9 @@ void MainWindow::start_backup_profile() {
     const Path& users_root = environment_.users_root;
     const std::vector<Path> profiles = profiles_backed_up(scope, current_user_profile_, users_root);
     std::string notes = left_out_of_backup(backup_root, profiles);
+    if (const std::string left_out = left_out_by_choice_line(items); !left_out.empty()) {
+        notes = notes.empty() ? left_out : left_out + "\n\n" + notes;
+    }
     const std::string warning =
         environment_.location_warning ? environment_.location_warning(backup_root, profiles) : std::string();
     for (const std::string& said : {warning, temporary_warning(false)}) {
@@ -171,20 +183,30 @@ void MainWindow::start_backup_profile() {
         if (!notes.empty()) notes.append("\n\n");
         notes.append(said);
     }
+    // How much it copies and whether that fits: when it does not, No is the default answer.
+    bool fits = true;
+    if (environment_.backup_room) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const BackupRoom room = environment_.backup_room(profiles, users_root, items, backup_root, link_unchanged());
+        QApplication::restoreOverrideCursor();
+        notes = backup_room_lines(room) + (notes.empty() ? "" : "\n\n" + notes);
+        fits = room.fits();
+    }
+    const DefaultAnswer answer = fits ? DefaultAnswer::yes : DefaultAnswer::no;
     const std::string text = with_paragraph_before_last(question, notes);
     bool decrypt = false;
     // Where encrypted files cannot stay encrypted, the user says what becomes of them.
     if (environment_.encryption_lost && environment_.encryption_lost(backup_root, profiles)) {
         const auto chosen =
-            dialogs_.ask_yes_no_choosing("Start Profile Backup", text, ENCRYPTED_FILE_CHOICES, 0, DefaultAnswer::yes);
+            dialogs_.ask_yes_no_choosing("Start Profile Backup", text, ENCRYPTED_FILE_CHOICES, 0, answer);
         if (!chosen) return;
         decrypt = *chosen == 1;
-    } else if (!dialogs_.ask_yes_no("Start Profile Backup", text)) {
+    } else if (!dialogs_.ask_yes_no("Start Profile Backup", text, answer)) {
         return;
     }
     launch(JobKind::backup,
            [request = ProfileBackupRequest{absolute_backup_root(), scope, current_user_profile_, users_root, decrypt,
-                                           link_unchanged()}](JobEvents& events, const CancelFlag* cancel) {
+                                           link_unchanged(), items}](JobEvents& events, const CancelFlag* cancel) {
                run_backup_profile(request, events, cancel);
            });
 }

@@ -34,22 +34,14 @@ namespace vellmorn {
 namespace {
 
 constexpr int WRAP_WIDTH = 635;
-constexpr int INCLUDED_WRAP_WIDTH = 620;
 constexpr int ROW_SPACING = 6;
 // What the window needs at least to show its rows without scrolling, on a screen with room
 // for it.
 constexpr QSize MINIMUM_SIZE(670, 560);
 
+constexpr const char* INCLUDED_HEAD = "Profile Backup (the folders ticked):";
 constexpr const char* INCLUDED_TEXT =
-    "Profile Backup:\n"
     "• Current profile or all profiles on the machine\n"
-    "• Desktop\n"
-    "• Documents\n"
-    "• Pictures\n"
-    "• Music\n"
-    "• Downloads\n"
-    "• Videos\n"
-    "• Loose files in the profile root\n"
     "• Skips OneDrive folder\n"
     "• Does NOT include Chrome\n"
     "\n"
@@ -209,7 +201,10 @@ void MainWindow::add_scope_box(QVBoxLayout& rows) {
         if (scope == ProfileScope::all) all_profiles_button_ = radio;
         scope_group->addButton(radio);
         scope_row->addWidget(radio);
-        connect(radio, &QRadioButton::clicked, this, [this] { update_admin_status_label(); });
+        connect(radio, &QRadioButton::clicked, this, [this] {
+            update_admin_status_label();
+            count_item_sizes();
+        });
     }
     scope_row->addStretch(1);
     // For Chrome backups as well; the choice is remembered with the location (restore_settings).
@@ -240,7 +235,7 @@ void MainWindow::add_restore_row(QVBoxLayout& rows) {
     restore_entry_->setReadOnly(true);
     restore_row->addWidget(restore_entry_, 1);
     restore_row->addWidget(make_button("&Select Backup", *this, &MainWindow::select_restore_backup));
-    verify_button_ = make_button("&Verify Backup", *this, &MainWindow::start_verify_backup);
+    verify_button_ = make_button("Verif&y Backup", *this, &MainWindow::start_verify_backup);
     restore_row->addWidget(verify_button_);
     rows.addLayout(restore_row);
 }
@@ -285,10 +280,34 @@ void MainWindow::add_included_box(QVBoxLayout& rows) {
     auto* included_frame = new QGroupBox(QStringLiteral("Included"));
     auto* included_layout = new QVBoxLayout(included_frame);
     included_layout->setContentsMargins(8, 8, 8, 8);
-    QLabel* included = make_wrapping_label(INCLUDED_TEXT, INCLUDED_WRAP_WIDTH);
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("included_content"));
+    auto* lines = new QVBoxLayout(content);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(2);
+    // Short lines that need no wrapping: the box then knows its height before it is laid out
+    // (opening_size).
+    lines->addWidget(make_label(INCLUDED_HEAD));
+    // One box a folder, three to a row, then the loose files: what a profile backup takes
+    // (chosen_items). In rows, so that the window still opens whole on a small screen.
+    auto* boxes = new QGridLayout;
+    boxes->setContentsMargins(0, 0, 0, 4);
+    boxes->setHorizontalSpacing(15);
+    boxes->setVerticalSpacing(2);
+    for (std::size_t i = 0; i < item_boxes_.size(); ++i) {
+        item_boxes_[i] = new QCheckBox(QString::fromUtf8(ITEM_LABELS[i]));
+        item_boxes_[i]->setChecked(true);
+        const int at = static_cast<int>(i);
+        boxes->addWidget(item_boxes_[i], at / 3, at % 3, 1, i + 1 == item_boxes_.size() ? 3 : 1);
+    }
+    boxes->setColumnStretch(3, 1);
+    lines->addLayout(boxes);
+    QLabel* included = make_label(INCLUDED_TEXT);
     included->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lines->addWidget(included);
+    lines->addStretch(1);
     // The box scrolls when the window is too low for all of its lines.
-    included_area_ = make_scroll_area(included, new ShrinkingScrollArea);
+    included_area_ = make_scroll_area(content, new ShrinkingScrollArea);
     included_layout->addWidget(included_area_);
     rows.addWidget(included_frame, 1);
 }
@@ -300,6 +319,9 @@ void MainWindow::place_on_screen() {
     // so until then a title bar and borders are reserved (expected_frame_margins). What does
     // not fit scrolls.
     static_cast<void>(root_.winId());
+    // Sizes are asked for before the window shows: the style sheet must have given every
+    // control its own first (a check box is taller with it).
+    root_.ensurePolished();
     const QMargins frame = expected_frame_margins(root_);
     const QRect room = root_.screen()->availableGeometry().marginsRemoved(frame);
     root_.setMinimumSize(MINIMUM_SIZE.boundedTo(room.size()));

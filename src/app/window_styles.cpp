@@ -17,7 +17,7 @@ QString window_style_sheet(const QString& font_family) {
     const QString font = QStringLiteral("font-family: \"%1\"; font-size: 9pt;").arg(font_family);
     const QString plain = font + QStringLiteral(" font-weight: normal; font-style: normal;");
     const QString label = QStringLiteral("#main_frame QLabel[%1=\"%2\"]").arg(QLatin1String(STYLE_PROPERTY));
-    return QStringLiteral("#main_frame { background: #f4f4f4; }") +
+    return QStringLiteral("#main_frame, #included_content { background: #f4f4f4; }") +
            QStringLiteral("#main_frame QLabel { background: #f4f4f4; color: #111111; %1 }").arg(plain) +
            label.arg(QLatin1String(HEADER_STYLE)) + QStringLiteral(" { font-size: 13pt; font-weight: bold; }") +
            label.arg(QLatin1String(SUBHEADER_STYLE)) + QStringLiteral(" { color: #555555; }") +
@@ -25,6 +25,7 @@ QString window_style_sheet(const QString& font_family) {
            QStringLiteral("#main_frame QPushButton { %1 padding: 4px 6px; }").arg(plain) +
            QStringLiteral("#main_frame QLineEdit { padding: 4px; }") +
            QStringLiteral("#main_frame QRadioButton { background: #f4f4f4; color: #111111; %1 }").arg(plain) +
+           QStringLiteral("#main_frame QCheckBox { background: #f4f4f4; color: #111111; %1 }").arg(plain) +
            QStringLiteral("#main_frame QProgressBar { min-height: 16px; max-height: 16px; }") +
            // A labelled frame: a thin border with its caption set into the top edge.
            QStringLiteral("#main_frame QGroupBox { background: #f4f4f4; %1 font-weight: bold;"

@@ -1,6 +1,7 @@
 #pragma once
 // Fixed texts of the window.
 
+#include <array>
 #include <string_view>
 
 namespace vellmorn {
@@ -8,6 +9,11 @@ namespace vellmorn {
 inline constexpr std::string_view APP_AUTHOR = "by Quenlor";
 
 inline constexpr std::string_view NO_BACKUP_SELECTED = "No backup selected.";
+
+// The boxes of the "Included" box: the six folders in their order, then the loose files.
+// "&" marks each one's Alt key.
+inline constexpr std::array<const char*, 7> ITEM_LABELS{
+    "&Desktop", "Docume&nts", "&Pictures", "Mus&ic", "Downlo&ads", "&Videos", "Loose files in &the profile root"};
 
 // The status line from Cancel until the job has ended.
 inline constexpr std::string_view STOPPING_STATUS = "Stopping\u2026";

@@ -6,6 +6,7 @@
 #include "env/file_id.h"
 #include "env/known_folders.h"
 #include "env/machine_profiles.h"
+#include "env/profile_folders.h"
 #include "jobs/backup_exclusions.h"
 #include "jobs/folder_copies.h"
 #include "jobs/restore_record.h"
@@ -109,6 +110,15 @@ bool is_logged_in_profile(const std::string& recorded, const Path& current) {
     if (recorded == path_text(current)) return true;
     const auto recorded_id = file_id(path_from_text(recorded));
     return recorded_id && recorded_id == file_id(current);
+}
+
+std::string left_out_by_choice_line(const ItemChoice& items) {
+    std::string names;
+    for (const std::string_view folder : PROFILE_FOLDERS) {
+        if (!items.takes(folder)) names.append(names.empty() ? "" : ", ").append(folder);
+    }
+    if (!items.loose_files) names.append(names.empty() ? "" : ", ").append("loose files");
+    return names.empty() ? "" : "Left out (your choice): " + names + ".";
 }
 
 }  // namespace vellmorn

@@ -6,6 +6,7 @@
 #include "backupset/catalogue.h"
 #include "backupset/profile_scope.h"
 #include "env/path.h"
+#include "jobs/item_choice.h"
 
 #include <string>
 #include <vector>
@@ -44,6 +45,10 @@ std::vector<Path> profiles_backed_up(ProfileScope scope, const Path& current_use
 // What a backup of the profiles would leave out because it lies inside what the backup
 // takes: the backups in the location, the program itself.
 std::string left_out_of_backup(const Path& backup_root, const std::vector<Path>& profiles);
+
+// The backup question's line on what the person did not tick, "Left out (your choice):
+// Music, Videos."; empty when every item is ticked.
+std::string left_out_by_choice_line(const ItemChoice& items);
 
 // Whether the recorded profile path names the logged-in profile: the same text, or on a
 // system that ignores letter case the same folder.

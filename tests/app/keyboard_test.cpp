@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -126,7 +127,7 @@ private slots:
         QTest::newRow("Open Backup") << "Open Backup" << int(Qt::Key_O);
         QTest::newRow("Backups...") << "Backups..." << int(Qt::Key_K);
         QTest::newRow("Select Backup") << "Select Backup" << int(Qt::Key_S);
-        QTest::newRow("Verify Backup") << "Verify Backup" << int(Qt::Key_V);
+        QTest::newRow("Verify Backup") << "Verify Backup" << int(Qt::Key_Y);
         QTest::newRow("Backup Profile") << "Backup Profile" << int(Qt::Key_B);
         QTest::newRow("Restore Profile") << "Restore Profile" << int(Qt::Key_R);
         QTest::newRow("Backup Chrome Only") << "Backup Chrome Only" << int(Qt::Key_H);
@@ -135,6 +136,11 @@ private slots:
         QTest::newRow("Store unchanged files once")
             << "Store unchanged files once (link to the previous backup)" << int(Qt::Key_L);
         QTest::newRow("Cancel") << "Cancel" << int(Qt::Key_C);
+        for (const auto& [box, key] : {std::pair{"Desktop", Qt::Key_D}, {"Documents", Qt::Key_N},
+                                       {"Pictures", Qt::Key_P}, {"Music", Qt::Key_I}, {"Downloads", Qt::Key_A},
+                                       {"Videos", Qt::Key_V}, {"Loose files in the profile root", Qt::Key_T}}) {
+            QTest::newRow(box) << box << int(key);
+        }
     }
 
     // Alt and the letter press the button with that letter, and no other.
@@ -147,10 +153,12 @@ private slots:
         // Cancel stops a job: it is pressed while the window is busy.
         if (button == "Cancel") window.main_window().set_busy(true);
         std::map<QString, std::unique_ptr<QSignalSpy>> clicks;
+        // A box of the "Included" box shows its size once counted, after its name.
+        const QRegularExpression size(QStringLiteral(" \\([0-9.,]+ (bytes?|KB|MB|GB|TB)\\)$"));
         for (QAbstractButton* candidate : window.root().findChildren<QAbstractButton*>()) {
-            clicks[shown_text(*candidate)] = std::make_unique<QSignalSpy>(candidate, &QAbstractButton::clicked);
+            clicks[shown_text(*candidate).remove(size)] = std::make_unique<QSignalSpy>(candidate, &QAbstractButton::clicked);
         }
-        QCOMPARE(clicks.size(), std::size_t{14});
+        QCOMPARE(clicks.size(), std::size_t{21});
 
         QTest::keyClick(&window.root(), Qt::Key(key), Qt::AltModifier);
         QTRY_COMPARE(clicks.at(button)->count(), 1);

@@ -8,6 +8,7 @@
 #include "test_window.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QSettings>
 #include <QTest>
@@ -57,6 +58,7 @@ private slots:
             window.click("Browse");
             window.click("Every Profile on This Machine");
             window.click(LINK_BOX);
+            main_window.item_box(5)->click();  // Videos
             QVERIFY(window.root().close());
         }
         QVERIFY(is_file(settings));
@@ -67,6 +69,8 @@ private slots:
             QCOMPARE(main_window.profile_scope(), ProfileScope::all);
             QVERIFY(!main_window.link_unchanged());
             QVERIFY(!window.button(LINK_BOX)->isChecked());
+            QCOMPARE(item_choice_text(main_window.chosen_items()),
+                     std::string("Desktop,Documents,Pictures,Music,Downloads,LooseFiles"));
             // What follows the scope and the location at the start follows them.
             QVERIFY2(main_window.admin_status_text().starts_with("Admin status: Not running as Administrator. Some"),
                      main_window.admin_status_text().c_str());

@@ -26,8 +26,7 @@ namespace vellmorn::testing {
 namespace {
 
 const char* const INCLUDED_TEXT =
-    "Profile Backup:\n• Current profile or all profiles on the machine\n• Desktop\n• Documents\n• Pictures\n"
-    "• Music\n• Downloads\n• Videos\n• Loose files in the profile root\n• Skips OneDrive folder\n"
+    "• Current profile or all profiles on the machine\n• Skips OneDrive folder\n"
     "• Does NOT include Chrome\n\nChrome Only:\n• Current logged-in user's Chrome only\n"
     "• Skips common cache/temp/lock items\n\nDefault backup location:\n"
     "• Same folder the app/script is running from";
@@ -93,6 +92,7 @@ private slots:
             "Close Chrome and pause OneDrive sync before backup or restore for best results.",
             "Ready.",
             "Last result: None",
+            "Profile Backup (the folders ticked):",
             QString::fromUtf8(INCLUDED_TEXT),
         };
         int previous_top = -1;
@@ -211,6 +211,13 @@ private slots:
         QScrollArea* rows = root.findChildren<QScrollArea*>().first();
         for (QAbstractButton* button : root.findChildren<QAbstractButton*>()) {
             rows->ensureWidgetVisible(button, 0, 0);
+            // The boxes of the "Included" box scroll inside it too.
+            for (QWidget* above = button->parentWidget(); above != nullptr; above = above->parentWidget()) {
+                if (auto* area = qobject_cast<QScrollArea*>(above); area != nullptr && area != rows) {
+                    area->ensureWidgetVisible(button, 0, 0);
+                    rows->ensureWidgetVisible(button, 0, 0);
+                }
+            }
             // Clipped by nothing it lies in, the window included.
             QVERIFY2(button->visibleRegion() == QRegion(button->rect()),
                      qPrintable(shown_text(*button) + " cannot be shown whole"));
