@@ -24,11 +24,18 @@ public:
     std::optional<std::size_t> ask_yes_no_choosing(const std::string& title, const std::string& text,
                                                    const std::vector<std::string>& choices,
                                                    std::size_t picked, DefaultAnswer default_answer) override;
+    // Yes, with every item ticked.
+    std::optional<TickedAnswer> ask_yes_no_ticking(const std::string&, const std::string&,
+                                                   const std::vector<std::string>&, std::size_t picked,
+                                                   const std::vector<std::string>& items, DefaultAnswer) override {
+        return TickedAnswer{.picked = picked, .ticked = std::vector<bool>(items.size(), true)};
+    }
     void show_info(const std::string& title, const std::string& text, const std::string& details) override;
     void withdraw_question() override {}
     void show_warning(const std::string& title, const std::string& text, const std::string& details) override;
     void show_error(const std::string& title, const std::string& text, const std::string& details) override;
     std::optional<std::string> choose_folder(const std::string& title, const std::string& initial) override;
+    std::optional<std::string> choose_inside(const std::string&, const std::string&) override { return std::nullopt; }
 
     const std::optional<FinalDialog>& final_dialog() const { return final_dialog_; }
 

@@ -130,6 +130,10 @@ void BackupsDialog::add_buttons(MainWindow& window) {
     // Close takes Alt+C on some desktops; B is no other button's here.
     check_button_ = make("Check &Backup", [this, &window] { window.check_backup_set(selected().front().set.folder); });
     open_button_ = make("&Open Folder", [this] { open_folder(selected().front().set.folder); });
+    into_folder_button_ = make("Restore to &another folder...",
+                               [this, &window] { window.restore_set_into_folder(selected().front().set.folder); });
+    part_button_ = make("Restore a &file or folder...",
+                        [this, &window] { window.restore_part_of_set(selected().front().set.folder); });
     delete_button_ = make("&Delete...", [this, &window] { window.delete_backups(selected()); });
     keep_count_ = new QSpinBox;
     keep_count_->setRange(1, 999);
@@ -153,6 +157,12 @@ void BackupsDialog::add_buttons(MainWindow& window) {
     for (QPushButton* button : {use_button_, verify_button_, check_button_, open_button_, delete_button_}) {
         actions->addWidget(button);
     }
+    // The restores of a part of a profile set, in a row of their own.
+    auto* restores = new QHBoxLayout;
+    restores->addWidget(into_folder_button_);
+    restores->addWidget(part_button_);
+    restores->addStretch(1);
+    static_cast<QVBoxLayout*>(layout())->addLayout(restores);
     actions->addStretch(1);
     actions->addWidget(keep_count_);
     actions->addWidget(keep_button);
@@ -185,6 +195,9 @@ void BackupsDialog::update_buttons() {
     // A damaged or incomplete set is the one most worth checking.
     check_button_->setEnabled(one);
     open_button_->setEnabled(one);
+    const bool profile_set = whole && sets.front().set.kind != SetKind::chrome;
+    into_folder_button_->setEnabled(profile_set);
+    part_button_->setEnabled(profile_set);
     delete_button_->setEnabled(!sets.empty());
     details_->setPlainText(one ? to_qstring(set_details_text(sets.front().set)) : QString());
 }

@@ -71,6 +71,8 @@ private:
     QPushButton* verify_button_ = nullptr;
     QPushButton* check_button_ = nullptr;
     QPushButton* open_button_ = nullptr;
+    QPushButton* into_folder_button_ = nullptr;
+    QPushButton* part_button_ = nullptr;
     QPushButton* delete_button_ = nullptr;
 };
 

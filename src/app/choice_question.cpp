@@ -4,6 +4,8 @@
 #include "app/qt_text.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
+#include <QGridLayout>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -36,9 +38,9 @@ qsizetype first_distinct_word(const QStringList& choices) {
 
 }  // namespace
 
-std::optional<std::size_t> ask_choice_question(QWidget* parent, const std::string& title, const std::string& text,
-                                               const std::vector<std::string>& choices, std::size_t picked,
-                                               DefaultAnswer default_answer) {
+std::optional<TickedAnswer> ask_choice_question(QWidget* parent, const std::string& title, const std::string& text,
+                                                const std::vector<std::string>& choices, std::size_t picked,
+                                                const std::vector<std::string>& items, DefaultAnswer default_answer) {
     QDialog dialog(parent);
     dialog.setWindowTitle(to_qstring(title));
     auto* rows = new QVBoxLayout(&dialog);
@@ -75,6 +77,20 @@ std::optional<std::size_t> ask_choice_question(QWidget* parent, const std::strin
         group->addButton(choice, static_cast<int>(i));
         rows->addWidget(choice);
     }
+    // What to restore: a box an item, in two columns where there are many.
+    std::vector<QCheckBox*> boxes;
+    if (!items.empty()) {
+        auto* grid = new QGridLayout;
+        grid->setContentsMargins(0, 6, 0, 6);
+        const int columns = items.size() > 7 ? 2 : 1;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            auto* box = new QCheckBox(with_alt_key(to_qstring(items[i]), taken, 0));
+            box->setChecked(true);
+            boxes.push_back(box);
+            grid->addWidget(box, static_cast<int>(i) / columns, static_cast<int>(i) % columns);
+        }
+        rows->addLayout(grid);
+    }
     rows->addWidget(buttons);
     // Yes and No where the system's labels give them none.
     give_alt_keys(dialog);
@@ -83,8 +99,10 @@ std::optional<std::size_t> ask_choice_question(QWidget* parent, const std::strin
     buttons->button(default_answer == DefaultAnswer::yes ? QDialogButtonBox::Yes : QDialogButtonBox::No)
         ->setDefault(true);
 
-    if (dialog.exec() != QDialog::Accepted || group->checkedId() < 0) return std::nullopt;
-    return static_cast<std::size_t>(group->checkedId());
+    if (dialog.exec() != QDialog::Accepted || (!choices.empty() && group->checkedId() < 0)) return std::nullopt;
+    TickedAnswer answer{.picked = choices.empty() ? 0 : static_cast<std::size_t>(group->checkedId()), .ticked = {}};
+    for (const QCheckBox* box : boxes) answer.ticked.push_back(box->isChecked());
+    return answer;
 }
 
 }  // namespace vellmorn

@@ -13,6 +13,13 @@ namespace vellmorn {
 // files, have No, so that a key pressed in haste changes nothing.
 enum class DefaultAnswer { yes, no };
 
+// The answer Yes gives to a question with items to tick: the choice picked (0 when it
+// offered none) and, item by item, whether it was ticked.
+struct TickedAnswer {
+    std::size_t picked = 0;
+    std::vector<bool> ticked;
+};
+
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
@@ -27,6 +34,12 @@ public:
     virtual std::optional<std::size_t> ask_yes_no_choosing(const std::string& title, const std::string& text,
                                                            const std::vector<std::string>& choices,
                                                            std::size_t picked, DefaultAnswer default_answer) = 0;
+    // The same with items to tick below the choices (which may be none), every item ticked
+    // at the start; nothing for No.
+    virtual std::optional<TickedAnswer> ask_yes_no_ticking(const std::string& title, const std::string& text,
+                                                           const std::vector<std::string>& choices,
+                                                           std::size_t picked, const std::vector<std::string>& items,
+                                                           DefaultAnswer default_answer) = 0;
     // details, when not empty, is the text behind the dialog's "Show Details...".
     virtual void show_info(const std::string& title, const std::string& text, const std::string& details) = 0;
     virtual void show_warning(const std::string& title, const std::string& text, const std::string& details) = 0;
@@ -35,6 +48,9 @@ public:
     virtual void withdraw_question() = 0;
     // The chosen folder's text, or nothing when the chooser was cancelled.
     virtual std::optional<std::string> choose_folder(const std::string& title, const std::string& initial) = 0;
+    // A file or a folder inside the folder root, chosen in a view of what root holds: its
+    // path, or nothing when the chooser was cancelled.
+    virtual std::optional<std::string> choose_inside(const std::string& title, const std::string& root) = 0;
 };
 
 }  // namespace vellmorn

@@ -169,6 +169,10 @@ public:
     // are none.
     void use_backup_for_restore(const Path& set);
     void verify_backup_set(const Path& set);
+    // A profile set's folders into a folder the person chooses, as plain folders; one file or
+    // folder of it, chosen in a view of the set, to its place in the profile or into a folder.
+    void restore_set_into_folder(const Path& set);
+    void restore_part_of_set(const Path& set);
     void check_backup_set(const Path& set);
     void delete_backups(const std::vector<ShownSet>& sets);
     void keep_newest_backups(std::size_t keep, const std::vector<ShownSet>& older);

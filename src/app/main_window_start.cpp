@@ -227,6 +227,11 @@ void MainWindow::start_restore_profile() {
     // Said whatever the target: the logged-in profile is one, and on a PC where it is
     // temporary the recorded one is not what the person uses either.
     const std::string temporary = temporary_warning(true);
+    // The folders and loose files the set holds, each to tick; all are ticked at the start.
+    const std::vector<RestoreItem> items = restore_items(*set);
+    std::vector<std::string> labels;
+    for (const RestoreItem& item : items) labels.push_back(item.label);
+    std::vector<bool> ticked(items.size(), true);
     RestoreTarget target = RestoreTarget::recorded;
     if (may_restore_onto_current_profile(check.scope, check.profiles.size()) && is_restored(check.profiles.front()) &&
         !is_logged_in_profile(check.profiles.front().path, current_user_profile_)) {
@@ -239,24 +244,34 @@ void MainWindow::start_restore_profile() {
         std::string lines = backup_line(*set, check.created) + "\nRestore to: the profile chosen below.";
         if (const std::string note = not_copied_note(check.not_copied); !note.empty()) lines += "\n\n" + note;
         if (!temporary.empty()) lines += "\n\n" + temporary;
-        const auto chosen = dialogs_.ask_yes_no_choosing(
+        const auto chosen = dialogs_.ask_yes_no_ticking(
             "Start Profile Restore", with_lines(question, lines),
             {"The profile recorded in the backup: " + target_with_places(recorded, users_root) +
                  (!recorded_here      ? " (does not exist on this PC)"
                   : !recorded_written ? " (not a profile folder of this PC: nothing would be restored)"
                                       : ""),
              "The logged-in profile: " + target_with_places(path_text(current_user_profile_), users_root)},
-            recorded_here && recorded_written ? 0 : 1, DefaultAnswer::no);
+            recorded_here && recorded_written ? 0 : 1, labels, DefaultAnswer::no);
         if (!chosen) return;
-        if (*chosen == 1) target = RestoreTarget::current;
+        if (chosen->picked == 1) target = RestoreTarget::current;
+        ticked = chosen->ticked;
     } else {
         std::string lines =
             restore_lines(*set, check.created,
                           profile_target_lines(check.profiles, current_user_profile_, users_root), check.not_copied);
         if (!temporary.empty()) lines += "\n\n" + temporary;
-        if (!dialogs_.ask_yes_no("Start Profile Restore", with_lines(question, lines), DefaultAnswer::no)) return;
+        const auto chosen =
+            dialogs_.ask_yes_no_ticking("Start Profile Restore", with_lines(question, lines), {}, 0, labels,
+                                        DefaultAnswer::no);
+        if (!chosen) return;
+        ticked = chosen->ticked;
+    }
+    if (!items.empty() && std::none_of(ticked.begin(), ticked.end(), [](bool tick) { return tick; })) {
+        dialogs_.show_error("Nothing to Restore", "No folder was ticked: nothing was restored.", "");
+        return;
     }
     ProfileRestoreRequest request{*set, current_user_profile_, target, users_root};
+    apply_ticked_items(items, ticked, request);
     const std::optional<bool> replace_newer = ask_replace_newer(find_newer_files(request), dialogs_);
     if (!replace_newer) return;
     request.replace_newer = *replace_newer;

@@ -2,6 +2,7 @@
 
 #include "app/alt_keys.h"
 #include "app/choice_question.h"
+#include "app/inside_chooser.h"
 #include "app/qt_text.h"
 
 #include <QAbstractButton>
@@ -64,7 +65,22 @@ std::optional<std::size_t> MessageBoxDialogs::ask_yes_no_choosing(const std::str
                                                                   const std::vector<std::string>& choices,
                                                                   std::size_t picked,
                                                                   DefaultAnswer default_answer) {
-    return ask_choice_question(parent_, title, text, choices, picked, default_answer);
+    const auto answer = ask_choice_question(parent_, title, text, choices, picked, {}, default_answer);
+    if (!answer) return std::nullopt;
+    return answer->picked;
+}
+
+std::optional<TickedAnswer> MessageBoxDialogs::ask_yes_no_ticking(const std::string& title, const std::string& text,
+                                                                  const std::vector<std::string>& choices,
+                                                                  std::size_t picked,
+                                                                  const std::vector<std::string>& items,
+                                                                  DefaultAnswer default_answer) {
+    // Nothing to pick or tick: the question a message box asks.
+    if (choices.empty() && items.empty()) {
+        if (!ask_yes_no(title, text, default_answer)) return std::nullopt;
+        return TickedAnswer{};
+    }
+    return ask_choice_question(parent_, title, text, choices, picked, items, default_answer);
 }
 
 namespace {
@@ -94,6 +110,10 @@ std::optional<std::string> MessageBoxDialogs::choose_folder(const std::string& t
     const QString chosen = QFileDialog::getExistingDirectory(parent_, to_qstring(title), to_qstring(initial));
     if (chosen.isEmpty()) return std::nullopt;
     return from_qstring(chosen);
+}
+
+std::optional<std::string> MessageBoxDialogs::choose_inside(const std::string& title, const std::string& root) {
+    return choose_inside_folder(parent_, title, root);
 }
 
 }  // namespace vellmorn

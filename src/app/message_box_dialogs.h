@@ -17,11 +17,16 @@ public:
     std::optional<std::size_t> ask_yes_no_choosing(const std::string& title, const std::string& text,
                                                    const std::vector<std::string>& choices, std::size_t picked,
                                                    DefaultAnswer default_answer) override;
+    std::optional<TickedAnswer> ask_yes_no_ticking(const std::string& title, const std::string& text,
+                                                   const std::vector<std::string>& choices, std::size_t picked,
+                                                   const std::vector<std::string>& items,
+                                                   DefaultAnswer default_answer) override;
     void show_info(const std::string& title, const std::string& text, const std::string& details) override;
     void show_warning(const std::string& title, const std::string& text, const std::string& details) override;
     void show_error(const std::string& title, const std::string& text, const std::string& details) override;
     void withdraw_question() override;
     std::optional<std::string> choose_folder(const std::string& title, const std::string& initial) override;
+    std::optional<std::string> choose_inside(const std::string& title, const std::string& root) override;
 
 private:
     QWidget* parent_;

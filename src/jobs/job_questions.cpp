@@ -1,6 +1,12 @@
 #include "jobs/job_questions.h"
 
 #include "backupset/set_listing.h"
+#include "jobs/progress_text.h"
+#include "backupset/set_layout.h"
+#include "env/fs_queries.h"
+#include "env/folder_listing.h"
+#include "copy/count.h"
+#include "backupset/manifest_reader.h"
 #include "env/environment.h"
 #include "env/errors.h"
 #include "env/file_id.h"
@@ -119,6 +125,60 @@ std::string left_out_by_choice_line(const ItemChoice& items) {
     }
     if (!items.loose_files) names.append(names.empty() ? "" : ", ").append("loose files");
     return names.empty() ? "" : "Left out (your choice): " + names + ".";
+}
+
+std::vector<RestoreItem> restore_items(const Path& set) {
+    std::vector<RestoreItem> items;
+    std::vector<ProfileRecordPlace> places;
+    try {
+        const ReadManifest manifest = read_manifest(set);
+        for (const ManifestField<ProfileRecord>& record : manifest.source_profiles.checked()) {
+            if (!record.error.empty()) break;
+            places.push_back(record_place(set, record.checked()));
+        }
+    } catch (const std::exception&) {
+        // The restore itself says what is wrong with the manifest.
+        return items;
+    }
+    for (const ProfileRecordPlace& place : places) {
+        const std::string owner = places.size() > 1 ? place.name + ": " : "";
+        const std::string data = path_text(place.data.filename());
+        const auto add = [&](const std::string& name, const std::string& shown, const Path& in_set) {
+            std::string size;
+            try {
+                size = " (" + size_text(count_files_in_path(in_set).bytes) + ")";
+            } catch (const std::exception&) {
+                // Unread, it shows without a size; the restore reports what it cannot read.
+            }
+            items.push_back({.data_folder = data, .name = name, .label = owner + shown + size});
+        };
+        for (const std::string_view folder : PROFILE_FOLDERS) {
+            const Path in_set = place.data / path_from_text(PROFILE_FOLDERS_DIR) / path_from_text(folder);
+            if (is_folder(in_set)) add(std::string(folder), std::string(folder), in_set);
+        }
+        const Path loose = place.data / path_from_text(LOOSE_PROFILE_FILES_DIR);
+        if (is_folder(loose) && !list_folder(loose).empty()) add(std::string(LOOSE_FILES_NAME), "Loose files", loose);
+    }
+    return items;
+}
+
+void apply_ticked_items(const std::vector<RestoreItem>& items, const std::vector<bool>& ticked,
+                        ProfileRestoreRequest& request) {
+    if (std::all_of(ticked.begin(), ticked.end(), [](bool tick) { return tick; })) return;
+    for (std::size_t i = 0; i < items.size() && i < ticked.size(); ++i) {
+        auto profile = std::find_if(request.profile_items.begin(), request.profile_items.end(),
+                                    [&](const auto& entry) { return entry.first == items[i].data_folder; });
+        if (profile == request.profile_items.end()) {
+            profile = request.profile_items.insert(request.profile_items.end(),
+                                                   {items[i].data_folder, {.folders = {}, .loose_files = false}});
+        }
+        if (!ticked[i]) continue;
+        if (items[i].name == LOOSE_FILES_NAME) {
+            profile->second.loose_files = true;
+        } else {
+            profile->second.folders.push_back(items[i].name);
+        }
+    }
 }
 
 }  // namespace vellmorn

@@ -7,6 +7,7 @@
 #include "backupset/profile_scope.h"
 #include "env/path.h"
 #include "jobs/item_choice.h"
+#include "jobs/jobs.h"
 
 #include <string>
 #include <vector>
@@ -45,6 +46,23 @@ std::vector<Path> profiles_backed_up(ProfileScope scope, const Path& current_use
 // What a backup of the profiles would leave out because it lies inside what the backup
 // takes: the backups in the location, the program itself.
 std::string left_out_of_backup(const Path& backup_root, const std::vector<Path>& profiles);
+
+// One thing a restore question offers to tick: a folder, or the loose files, of a profile
+// the set holds, with its size.
+struct RestoreItem {
+    std::string data_folder;  // the profile's folder in the set's Profiles
+    std::string name;         // one of the six folders, or LOOSE_FILES_NAME
+    std::string label;        // "Documents (1.2 MB)"; "alice: Documents (1.2 MB)" for a set of several
+};
+
+// What the set holds of each profile its manifest records, in the record's order; nothing of
+// a record that cannot be read.
+std::vector<RestoreItem> restore_items(const Path& set);
+
+// Puts the items ticked into the request: each profile restores what was ticked of it.
+// Nothing changes when every item was ticked.
+void apply_ticked_items(const std::vector<RestoreItem>& items, const std::vector<bool>& ticked,
+                        ProfileRestoreRequest& request);
 
 // The backup question's line on what the person did not tick, "Left out (your choice):
 // Music, Videos."; empty when every item is ticked.

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vellmorn {
@@ -51,8 +52,10 @@ struct ProfileRestoreRequest {
     // A file on this PC newer than the backup's, with other content, is kept unless the user
     // chose to replace it.
     bool replace_newer = false;
-    // What of each profile is restored; the rest is left as it is.
+    // What of each profile is restored; the rest is left as it is. A profile named in
+    // profile_items (by its folder in the set's Profiles) takes the choice given there.
     ItemChoice items = ItemChoice::everything();
+    std::vector<std::pair<std::string, ItemChoice>> profile_items = {};
     // When given, the set's folders are written as plain folders into this folder (for a set
     // of every profile, into a folder of each profile's name there), not into the profiles.
     std::optional<Path> into_folder = std::nullopt;
@@ -61,6 +64,14 @@ struct ProfileRestoreRequest {
     // profile led by that folder's name, "alice/ProfileFolders/Documents/Letters"), to its
     // place in the profile or, with into_folder, into that folder under its own name.
     std::vector<Path> parts = {};
+
+    // What of the profile whose folder in the set's Profiles is data_folder is restored.
+    const ItemChoice& items_of(const Path& data_folder) const {
+        for (const auto& [folder, chosen] : profile_items) {
+            if (path_from_text(folder) == data_folder) return chosen;
+        }
+        return items;
+    }
 };
 
 struct ChromeBackupRequest {

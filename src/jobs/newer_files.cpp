@@ -152,7 +152,9 @@ private:
 
 NewerFiles find_newer_files(const ProfileRestoreRequest& request, std::size_t limit) {
     NewerFiles found;
-    if (limit == 0) return found;
+    // A restore into a folder of the person's choice writes into no profile, and one of parts
+    // keeps what is newer as every restore does, saying so at its end.
+    if (limit == 0 || request.into_folder || !request.parts.empty()) return found;
     Search search(CopyMode::general, limit, found);
     const Path& set = request.backup_set;
     // What the restore stops at (a manifest it cannot read, a broken record) ends the search
@@ -179,13 +181,16 @@ NewerFiles find_newer_files(const ProfileRestoreRequest& request, std::size_t li
             if (link_on_the_way(request.users_root, target)) continue;
             const Path data = path_from_text(PROFILES_DIR) / place.data.filename();
             const KnownFolders folders = find_known_folders(target);
+            const ItemChoice& items = request.items_of(place.data.filename());
             for (const FolderCopy& folder : restore_folder_copies(
                      folders, request.users_root, set_place(set, data / path_from_text(PROFILE_FOLDERS_DIR)))) {
-                search.look(folder.from, folder.to, true);
+                if (items.takes(folder.name)) search.look(folder.from, folder.to, true);
             }
             // Loose files go into the profile folder itself, nothing of their folders with them.
-            search.look(set_place(set, data / path_from_text(LOOSE_PROFILE_FILES_DIR)),
-                        profile_place(request.users_root, target), false);
+            if (items.loose_files) {
+                search.look(set_place(set, data / path_from_text(LOOSE_PROFILE_FILES_DIR)),
+                            profile_place(request.users_root, target), false);
+            }
             if (search.full()) break;
         }
     } catch (const ManifestError&) {

@@ -184,7 +184,17 @@ JobOutcome restore_profiles(const ProfileRestoreRequest& request, JobEvents& eve
     step.set("counting the files to restore");
     JobTally tally(events, step, cancel);
     tally.count([&] {
-        if (request.parts.empty()) return count_total_profile_restore_files(set, request.items, cancel);
+        if (request.parts.empty() && request.profile_items.empty()) {
+            return count_total_profile_restore_files(set, request.items, cancel);
+        }
+        if (request.parts.empty()) {
+            FileCount total;
+            const Path profiles = set / path_from_text(PROFILES_DIR);
+            for (const Path& data : path_exists(profiles) ? list_folder(profiles) : std::vector<Path>{}) {
+                if (is_folder(data)) total += count_profile_data_in_set(data, request.items_of(data.filename()), cancel);
+            }
+            return total;
+        }
         FileCount total;
         for (const SetPart& part : parts) {
             total += count_files_in_path(places[part.record].data / part.below_data, CopyMode::general, {}, cancel);
@@ -244,10 +254,11 @@ JobOutcome restore_profiles(const ProfileRestoreRequest& request, JobEvents& eve
         for (FolderCopy& folder : folder_copies) {
             folder.recorded = std::find(included.begin(), included.end(), folder.name) != included.end();
         }
-        leave_out_by_choice(folder_copies, request.items);
+        const ItemChoice& items = request.items_of(place.data.filename());
+        leave_out_by_choice(folder_copies, items);
         const std::vector<const FolderCopy*> restored = copy_profile_folders(tally, copy, folder_copies);
         const Path loose_dir = data / path_from_text(LOOSE_PROFILE_FILES_DIR);
-        if (request.items.loose_files) {
+        if (items.loose_files) {
             // A loose-files folder that holds only folders still counts as restored.
             const bool loose_present = path_exists(set / loose_dir) && !list_folder(set / loose_dir).empty();
             copy_loose_files(tally, copy, loose_files_in_set(set / data), loose_present, set_place(set, loose_dir), root);
@@ -260,7 +271,7 @@ JobOutcome restore_profiles(const ProfileRestoreRequest& request, JobEvents& eve
             for (const FolderCopy* folder : restored) {
                 fail_unmet_files(tally, *recorded, set, folder->from.below, folder->to.path(), place.name);
             }
-            if (request.items.loose_files) fail_unmet_files(tally, *recorded, set, loose_dir, target, place.name);
+            if (items.loose_files) fail_unmet_files(tally, *recorded, set, loose_dir, target, place.name);
         }
         owners_skipped = owners_skipped || ownership.owners_skipped();
     }

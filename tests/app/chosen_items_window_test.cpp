@@ -70,6 +70,70 @@ private slots:
                  window.dialogs().shown.back().text.c_str());
     }
 
+    // The restore question offers each folder the set holds, with its size; a folder not
+    // ticked stays as it is.
+    void the_restore_question_restores_the_folders_ticked() {
+        TempDir dir;
+        const Path profile = dir / "home/tester";
+        write_file(profile / "Documents/report.txt", "report");
+        write_file(profile / "Pictures/beach.jpg", "beach");
+        TestWindow window(dir / "backups", profile);
+        MainWindow& main_window = window.main_window();
+        window.dialogs().yes_no_answers = {true, true};
+        window.click("Backup Profile");
+        QTRY_VERIFY_WITH_TIMEOUT(!main_window.is_busy(), 20000);
+        fs::remove_all(profile / "Documents");
+        fs::remove_all(profile / "Pictures");
+
+        window.dialogs().tick_answers = {{true, false}};
+        window.click("Restore Profile");
+        QTRY_VERIFY_WITH_TIMEOUT(!main_window.is_busy(), 20000);
+        const ShownDialog& question = window.dialogs().shown[2];
+        QCOMPARE(question.title, std::string("Start Profile Restore"));
+        QCOMPARE(question.items, (std::vector<std::string>{"Documents (6 bytes)", "Pictures (5 bytes)"}));
+        QCOMPARE(files_in(profile), std::vector<std::string>{"Documents/report.txt"});
+    }
+
+    // From "Backups...": the set's folders into a folder chosen, the profile untouched; one
+    // file of it back to its place, and one folder into a folder chosen.
+    void backups_restores_a_set_into_a_folder_and_parts_of_it() {
+        TempDir dir;
+        const Path profile = dir / "home/tester";
+        write_file(profile / "Documents/Letters/bank.txt", "bank");
+        write_file(profile / "Pictures/beach.jpg", "beach");
+        TestWindow window(dir / "backups", profile);
+        MainWindow& main_window = window.main_window();
+        window.dialogs().yes_no_answers = {true};
+        window.click("Backup Profile");
+        QTRY_VERIFY_WITH_TIMEOUT(!main_window.is_busy(), 20000);
+        const std::vector<std::string> before = files_in(profile);
+
+        main_window.show_backups();
+        window.dialogs().folder_answers = {path_text(dir / "look")};
+        window.dialogs().yes_no_answers = {true};
+        window.click("Restore to another folder...");
+        QTRY_VERIFY_WITH_TIMEOUT(!main_window.is_busy(), 20000);
+        QCOMPARE(files_in(dir / "look"), (std::vector<std::string>{"Documents/Letters/bank.txt", "Pictures/beach.jpg"}));
+        QCOMPARE(files_in(profile), before);
+
+        fs::remove_all(profile / "Documents");
+        main_window.show_backups();
+        window.dialogs().inside_answers = {"ProfileFolders/Documents/Letters/bank.txt"};
+        window.dialogs().choice_answers = {0};
+        window.click("Restore a file or folder...");
+        QTRY_VERIFY_WITH_TIMEOUT(!main_window.is_busy(), 20000);
+        QCOMPARE(files_in(profile), before);
+
+        main_window.show_backups();
+        window.dialogs().inside_answers = {"ProfileFolders/Pictures"};
+        window.dialogs().choice_answers = {1};
+        window.dialogs().folder_answers = {path_text(dir / "one folder")};
+        window.click("Restore a file or folder...");
+        QTRY_VERIFY_WITH_TIMEOUT(!main_window.is_busy(), 20000);
+        QCOMPARE(files_in(dir / "one folder"), std::vector<std::string>{"Pictures/beach.jpg"});
+        QCOMPARE(window.dialogs().shown.back().title, std::string("Restore Finished"));
+    }
+
     // With no box ticked there is nothing to back up: the window says so and starts nothing.
     void with_nothing_ticked_no_backup_starts() {
         TempDir dir;

@@ -306,7 +306,8 @@ private slots:
             {"backup question about encrypted files", labels_of_modal_dialog(ask_again(backup)),
              shown_choices(backup)},
             {"Backups...", backups_labels,
-             {"Use for Restore", "Verify", "Check Backup", "Open Folder", "Delete...", "Keep newest 3...", "Close"}},
+             {"Use for Restore", "Verify", "Check Backup", "Open Folder", "Delete...", "Keep newest 3...", "Close",
+              "Restore to another folder...", "Restore a file or folder..."}},
         };
         for (const Case& c : cases) {
             QStringList shown;

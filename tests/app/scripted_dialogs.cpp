@@ -3,6 +3,7 @@
 #include "support/timeless.h"
 
 #include <cstring>
+#include <filesystem>
 #include <utility>
 
 namespace vellmorn::testing {
@@ -40,6 +41,28 @@ std::optional<std::size_t> ScriptedDialogs::ask_yes_no_choosing(const std::strin
     return answer;
 }
 
+std::optional<TickedAnswer> ScriptedDialogs::ask_yes_no_ticking(const std::string& title, const std::string& text,
+                                                                const std::vector<std::string>& choices,
+                                                                std::size_t picked,
+                                                                const std::vector<std::string>& items,
+                                                                DefaultAnswer default_answer) {
+    std::optional<std::size_t> answer;
+    if (choices.empty()) {
+        if (ask_yes_no(title, text, default_answer)) answer = 0;
+        shown.back().items = items;
+    } else {
+        answer = ask_yes_no_choosing(title, text, choices, picked, default_answer);
+        shown.back().items = items;
+    }
+    if (!answer) return std::nullopt;
+    TickedAnswer ticked{.picked = *answer, .ticked = std::vector<bool>(items.size(), true)};
+    if (!tick_answers.empty()) {
+        ticked.ticked = tick_answers.front();
+        tick_answers.pop_front();
+    }
+    return ticked;
+}
+
 void ScriptedDialogs::show_info(const std::string& title, const std::string& text, const std::string& details) {
     shown.push_back({"info", title, timeless(text), details});
 }
@@ -58,6 +81,7 @@ char* toString(const std::vector<ShownDialog>& dialogs) {
         text += "\n  " + dialog.kind + " [" + dialog.title + "] " + dialog.text;
         if (!dialog.details.empty()) text += "\n  details: " + dialog.details;
         for (const std::string& choice : dialog.choices) text += "\n  ( ) " + choice;
+        for (const std::string& item : dialog.items) text += "\n  [x] " + item;
         if (dialog.default_answer == DefaultAnswer::no) text += "\n  default: No";
     }
     // QtTest frees the message with delete[].
@@ -74,6 +98,15 @@ std::optional<std::string> ScriptedDialogs::choose_folder(const std::string& tit
     auto answer = folder_answers.front();
     folder_answers.pop_front();
     return answer;
+}
+
+std::optional<std::string> ScriptedDialogs::choose_inside(const std::string& title, const std::string& root) {
+    shown.push_back({"inside", title, root});
+    if (inside_answers.empty()) return std::nullopt;
+    auto answer = inside_answers.front();
+    inside_answers.pop_front();
+    if (!answer) return std::nullopt;
+    return root + std::string(1, std::filesystem::path::preferred_separator) + *answer;
 }
 
 }  // namespace vellmorn::testing

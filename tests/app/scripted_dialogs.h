@@ -14,13 +14,14 @@
 namespace vellmorn::testing {
 
 struct ShownDialog {
-    std::string kind;  // "question", "info", "warning", "error" or "folder"
+    std::string kind;  // "question", "info", "warning", "error", "folder" or "inside"
     std::string title;
     std::string text;
     std::string details = {};               // behind "Show Details..." of an information, warning or error dialog
     std::vector<std::string> choices = {};  // offered below a question's text
     std::size_t picked = 0;                             // the choice picked at the start
     DefaultAnswer default_answer = DefaultAnswer::yes;  // of a question: the answer Return gives
+    std::vector<std::string> items = {};                // to tick, below a question's choices
     friend bool operator==(const ShownDialog&, const ShownDialog&) = default;
 };
 
@@ -35,6 +36,12 @@ public:
     std::deque<bool> yes_no_answers;
     std::deque<std::optional<std::size_t>> choice_answers;
     std::deque<std::optional<std::string>> folder_answers;
+    // For a question with items to tick: which are ticked when Yes is answered (every one
+    // when none is left).
+    std::deque<std::vector<bool>> tick_answers;
+    // For the chooser of a file or folder inside a folder: the path chosen, as it is kept
+    // relative to that folder ("ProfileFolders/Documents/report.txt").
+    std::deque<std::optional<std::string>> inside_answers;
     std::vector<ShownDialog> shown;
     // Runs while the next yes/no question is open, as the window's events would meanwhile.
     std::function<void()> while_asking;
@@ -46,11 +53,16 @@ public:
     std::optional<std::size_t> ask_yes_no_choosing(const std::string& title, const std::string& text,
                                                    const std::vector<std::string>& choices,
                                                    std::size_t picked, DefaultAnswer default_answer) override;
+    std::optional<TickedAnswer> ask_yes_no_ticking(const std::string& title, const std::string& text,
+                                                   const std::vector<std::string>& choices, std::size_t picked,
+                                                   const std::vector<std::string>& items,
+                                                   DefaultAnswer default_answer) override;
     void show_info(const std::string& title, const std::string& text, const std::string& details) override;
     void show_warning(const std::string& title, const std::string& text, const std::string& details) override;
     void show_error(const std::string& title, const std::string& text, const std::string& details) override;
     void withdraw_question() override;
     std::optional<std::string> choose_folder(const std::string& title, const std::string& initial) override;
+    std::optional<std::string> choose_inside(const std::string& title, const std::string& root) override;
 
 private:
     bool asking_ = false;
