@@ -15,6 +15,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <filesystem>
 
 namespace vellmorn::testing {
@@ -23,11 +24,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The folders and files directly and deeply under root, relative to it.
+// The files at any depth under root, relative to it.
 std::vector<std::string> files_in(const Path& root) {
     std::vector<std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        if (entry.is_regular_file()) files.push_back(path_text(entry.path().lexically_relative(root)));
+        if (!entry.is_regular_file()) continue;
+        // With "/" between names, on Windows too.
+        std::string relative = path_text(entry.path().lexically_relative(root));
+        std::replace(relative.begin(), relative.end(), '\\', '/');
+        files.push_back(std::move(relative));
     }
     std::sort(files.begin(), files.end());
     return files;
