@@ -3,6 +3,9 @@
 #include "app/qt_platform.h"
 #include "app/worker_launch.h"
 #include "env/environment.h"
+#include "env/program_start.h"
+#include "env/stop_signal.h"
+#include "jobs/command_line.h"
 #include "program_identity.h"
 
 #include <QApplication>
@@ -27,6 +30,19 @@ namespace {
 
 int main(int argc, char** argv) {
     using namespace vellmorn;
+    // With options it runs them and shows no window: it needs no display.
+    if (const std::vector<std::string> args = program_arguments(argc, argv); !args.empty()) {
+        attach_to_parent_console();
+        static CancelFlag stop;
+        stop_on_interrupt(stop);
+        try {
+            return run_command_line(args, remembered_backup_location(), get_current_user_profile(), &stop, stdout,
+                                    stderr);
+        } catch (const std::exception& failure) {
+            std::fprintf(stderr, "%s\n", failure.what());
+            return EXIT_FAILED;
+        }
+    }
     choose_default_qt_platform();
     QApplication app(argc, argv);
     QWidget window;

@@ -78,11 +78,7 @@ EnvironmentSources EnvironmentSources::system() {
                 },
             .backup_room = measure_backup_room,
             .account_profile = has_account_profile,
-            .settings =
-                [] {
-                    const QString name = to_qstring(APP_TITLE);
-                    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, name, name);
-                }};
+            .settings = user_settings};
 }
 
 MainWindow::MainWindow(QWidget& root, Dialogs& dialogs, EnvironmentSources environment)

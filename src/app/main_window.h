@@ -75,6 +75,13 @@ struct EnvironmentSources {
     static EnvironmentSources system();
 };
 
+// The backup location the window remembers for this user, else the program's folder: where
+// the command line puts its backups without --location.
+Path remembered_backup_location();
+// The settings the window keeps for this user: the registry under HKCU on Windows,
+// ~/.config on Linux.
+std::unique_ptr<QSettings> user_settings();
+
 class MainWindow : public QObject {
     Q_OBJECT
 

@@ -5,6 +5,8 @@
 #include "app/main_window.h"
 
 #include "app/qt_text.h"
+#include "env/environment.h"
+#include "program_identity.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -23,6 +25,16 @@ constexpr auto ALL_PROFILES = "all";
 constexpr auto CURRENT_PROFILE = "current";
 
 }  // namespace
+
+std::unique_ptr<QSettings> user_settings() {
+    const QString name = to_qstring(APP_TITLE);
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, name, name);
+}
+
+Path remembered_backup_location() {
+    const QString location = user_settings()->value(LOCATION_KEY).toString();
+    return location.isEmpty() ? get_default_backup_location() : path_from_text(from_qstring(location));
+}
 
 void MainWindow::restore_settings() {
     if (!settings_) return;

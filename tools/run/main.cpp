@@ -11,7 +11,7 @@
 #include "backupset/set_space.h"
 #include "env/fs_queries.h"
 #include "env/path.h"
-#include "env/text.h"
+#include "env/program_start.h"
 #include "jobs/job_events.h"
 #include "jobs/jobs.h"
 #include "jobs/set_check.h"
@@ -25,11 +25,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-#ifdef _WIN32
-#include <windows.h>
-#include <shellapi.h>
-#endif
 
 namespace vellmorn {
 namespace {
@@ -118,22 +113,6 @@ int usage() {
     return 2;
 }
 
-// Command-line arguments as text (UTF-16 on Windows, bytes elsewhere).
-std::vector<std::string> arguments(int argc, char** argv) {
-    std::vector<std::string> args;
-#ifdef _WIN32
-    (void)argc;
-    (void)argv;
-    int count = 0;
-    if (wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count)) {
-        for (int i = 1; i < count; ++i) args.push_back(utf16_to_text(wide[i]));
-        LocalFree(wide);
-    }
-#else
-    for (int i = 1; i < argc; ++i) args.push_back(bytes_to_text(argv[i]));
-#endif
-    return args;
-}
 
 std::string json_list(const std::vector<std::string>& items) {
     std::string out = "[";
@@ -330,4 +309,4 @@ int run(const std::vector<std::string>& args) {
 }  // namespace
 }  // namespace vellmorn
 
-int main(int argc, char** argv) { return vellmorn::run(vellmorn::arguments(argc, argv)); }
+int main(int argc, char** argv) { return vellmorn::run(vellmorn::program_arguments(argc, argv)); }
