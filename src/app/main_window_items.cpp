@@ -33,7 +33,9 @@ ItemChoice MainWindow::chosen_items() const {
 }
 
 void MainWindow::set_chosen_items(const ItemChoice& items) {
-    for (std::size_t i = 0; i < PROFILE_FOLDERS.size(); ++i) item_boxes_[i]->setChecked(items.takes(PROFILE_FOLDERS[i]));
+    for (std::size_t i = 0; i < PROFILE_FOLDERS.size(); ++i) {
+        item_boxes_[i]->setChecked(items.takes(PROFILE_FOLDERS[i]));
+    }
     item_boxes_.back()->setChecked(items.loose_files);
 }
 

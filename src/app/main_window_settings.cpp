@@ -1,6 +1,7 @@
 // What the window remembers from one start to the next: the backup location, the profile
-// scope, the check box of linked backups and the folders ticked in the "Included" box. Each is written as it changes, so that it is
-// kept even when the program has to leave at once (a job still running as it closes).
+// scope, the check box of linked backups and the folders ticked in the "Included" box. Each
+// is written as it changes, so that it is kept even when the program has to leave at once (a
+// job still running as it closes).
 
 #include "app/main_window.h"
 

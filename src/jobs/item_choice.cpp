@@ -49,7 +49,9 @@ std::optional<ItemChoice> parse_item_choice(std::string_view list, std::string* 
     }
     // In the folders' order, each once, whatever the order named.
     for (const std::string_view folder : PROFILE_FOLDERS) {
-        if (std::find(named.begin(), named.end(), lower_text(folder)) != named.end()) choice.folders.emplace_back(folder);
+        if (std::find(named.begin(), named.end(), lower_text(folder)) != named.end()) {
+            choice.folders.emplace_back(folder);
+        }
     }
     choice.loose_files = std::find(named.begin(), named.end(), lower_text(LOOSE_FILES_NAME)) != named.end();
     if (choice.is_nothing()) {

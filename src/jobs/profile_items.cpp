@@ -15,7 +15,9 @@ std::vector<const FolderCopy*> copy_profile_folders(JobTally& tally, const Profi
         const std::string item = copy.label + ":" + folder.name;
         if (!folder.note.empty()) folder.note_warns ? tally.warn(folder.note) : tally.note(folder.note);
         if (folder.left_out) {
-            tally.left_out(folder.by_choice ? item + std::string(BY_CHOICE) : item);
+            std::string left_out = item;
+            if (folder.by_choice) left_out.append(BY_CHOICE);
+            tally.left_out(left_out);
             continue;
         }
         if (!path_exists(folder.from.path())) {

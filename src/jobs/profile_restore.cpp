@@ -73,7 +73,8 @@ std::vector<SetPart> parts_in_set(const ProfileRestoreRequest& request,
                                     PROFILE_FOLDERS.end();
         const bool loose = rest == 2 && names[at] == path_from_text(LOOSE_PROFILE_FILES_DIR);
         if (!in_folders && !loose) {
-            throw JobError("\"" + shown + "\" lies in none of the six folders nor among the loose files of the backup.");
+            throw JobError("\"" + shown +
+                           "\" lies in none of the six folders nor among the loose files of the backup.");
         }
         for (std::size_t i = at; i < names.size(); ++i) part.below_data /= names[i];
         if (in_folders) {
@@ -143,7 +144,8 @@ std::vector<FolderCopy> restore_copies(const ProfileRestoreRequest& request, con
         std::vector<FolderCopy> copies;
         for (const std::string_view name : PROFILE_FOLDERS) {
             const Path folder = path_from_text(name);
-            copies.push_back({.name = std::string(name), .from = set_folders.inside(folder), .to = CopyPlace(target / folder)});
+            copies.push_back(
+                {.name = std::string(name), .from = set_folders.inside(folder), .to = CopyPlace(target / folder)});
         }
         return copies;
     }
@@ -211,7 +213,8 @@ JobOutcome restore_profiles(const ProfileRestoreRequest& request, JobEvents& eve
     for (std::size_t index = 0; index < records.size(); ++index) {
         const ProfileRecord& record = records[index].checked();
         const ProfileRecordPlace place = parts.empty() ? record_place(set, record) : places[index];
-        const bool has_parts = std::any_of(parts.begin(), parts.end(), [&](const SetPart& part) { return part.record == index; });
+        const bool has_parts =
+            std::any_of(parts.begin(), parts.end(), [&](const SetPart& part) { return part.record == index; });
         if (!parts.empty() && !has_parts) continue;
         const std::optional<Path> found_target = restore_target(request, place, records.size(), tally);
         if (!found_target) continue;

@@ -115,7 +115,7 @@ std::string result_lines(const JobItems& items, const ResultWords& words, Failed
         text += "\n" + std::string(words.failed) + " (" + counted + "):";
         const std::size_t named = std::min(FAILED_FILES_NAMED, failures.size());
         for (std::size_t i = 0; i < named; ++i) {
-            text += "\n" + path_text(end == FailedEnd::source ? failures[i].source : failures[i].destination);
+            text.append("\n").append(path_text(end == FailedEnd::source ? failures[i].source : failures[i].destination));
         }
         if (failures.size() > named) {
             text += "\nand " + std::to_string(failures.size() - named) + " more, listed under Show Details.";

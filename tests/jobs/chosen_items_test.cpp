@@ -105,7 +105,7 @@ TEST_F(ChosenItems, ABackupLeavesOutWhatWasNotChosenAndSaysSo) {
 TEST_F(ChosenItems, ARestoreTakesTheFoldersChosenAndLeavesTheRest) {
     const Path set = backup();
     fs::remove_all(profile);
-    ASSERT_TRUE(restore({.backup_set = set, .items = choice("Pictures")}));
+    ASSERT_TRUE(restore({.backup_set = set, .current_user_profile = profile, .items = choice("Pictures")}));
     EXPECT_EQ(files_under(profile), std::vector<std::string>{"Pictures/beach.jpg"});
     EXPECT_NE(std::string::npos, final_text().find("Restored: Pictures.\nLeft out (your choice): Desktop, Documents, "
                                                    "Music, Downloads, Videos, loose files."))
@@ -118,7 +118,7 @@ TEST_F(ChosenItems, APartOfASetGoesToItsPlaceInTheProfile) {
     const Path set = backup();
     fs::remove_all(profile / "Documents");
     write_file(profile / "notes.txt", "written since");
-    ASSERT_TRUE(restore({.backup_set = set,
+    ASSERT_TRUE(restore({.backup_set = set, .current_user_profile = profile,
                          .parts = {path_from_text("ProfileFolders/Documents/Letters"),
                                    path_from_text("LooseProfileFiles/notes.txt")}}));
     EXPECT_EQ(files_under(profile / "Documents"), std::vector<std::string>{"Letters/to bank.txt"});
@@ -127,7 +127,9 @@ TEST_F(ChosenItems, APartOfASetGoesToItsPlaceInTheProfile) {
 
     // A part damaged in the set is not put in place.
     write_file(set / "Profiles/alice/ProfileFolders/Documents/report.txt", "tampered");
-    EXPECT_FALSE(restore({.backup_set = set, .parts = {path_from_text("ProfileFolders/Documents/report.txt")}}));
+    EXPECT_FALSE(restore({.backup_set = set,
+                          .current_user_profile = profile,
+                          .parts = {path_from_text("ProfileFolders/Documents/report.txt")}}));
     EXPECT_FALSE(path_exists(profile / "Documents/report.txt"));
 }
 
@@ -137,12 +139,15 @@ TEST_F(ChosenItems, IntoAnotherFolderTheSetsFoldersArePlainFolders) {
     const Path set = backup();
     const auto before = files_under(profile);
     const Path look = dir / "to look at";
-    ASSERT_TRUE(restore({.backup_set = set, .items = choice("Documents,LooseFiles"), .into_folder = look}));
+    ASSERT_TRUE(restore({.backup_set = set,
+                         .current_user_profile = profile,
+                         .items = choice("Documents,LooseFiles"),
+                         .into_folder = look}));
     EXPECT_EQ(files_under(look),
               (std::vector<std::string>{"Documents/Letters/to bank.txt", "Documents/report.txt", "notes.txt"}));
     EXPECT_EQ(files_under(profile), before);
 
-    ASSERT_TRUE(restore({.backup_set = set, .into_folder = dir / "one file",
+    ASSERT_TRUE(restore({.backup_set = set, .current_user_profile = profile, .into_folder = dir / "one file",
                          .parts = {path_from_text("ProfileFolders/Documents/report.txt")}}));
     EXPECT_EQ(files_under(dir / "one file"), std::vector<std::string>{"report.txt"});
 
@@ -167,7 +172,7 @@ TEST_F(ChosenItems, APartOutsideTheSetsProfileFoldersIsRefused) {
                              "ProfileFolders", "ProfileFolders/Secret/x", "LooseProfileFiles/sub/x",
                              "ProfileFolders/Documents/none.txt", "file_record.vellmorn"}) {
         SCOPED_TRACE(part);
-        EXPECT_FALSE(restore({.backup_set = set, .parts = {path_from_text(part)}}));
+        EXPECT_FALSE(restore({.backup_set = set, .current_user_profile = profile, .parts = {path_from_text(part)}}));
         EXPECT_EQ(events.texts("error").size(), 1u);
         EXPECT_FALSE(path_exists(profile));
     }
