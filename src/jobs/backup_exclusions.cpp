@@ -1,5 +1,7 @@
 #include "jobs/backup_exclusions.h"
 
+#include "jobs/backup_log.h"
+
 #include "backupset/set_layout.h"
 #include "env/environment.h"
 #include "env/file_id.h"
@@ -47,6 +49,10 @@ BackupExclusions backup_exclusions(const Path& backup_location, const std::optio
     if (set_being_written) excluded.exclusions = Exclusions::folder(*set_being_written);
     // A backup started beside this one makes its set after this list is made.
     excluded.exclusions.sets_location = file_id(backup_location);
+    // The log the backups keep there is theirs, not the profile's.
+    if (excluded.exclusions.sets_location) {
+        excluded.exclusions.files.emplace_back(*excluded.exclusions.sets_location, path_from_text(BACKUP_LOG_NAME));
+    }
     excluded.exclusions.is_set = is_set_in;
     // Unknown (FileId{}) matches no set.
     const FileId written_id = set_being_written ? file_id(*set_being_written).value_or(FileId{}) : FileId{};

@@ -6,6 +6,7 @@
 #include "env/fs_queries.h"
 #include "jobs/backup_end.h"
 #include "jobs/backup_exclusions.h"
+#include "jobs/backup_log.h"
 #include "jobs/chrome_counts.h"
 #include "jobs/chrome_restore_checks.h"
 #include "jobs/chrome_user_data.h"
@@ -116,8 +117,9 @@ JobOutcome restore_chrome(const ChromeRestoreRequest& request, JobEvents& events
 }  // namespace
 
 bool run_backup_chrome_only(const ChromeBackupRequest& request, JobEvents& events, const CancelFlag* cancel) {
-    return run_job_frame(CHROME_BACKUP_TEXTS, events,
-                         [&](JobStep& step) { return backup_chrome(request, events, step, cancel); });
+    LoggedEvents logged(events, request.backup_root, "Chrome backup of " + path_name(request.current_user_profile));
+    return run_job_frame(CHROME_BACKUP_TEXTS, logged,
+                         [&](JobStep& step) { return backup_chrome(request, logged, step, cancel); });
 }
 
 bool run_restore_chrome_only(const ChromeRestoreRequest& request, JobEvents& events, const CancelFlag* cancel) {

@@ -6,6 +6,7 @@
 #include "env/ownership.h"
 #include "env/fs_queries.h"
 #include "jobs/backup_end.h"
+#include "jobs/backup_log.h"
 #include "jobs/backup_exclusions.h"
 #include "jobs/folder_copies.h"
 #include "jobs/job_frame.h"
@@ -159,8 +160,11 @@ JobOutcome backup_profiles(const ProfileBackupRequest& request, JobEvents& event
 }  // namespace
 
 bool run_backup_profile(const ProfileBackupRequest& request, JobEvents& events, const CancelFlag* cancel) {
-    return run_job_frame(PROFILE_BACKUP_TEXTS, events,
-                         [&](JobStep& step) { return backup_profiles(request, events, step, cancel); });
+    LoggedEvents logged(events, request.backup_root,
+                        request.scope == ProfileScope::all ? "Profile backup of every profile"
+                                                           : "Profile backup of " + path_name(request.current_user_profile));
+    return run_job_frame(PROFILE_BACKUP_TEXTS, logged,
+                         [&](JobStep& step) { return backup_profiles(request, logged, step, cancel); });
 }
 
 }  // namespace vellmorn

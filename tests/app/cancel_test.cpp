@@ -43,9 +43,12 @@ Path profile_with_film(const TempDir& dir) {
     return profile;
 }
 
+// The names in a folder, but the log every backup run leaves in its backup location.
 std::vector<std::string> names_in(const Path& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(path_name(entry.path()));
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename() != "vellmorn-log.txt") names.push_back(path_name(entry.path()));
+    }
     return names;
 }
 
@@ -261,7 +264,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!window.root().isVisible(), 60000);
         QVERIFY(!main_window.is_busy());
         QCOMPARE(window.dialogs().shown.back().title, std::string("Backup Cancelled"));
-        QVERIFY(fs::is_empty(dir / "backups"));
+        QVERIFY(names_in(dir / "backups").empty());
     }
 
     // With the real message boxes: the question whether to stop goes as the job's final
@@ -336,7 +339,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!root.isVisible(), 60000);
         QCOMPARE(boxes, (std::vector<std::pair<QString, bool>>{
                             {"Start Profile Backup", true}, {"Stop the Job?", true}, {"Backup Cancelled", true}}));
-        QVERIFY(fs::is_empty(dir / "backups"));
+        QVERIFY(names_in(dir / "backups").empty());
     }
 };
 

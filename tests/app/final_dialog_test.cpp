@@ -27,10 +27,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The names in a folder, sorted.
+// The names in a folder, sorted, but the log every backup run leaves in its backup location.
 std::vector<std::string> entries_of(const Path& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(path_name(entry.path()));
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename() != "vellmorn-log.txt") names.push_back(path_name(entry.path()));
+    }
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -127,7 +127,7 @@ protected:
                                        events));
         std::pair<std::uint64_t, std::uint64_t> copied;
         for (const auto& entry : fs::directory_iterator(root)) {
-            if (before.count(entry.path()) != 0) continue;
+            if (before.count(entry.path()) != 0 || !entry.is_directory()) continue;
             for (const auto& file : fs::recursive_directory_iterator(entry.path() / "Profiles")) {
                 if (!file.is_regular_file()) continue;
                 ++copied.first;

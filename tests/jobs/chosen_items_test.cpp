@@ -48,7 +48,9 @@ protected:
             {.backup_root = root, .scope = ProfileScope::current, .current_user_profile = profile, .items = items},
             events));
         Path newest;
-        for (const auto& entry : fs::directory_iterator(root)) newest = std::max(newest, entry.path());
+        for (const auto& entry : fs::directory_iterator(root)) {
+            if (entry.is_directory()) newest = std::max(newest, entry.path());
+        }
         return newest;
     }
     // Restores into the logged-in profile; false when the job failed or had problems.

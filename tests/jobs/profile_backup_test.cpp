@@ -97,7 +97,7 @@ TEST_F(ProfileBackup, ABackupOfNothingSaysSoAndKeepsNoSet) {
         events = {};
         ASSERT_TRUE(backup(test.scope));
         EXPECT_EQ(test.summary, events.last("summary").text);
-        EXPECT_TRUE(fs::is_empty(root));
+        EXPECT_TRUE(testing::entries_but_log(root).empty());
         EXPECT_EQ("Nothing was copied.", events.texts("status").back());
         const std::string text = events.last("warning").text;
         EXPECT_TRUE(text.starts_with("Backup Finished|Nothing was copied. The empty backup folder was removed:\n" +

@@ -106,7 +106,7 @@ TEST_F(Stop, AStoppedBackupEndsInsideTheFileAndLeavesNothing) {
     ASSERT_TRUE(cancel.requested());
 
     // No set, no manifest, no temporary file: the backup location is as it was made.
-    EXPECT_TRUE(fs::is_empty(root));
+    EXPECT_TRUE(testing::entries_but_log(root).empty());
     // The film never ended: three files done, and the bar stayed where the stop found it.
     EXPECT_EQ(0u, events.last("progress_text").text.rfind("3 of 5 files", 0)) << events.last("progress_text").text;
     EXPECT_LT(events.last("progress").number, 100.0);
@@ -170,11 +170,7 @@ TEST_F(Stop, AStopBeforeCopyingCopiesNothing) {
 
     RecordingEvents events;
     EXPECT_FALSE(run_backup_profile({root, ProfileScope::current, profile}, events, &cancel));
-    EXPECT_EQ(std::vector<std::string>{path_name(set)}, [&] {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(root)) names.push_back(path_name(entry.path()));
-        return names;
-    }());
+    EXPECT_EQ(std::vector<std::string>{path_name(set)}, testing::entries_but_log(root));
     EXPECT_EQ(0u, events.last("warning").text.rfind("Backup Cancelled|Backup cancelled\n\n", 0));
 
     RecordingEvents restore_events;
