@@ -6,6 +6,8 @@
 #include "app/worker_launch.h"
 #include "backupset/set_pruning.h"
 #include "env/environment.h"
+#include "env/fs_queries.h"
+#include "jobs/backup_log.h"
 #include "jobs/progress_text.h"
 
 #include <QApplication>
@@ -53,7 +55,7 @@ std::string joined_names(const std::vector<std::string>& names) {
 }  // namespace
 
 BackupsDialog::BackupsDialog(MainWindow& window, const Path& backup_root, std::vector<ListedSet> sets, QWidget* parent)
-    : QDialog(parent) {
+    : QDialog(parent), backup_root_(backup_root) {
     setWindowTitle(QStringLiteral("Backups"));
     shown_.reserve(sets.size());
     for (ListedSet& set : sets) shown_.push_back({std::move(set)});
@@ -162,6 +164,11 @@ void BackupsDialog::add_buttons(MainWindow& window) {
     restores->addWidget(into_folder_button_);
     restores->addWidget(part_button_);
     restores->addStretch(1);
+    // The log the backups keep in the location: what each run said, read at leisure.
+    const Path log = backup_root_ / path_from_text(BACKUP_LOG_NAME);
+    QPushButton* log_button = make("Open &Log", [log] { open_folder(log); });
+    log_button->setEnabled(is_file(log));
+    restores->addWidget(log_button);
     static_cast<QVBoxLayout*>(layout())->addLayout(restores);
     actions->addStretch(1);
     actions->addWidget(keep_count_);

@@ -62,6 +62,7 @@ private:
     // row for Check Backup and Open Folder, any rows for Delete.
     void update_buttons();
 
+    Path backup_root_;
     std::vector<ShownSet> shown_;
     std::shared_ptr<CancelFlag> counting_cancel_ = std::make_shared<CancelFlag>();
     QTableWidget* table_ = nullptr;

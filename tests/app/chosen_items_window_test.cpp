@@ -114,6 +114,8 @@ private slots:
         const std::vector<std::string> before = files_in(profile);
 
         main_window.show_backups();
+        // The backup left its log in the location.
+        QVERIFY(window.button("Open Log")->isEnabled());
         window.dialogs().folder_answers = {path_text(dir / "look")};
         window.dialogs().yes_no_answers = {true};
         window.click("Restore to another folder...");

@@ -307,7 +307,7 @@ private slots:
              shown_choices(backup)},
             {"Backups...", backups_labels,
              {"Use for Restore", "Verify", "Check Backup", "Open Folder", "Delete...", "Keep newest 3...", "Close",
-              "Restore to another folder...", "Restore a file or folder..."}},
+              "Restore to another folder...", "Restore a file or folder...", "Open Log"}},
         };
         for (const Case& c : cases) {
             QStringList shown;
