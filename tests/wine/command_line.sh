@@ -1,0 +1,36 @@
+#!/bin/sh
+# vellmorn.exe's own command line under Wine, started from a console as a person or a
+# script would (wine cmd /c): its progress and final words in that console, exit 0 with a
+# set in the location, 2 on an option it does not know, and --help's usage.
+# Usage: command_line.sh WINE_RUN VELLMORN_EXE WORK_DIR
+set -eu
+. "$(dirname "$0")/driver_script.sh"
+program="$driver"
+
+wine_user_profile
+marker="vellmorn-e2e-command-line"
+rm -rf "$work"
+mkdir -p "$work/backups"
+cleanup() { rm -rf "$profile/Documents/$marker"; }
+trap cleanup EXIT
+cleanup
+mkdir -p "$profile/Documents/$marker"
+printf 'report' > "$profile/Documents/$marker/report.txt"
+exe=$(win winepath -w "$program")
+location=$(win winepath -w "$work/backups")
+
+status=0
+win cmd /c "$exe" --backup-profile --location "$location" --folders Documents > "$work/backup.out" 2>&1 || status=$?
+[ "$status" = 0 ] || { cat "$work/backup.out"; fail "a backup ended with $status, not 0"; }
+grep -q '^Backup Finished$' "$work/backup.out" || { cat "$work/backup.out"; fail "the console shows no final words"; }
+set_dir=$(find "$work/backups" -mindepth 1 -maxdepth 1 -type d -name 'profile_backup_*')
+[ -f "$set_dir/backup_manifest.json" ] || fail "no set with a manifest"
+[ -f "$set_dir/Profiles/$(basename "$profile")/ProfileFolders/Documents/$marker/report.txt" ] || fail "the file is not in the set"
+grep -q 'Profile backup of' "$work/backups/vellmorn-log.txt" || fail "the backup left no log"
+
+status=0
+win cmd /c "$exe" --backup-profile --bogus > "$work/usage.out" 2>&1 || status=$?
+[ "$status" = 2 ] || fail "an unknown option ended with $status, not 2"
+grep -q 'Unknown option: --bogus' "$work/usage.out" || { cat "$work/usage.out"; fail "the usage error is not in the console"; }
+win cmd /c "$exe" --help | grep -q '^Usage:' || fail "--help prints no usage"
+echo "vellmorn.exe's command line: its words in the console, 0 with a set, 2 on a bad option"
