@@ -19,7 +19,8 @@ printf 'beach' > "$profile/Pictures/$marker/beach.jpg"
 printf 'loose' > "$profile/$marker loose.txt"
 
 "$run" "$driver" backup-profile --root "$(win winepath -w "$work/backups")" --profile "$profile_win" \
-    --folders documents,LooseFiles | tr -d '\r' > "$work/backup.jsonl" || { cat "$work/backup.jsonl"; fail "the backup failed"; }
+    --folders documents,LooseFiles > "$work/backup.raw" || { cat "$work/backup.raw"; fail "the backup failed"; }
+tr -d '\r' < "$work/backup.raw" > "$work/backup.jsonl"
 set_dir=$(find "$work/backups" -mindepth 1 -maxdepth 1 -type d -name 'profile_backup_*')
 data="$set_dir/Profiles/$(basename "$profile")"
 [ -f "$data/ProfileFolders/Documents/$marker/Letters/to bank.txt" ] || fail "Documents is not in the set"
@@ -30,13 +31,13 @@ grep -qF 'Left out (your choice): Desktop, Pictures, Music, Downloads, Videos.' 
     fail "the final dialog does not say what was left out by choice"
 
 "$run" "$driver" restore-profile --set "$(win winepath -w "$set_dir")" --profile "$profile_win" --folders Documents \
-    --to "$(win winepath -w "$work/look")" | tr -d '\r' > "$work/into.jsonl" || { cat "$work/into.jsonl"; fail "the restore into a folder failed"; }
+    --to "$(win winepath -w "$work/look")" > "$work/into.jsonl" || { cat "$work/into.jsonl"; fail "the restore into a folder failed"; }
 [ "$(cat "$work/look/Documents/$marker/Letters/to bank.txt")" = bank ] || fail "Documents is not in the folder chosen"
 [ ! -e "$work/look/$marker loose.txt" ] || fail "the loose file, not chosen, was restored"
 
 rm -rf "$profile/Documents/$marker"
 "$run" "$driver" restore-profile --set "$(win winepath -w "$set_dir")" --profile "$profile_win" \
-    --item "ProfileFolders\\Documents\\$marker\\Letters\\to bank.txt" | tr -d '\r' > "$work/item.jsonl" ||
+    --item "ProfileFolders\\Documents\\$marker\\Letters\\to bank.txt" > "$work/item.jsonl" ||
     { cat "$work/item.jsonl"; fail "the restore of one file failed"; }
 [ "$(cat "$profile/Documents/$marker/Letters/to bank.txt")" = bank ] || fail "the file is not back in its place"
 

@@ -19,8 +19,11 @@ printf 'report' > "$profile/Documents/$marker/report.txt"
 exe=$(win winepath -w "$program")
 location=$(win winepath -w "$work/backups")
 
+# Its exit code is the program's; the carriage returns go after.
 status=0
-win cmd /c "$exe" --backup-profile --location "$location" --folders Documents > "$work/backup.out" 2>&1 || status=$?
+"$run" cmd /c "$exe" --backup-profile --location "$location" --folders Documents > "$work/backup.raw" 2>&1 ||
+    status=$?
+tr -d '\r' < "$work/backup.raw" > "$work/backup.out"
 [ "$status" = 0 ] || { cat "$work/backup.out"; fail "a backup ended with $status, not 0"; }
 grep -q '^Backup Finished$' "$work/backup.out" || { cat "$work/backup.out"; fail "the console shows no final words"; }
 set_dir=$(find "$work/backups" -mindepth 1 -maxdepth 1 -type d -name 'profile_backup_*')
@@ -29,7 +32,8 @@ set_dir=$(find "$work/backups" -mindepth 1 -maxdepth 1 -type d -name 'profile_ba
 grep -q 'Profile backup of' "$work/backups/vellmorn-log.txt" || fail "the backup left no log"
 
 status=0
-win cmd /c "$exe" --backup-profile --bogus > "$work/usage.out" 2>&1 || status=$?
+"$run" cmd /c "$exe" --backup-profile --bogus > "$work/usage.raw" 2>&1 || status=$?
+tr -d '\r' < "$work/usage.raw" > "$work/usage.out"
 [ "$status" = 2 ] || fail "an unknown option ended with $status, not 2"
 grep -q 'Unknown option: --bogus' "$work/usage.out" || { cat "$work/usage.out"; fail "the usage error is not in the console"; }
 win cmd /c "$exe" --help | grep -q '^Usage:' || fail "--help prints no usage"
