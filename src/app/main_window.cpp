@@ -27,10 +27,12 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <exception>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 namespace vellmorn {
 
@@ -117,6 +119,10 @@ MainWindow::MainWindow(QWidget& root, Dialogs& dialogs, EnvironmentSources envir
 // Here, where QSettings is known: the settings write what is left to write as they go.
 MainWindow::~MainWindow() {
     if (item_count_cancel_) item_count_cancel_->request();
+    // A count stops within a folder's listing; one stuck on a slow drive is not waited for long.
+    for (int waited = 0; item_counts_running_->load() > 0 && waited < 5000; ++waited) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 std::string MainWindow::backup_location_text() const { return from_qstring(backup_entry_->text()); }

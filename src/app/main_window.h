@@ -15,6 +15,7 @@
 #include <QPointer>
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -285,8 +286,10 @@ private:
     QScrollArea* included_area_ = nullptr;
     // The six folders, then the loose files, in the "Included" box.
     std::array<QCheckBox*, 7> item_boxes_{};
-    // The stop request of the count of the boxes' sizes under way.
+    // The stop request of the count of the boxes' sizes under way, and how many counts still
+    // run: the window waits for them as it goes, so that none outlives what it reads.
     std::shared_ptr<CancelFlag> item_count_cancel_;
+    std::shared_ptr<std::atomic<int>> item_counts_running_ = std::make_shared<std::atomic<int>>(0);
     QPointer<BackupsDialog> backups_dialog_;
 };
 

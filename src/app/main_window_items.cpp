@@ -45,8 +45,14 @@ void MainWindow::count_item_sizes() {
     for (std::size_t i = 0; i < item_boxes_.size(); ++i) item_boxes_[i]->setText(QString::fromUtf8(ITEM_LABELS[i]));
     const std::vector<Path> profiles =
         profiles_backed_up(profile_scope(), current_user_profile_, environment_.users_root);
+    item_counts_running_->fetch_add(1);
     launch_worker([profiles, users_root = environment_.users_root, cancel = item_count_cancel_,
-                   window = QPointer<MainWindow>(this)] {
+                   running = item_counts_running_, window = QPointer<MainWindow>(this)] {
+        // Said however the count ends: the window waits for it as it closes.
+        struct Ended {
+            std::atomic<int>& running;
+            ~Ended() { running.fetch_sub(1); }
+        } ended{*running};
         std::array<std::uint64_t, 7> bytes{};
         try {
             for (const Path& profile : profiles) {
