@@ -11,8 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -20,8 +18,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include <sys/mount.h>
-#include <unistd.h>
+#include "support/small_drive_posix.h"
 #endif
 
 namespace vellmorn {
@@ -69,34 +66,6 @@ private:
     Path root_;
 };
 
-#ifndef _WIN32
-// A tmpfs of the given size mounted on a new folder for the test's lifetime.
-class SmallDrive {
-public:
-    SmallDrive(const Path& folder, const char* size) : folder_(folder) {
-        fs::create_directories(folder);
-        if (geteuid() != 0) {
-            error_ = "only root can mount a file system";
-            return;
-        }
-        const std::string options = std::string("size=") + size;
-        mounted_ = mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
-        if (!mounted_) error_ = std::strerror(errno);
-    }
-    ~SmallDrive() {
-        if (mounted_) umount2(folder_.c_str(), MNT_DETACH);
-    }
-    SmallDrive(const SmallDrive&) = delete;
-    SmallDrive& operator=(const SmallDrive&) = delete;
-    bool mounted() const { return mounted_; }
-    const std::string& error() const { return error_; }
-
-private:
-    Path folder_;
-    bool mounted_ = false;
-    std::string error_;
-};
-#endif
 
 class BackupRoomOfProfiles : public ::testing::Test {
 protected:
@@ -201,7 +170,7 @@ TEST_F(BackupRoomOfProfiles, OnASmallDriveABackupLargerThanItsFreeSpaceDoesNotFi
 #ifdef _WIN32
     GTEST_SKIP() << "a small drive of its own is mounted only on Linux";
 #else
-    const SmallDrive drive(dir / "stick", "256k");
+    const testing::SmallDrive drive(dir / "stick", "256k");
     if (!drive.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << drive.error();
     write_file(alice / "Downloads/installer.iso", std::string(std::size_t{1} << 20, 'i'));
     const std::uint64_t free = fs::space(dir / "stick").available;

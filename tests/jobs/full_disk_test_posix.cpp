@@ -6,6 +6,7 @@
 #include "jobs/jobs.h"
 #include "job_fixtures.h"
 #include "support/recording_events.h"
+#include "support/small_drive_posix.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -26,27 +27,6 @@ using testing::write_file;
 // Far more than the small disk holds.
 const std::string BIG(std::size_t{1} << 20, 'x');
 
-// A 256 KiB tmpfs mounted on an empty folder for the test's lifetime.
-class SmallDisk {
-public:
-    explicit SmallDisk(const Path& folder) : folder_(folder) {
-        fs::create_directories(folder);
-        mounted_ = mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=256k") == 0;
-        if (!mounted_) error_ = std::strerror(errno);
-    }
-    ~SmallDisk() {
-        if (mounted_) umount2(folder_.c_str(), MNT_DETACH);
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-    bool mounted() const { return mounted_; }
-    const std::string& error() const { return error_; }
-
-private:
-    Path folder_;
-    bool mounted_ = false;
-    std::string error_;
-};
 
 // Every file under root whose name shows it as an unfinished copy, or that holds less than
 // the source it was copied from.
@@ -83,7 +63,7 @@ protected:
 };
 
 TEST_F(FullDisk, BackupStopsAndLeavesNoSetAndNoPartialFile) {
-    const SmallDisk disk(dir / "disk");
+    const testing::SmallDrive disk(dir / "disk", "256k");
     if (!disk.mounted()) GTEST_SKIP() << "mounting a tmpfs is not permitted here: " << disk.error();
     const Path root = dir / "disk/backups";
     RecordingEvents events;
@@ -102,7 +82,7 @@ TEST_F(FullDisk, RestoreStopsAndLeavesNoPartialFile) {
     RecordingEvents backup_events;
     ASSERT_TRUE(run_backup_profile({root, ProfileScope::current, profile}, backup_events));
     fs::remove_all(profile);
-    const SmallDisk disk(profile);
+    const testing::SmallDrive disk(profile, "256k");
     if (!disk.mounted()) GTEST_SKIP() << "mounting a tmpfs is not permitted here: " << disk.error();
     RecordingEvents events;
     EXPECT_FALSE(run_restore_profile(
