@@ -81,13 +81,12 @@ FileCount count_profile_data_in_set(const Path& data, const ItemChoice& items, c
     return count;
 }
 
-FileCount count_total_profile_restore_files(const Path& backup_set, const ItemChoice& items,
-                                            const CancelFlag* cancel) {
+FileCount count_total_profile_restore_files(const ProfileRestoreRequest& request, const CancelFlag* cancel) {
     FileCount total;
-    const Path profiles = backup_set / path_from_text(PROFILES_DIR);
+    const Path profiles = request.backup_set / path_from_text(PROFILES_DIR);
     if (!path_exists(profiles)) return total;
     for (const Path& profile : list_folder(profiles)) {
-        if (is_folder(profile)) total += count_profile_data_in_set(profile, items, cancel);
+        if (is_folder(profile)) total += count_profile_data_in_set(profile, request.items_of(profile.filename()), cancel);
     }
     return total;
 }

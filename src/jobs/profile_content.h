@@ -7,6 +7,7 @@
 #include "env/known_folders.h"
 #include "env/path.h"
 #include "jobs/item_choice.h"
+#include "jobs/jobs.h"
 
 #include <string_view>
 #include <vector>
@@ -41,10 +42,9 @@ std::vector<Path> loose_files_in_set(const Path& data);
 // folders and its loose files, with their sizes.
 FileCount count_profile_data_in_set(const Path& data, const ItemChoice& items, const CancelFlag* cancel = nullptr);
 
-// The sum over every profile folder of the set (not over its manifest's records). Raises
-// OsError when the set's Profiles folder or a LooseProfileFiles folder exists but cannot
-// be listed.
-FileCount count_total_profile_restore_files(const Path& backup_set, const ItemChoice& items,
-                                            const CancelFlag* cancel = nullptr);
+// The sum over every profile folder of the request's set (not over its manifest's records),
+// of what the request restores of each. Raises OsError when the set's Profiles folder or a
+// LooseProfileFiles folder exists but cannot be listed.
+FileCount count_total_profile_restore_files(const ProfileRestoreRequest& request, const CancelFlag* cancel = nullptr);
 
 }  // namespace vellmorn

@@ -186,17 +186,7 @@ JobOutcome restore_profiles(const ProfileRestoreRequest& request, JobEvents& eve
     step.set("counting the files to restore");
     JobTally tally(events, step, cancel);
     tally.count([&] {
-        if (request.parts.empty() && request.profile_items.empty()) {
-            return count_total_profile_restore_files(set, request.items, cancel);
-        }
-        if (request.parts.empty()) {
-            FileCount total;
-            const Path profiles = set / path_from_text(PROFILES_DIR);
-            for (const Path& data : path_exists(profiles) ? list_folder(profiles) : std::vector<Path>{}) {
-                if (is_folder(data)) total += count_profile_data_in_set(data, request.items_of(data.filename()), cancel);
-            }
-            return total;
-        }
+        if (request.parts.empty()) return count_total_profile_restore_files(request, cancel);
         FileCount total;
         for (const SetPart& part : parts) {
             total += count_files_in_path(places[part.record].data / part.below_data, CopyMode::general, {}, cancel);
