@@ -9,6 +9,7 @@
 #include "env/session_account.h"
 #include "jobs/backup_room.h"
 #include "jobs/item_choice.h"
+#include "jobs/jobs.h"
 #include "jobs/job_events.h"
 
 #include <QObject>
@@ -236,6 +237,8 @@ private:
     // Verify Backup on the set, which need not be the restore source.
     void start_verify(const std::optional<Path>& set);
     void start_deleting(const std::vector<ShownSet>& sets);
+    // A restore started from "Backups...": the dialog closes and the job runs.
+    void restore_from_backups(ProfileRestoreRequest request);
     // After a deletion: a restore source that lost its manifest is one no more.
     void refresh_after_deletion();
     // Marks the window busy and runs the job body on a worker with a poster to this window

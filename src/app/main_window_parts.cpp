@@ -4,6 +4,7 @@
 
 #include "app/backups_dialog.h"
 #include "app/main_window.h"
+#include "app/window_texts.h"
 
 #include "backupset/catalogue.h"
 #include "backupset/manifest_reader.h"
@@ -12,17 +13,17 @@
 #include "jobs/jobs.h"
 #include "jobs/profile_records.h"
 
-#include <algorithm>
-
 namespace vellmorn {
 
 namespace {
 
-// The set's checks as a restore makes them; the error dialog says what is wrong.
-bool profile_set_checked(const Path& set, Dialogs& dialogs) {
-    const RestoreCheck check = check_restore_source(set, PROFILE_BACKUP_TYPE);
-    if (!check.passed()) dialogs.show_error("Error", check.error_text, "");
-    return check.passed();
+// The set's checks as a restore makes them; nothing, after an error dialog that says what
+// is wrong, when one fails.
+std::optional<RestoreCheck> checked_profile_set(const Path& set, Dialogs& dialogs) {
+    RestoreCheck check = check_restore_source(set, PROFILE_BACKUP_TYPE);
+    if (check.passed()) return check;
+    dialogs.show_error("Error", check.error_text, "");
+    return std::nullopt;
 }
 
 // The folder the chooser of a part opens on: the data of the set's one profile, or for a set
@@ -37,24 +38,24 @@ Path parts_root(const Path& set) {
 }  // namespace
 
 void MainWindow::restore_set_into_folder(const Path& set) {
-    if (is_busy_ || !profile_set_checked(set, dialogs_)) return;
+    if (is_busy_) return;
+    const std::optional<RestoreCheck> check = checked_profile_set(set, dialogs_);
+    if (!check) return;
     const std::optional<std::string> chosen =
         dialogs_.choose_folder("Restore to Another Folder", path_text(get_backup_root()));
     if (!chosen) return;
     const Path into = path_from_text(*chosen);
     const std::vector<RestoreItem> items = restore_items(set);
-    std::vector<std::string> labels;
-    for (const RestoreItem& item : items) labels.push_back(item.label);
     const auto answer = dialogs_.ask_yes_no_ticking(
         "Restore to Another Folder",
-        backup_line(set, check_restore_source(set, PROFILE_BACKUP_TYPE).created) +
+        backup_line(set, check->created) +
             "\n\nThis will restore the folders ticked below into\n" + path_text(into) +
             "\nas plain folders (Desktop, Documents, ...; a folder for each profile of a backup of several), so "
             "that you can look at them first. No profile changes.\n\nContinue?",
-        {}, 0, labels, DefaultAnswer::yes);
+        {}, 0, restore_item_labels(items), DefaultAnswer::yes);
     if (!answer) return;
-    if (!items.empty() && std::none_of(answer->ticked.begin(), answer->ticked.end(), [](bool tick) { return tick; })) {
-        dialogs_.show_error("Nothing to Restore", "No folder was ticked: nothing was restored.", "");
+    if (nothing_ticked(items, answer->ticked)) {
+        dialogs_.show_error("Nothing to Restore", NOTHING_TICKED, "");
         return;
     }
     ProfileRestoreRequest request{.backup_set = set,
@@ -63,16 +64,13 @@ void MainWindow::restore_set_into_folder(const Path& set) {
                                   .users_root = environment_.users_root,
                                   .into_folder = into};
     apply_ticked_items(items, answer->ticked, request);
-    if (backups_dialog_) backups_dialog_->close();
-    pressed_button_ = backups_button_;
-    launch(JobKind::restore, [request = std::move(request)](JobEvents& events, const CancelFlag* cancel) {
-        run_restore_profile(request, events, cancel);
-    });
-    pressed_button_ = nullptr;
+    restore_from_backups(std::move(request));
 }
 
 void MainWindow::restore_part_of_set(const Path& set) {
-    if (is_busy_ || !profile_set_checked(set, dialogs_)) return;
+    if (is_busy_) return;
+    const std::optional<RestoreCheck> check = checked_profile_set(set, dialogs_);
+    if (!check) return;
     const Path root = parts_root(set);
     const std::optional<std::string> chosen = dialogs_.choose_inside("Restore a File or Folder", path_text(root));
     if (!chosen) return;
@@ -82,11 +80,10 @@ void MainWindow::restore_part_of_set(const Path& set) {
         dialogs_.show_error("Error", "Choose a file or folder inside the backup.", "");
         return;
     }
-    const RestoreCheck check = check_restore_source(set, PROFILE_BACKUP_TYPE);
-    const bool one_profile = may_restore_onto_current_profile(check.scope, check.profiles.size());
+    const bool one_profile = may_restore_onto_current_profile(check->scope, check->profiles.size());
     const auto where = dialogs_.ask_yes_no_choosing(
         "Restore a File or Folder",
-        backup_line(set, check.created) + "\n\nThis will restore\n" + path_text(part) +
+        backup_line(set, check->created) + "\n\nThis will restore\n" + path_text(part) +
             "\nfrom this backup. Files of the same name are replaced, but not those changed here since the "
             "backup.\n\nContinue?",
         {one_profile ? "To its place in the logged-in profile" : "To its place in the profile it was backed up from",
@@ -104,7 +101,12 @@ void MainWindow::restore_part_of_set(const Path& set) {
         if (!into) return;
         request.into_folder = path_from_text(*into);
     }
-    if (backups_dialog_) backups_dialog_->close();
+    restore_from_backups(std::move(request));
+}
+
+void MainWindow::restore_from_backups(ProfileRestoreRequest request) {
+    backups_dialog_->close();
+    // The focus comes back to the button that opened the dialog.
     pressed_button_ = backups_button_;
     launch(JobKind::restore, [request = std::move(request)](JobEvents& events, const CancelFlag* cancel) {
         run_restore_profile(request, events, cancel);

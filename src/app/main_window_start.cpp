@@ -2,6 +2,7 @@
 // the job on a worker.
 
 #include "app/main_window.h"
+#include "app/window_texts.h"
 #include "app/window_events.h"
 #include "app/worker_launch.h"
 #include "backupset/catalogue.h"
@@ -229,8 +230,7 @@ void MainWindow::start_restore_profile() {
     const std::string temporary = temporary_warning(true);
     // The folders and loose files the set holds, each to tick; all are ticked at the start.
     const std::vector<RestoreItem> items = restore_items(*set);
-    std::vector<std::string> labels;
-    for (const RestoreItem& item : items) labels.push_back(item.label);
+    const std::vector<std::string> labels = restore_item_labels(items);
     std::vector<bool> ticked(items.size(), true);
     RestoreTarget target = RestoreTarget::recorded;
     if (may_restore_onto_current_profile(check.scope, check.profiles.size()) && is_restored(check.profiles.front()) &&
@@ -266,8 +266,8 @@ void MainWindow::start_restore_profile() {
         if (!chosen) return;
         ticked = chosen->ticked;
     }
-    if (!items.empty() && std::none_of(ticked.begin(), ticked.end(), [](bool tick) { return tick; })) {
-        dialogs_.show_error("Nothing to Restore", "No folder was ticked: nothing was restored.", "");
+    if (nothing_ticked(items, ticked)) {
+        dialogs_.show_error("Nothing to Restore", NOTHING_TICKED, "");
         return;
     }
     ProfileRestoreRequest request{*set, current_user_profile_, target, users_root};

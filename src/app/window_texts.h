@@ -15,6 +15,9 @@ inline constexpr std::string_view NO_BACKUP_SELECTED = "No backup selected.";
 inline constexpr std::array<const char*, 7> ITEM_LABELS{
     "&Desktop", "Docume&nts", "&Pictures", "Mus&ic", "Downlo&ads", "&Videos", "Loose files in &the profile root"};
 
+// A restore question answered with no folder ticked.
+inline constexpr const char* NOTHING_TICKED = "No folder was ticked: nothing was restored.";
+
 // The status line from Cancel until the job has ended.
 inline constexpr std::string_view STOPPING_STATUS = "Stopping\u2026";
 

@@ -162,6 +162,16 @@ std::vector<RestoreItem> restore_items(const Path& set) {
     return items;
 }
 
+std::vector<std::string> restore_item_labels(const std::vector<RestoreItem>& items) {
+    std::vector<std::string> labels;
+    for (const RestoreItem& item : items) labels.push_back(item.label);
+    return labels;
+}
+
+bool nothing_ticked(const std::vector<RestoreItem>& items, const std::vector<bool>& ticked) {
+    return !items.empty() && std::none_of(ticked.begin(), ticked.end(), [](bool tick) { return tick; });
+}
+
 void apply_ticked_items(const std::vector<RestoreItem>& items, const std::vector<bool>& ticked,
                         ProfileRestoreRequest& request) {
     if (std::all_of(ticked.begin(), ticked.end(), [](bool tick) { return tick; })) return;

@@ -59,6 +59,12 @@ struct RestoreItem {
 // a record that cannot be read.
 std::vector<RestoreItem> restore_items(const Path& set);
 
+// The items' labels, in their order, for the question's boxes.
+std::vector<std::string> restore_item_labels(const std::vector<RestoreItem>& items);
+
+// Whether the question offered items and none of them stayed ticked: nothing to restore.
+bool nothing_ticked(const std::vector<RestoreItem>& items, const std::vector<bool>& ticked);
+
 // Puts the items ticked into the request: each profile restores what was ticked of it.
 // Nothing changes when every item was ticked.
 void apply_ticked_items(const std::vector<RestoreItem>& items, const std::vector<bool>& ticked,
