@@ -43,12 +43,9 @@ Path profile_with_film(const TempDir& dir) {
     return profile;
 }
 
-// The names in a folder, but the log every backup run leaves in its backup location.
 std::vector<std::string> names_in(const Path& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        if (entry.path().filename() != "vellmorn-log.txt") names.push_back(path_name(entry.path()));
-    }
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(path_name(entry.path()));
     return names;
 }
 
@@ -98,7 +95,7 @@ private slots:
                                        path_text(dir / "backups")),
                  last.text.c_str());
         // Only the earlier set is left: no new set, no temporary file, no manifest.
-        QCOMPARE(names_in(dir / "backups"), std::vector<std::string>{"earlier"});
+        QCOMPARE(entries_but_log(dir / "backups"), std::vector<std::string>{"earlier"});
         QCOMPARE(to_qstring(main_window.status_text()), QString("Backup cancelled"));
         QCOMPARE(to_qstring(main_window.summary_text()), QString("Last result: Cancelled"));
         // The bar stayed where the stop found the job: the letters done, the film not.
@@ -264,7 +261,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!window.root().isVisible(), 60000);
         QVERIFY(!main_window.is_busy());
         QCOMPARE(window.dialogs().shown.back().title, std::string("Backup Cancelled"));
-        QVERIFY(names_in(dir / "backups").empty());
+        QVERIFY(entries_but_log(dir / "backups").empty());
     }
 
     // With the real message boxes: the question whether to stop goes as the job's final
@@ -339,7 +336,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!root.isVisible(), 60000);
         QCOMPARE(boxes, (std::vector<std::pair<QString, bool>>{
                             {"Start Profile Backup", true}, {"Stop the Job?", true}, {"Backup Cancelled", true}}));
-        QVERIFY(names_in(dir / "backups").empty());
+        QVERIFY(entries_but_log(dir / "backups").empty());
     }
 };
 

@@ -25,20 +25,6 @@ namespace vellmorn::testing {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// The names in a folder, sorted, but the log every backup run leaves in its backup location.
-std::vector<std::string> entries_of(const Path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        if (entry.path().filename() != "vellmorn-log.txt") names.push_back(path_name(entry.path()));
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-}  // namespace
-
 // Said of a file whose place a folder takes: the folder stays.
 const std::string FOLDER_IN_THE_WAY = "a folder stands where the file must go";
 
@@ -118,7 +104,7 @@ private slots:
         window.click("Backup Profile");
         QTRY_VERIFY_WITH_TIMEOUT(!main_window.is_busy(), 20000);
         // The empty set is gone, and the dialog says so first.
-        QCOMPARE(entries_of(dir / "backups"), std::vector<std::string>{"earlier"});
+        QCOMPARE(entries_but_log(dir / "backups"), std::vector<std::string>{"earlier"});
         QCOMPARE(to_qstring(main_window.status_text()), QString("Nothing was copied."));
         const ShownDialog& shown = window.dialogs().shown.back();
         const std::string head = "Nothing was copied. The empty backup folder was removed:\n" +

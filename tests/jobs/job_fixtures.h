@@ -23,17 +23,6 @@ inline std::uint64_t names_of(const Path& file) {
     return platform::FolderChain(file.parent_path(), false).stored_file(file.filename()).names;
 }
 
-// The names directly in a backup location, sorted, but the log that every backup run leaves
-// there (jobs/backup_log.h).
-inline std::vector<std::string> entries_but_log(const Path& root) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(root)) {
-        if (entry.path().filename() != "vellmorn-log.txt") names.push_back(path_name(entry.path()));
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // The only backup set folder directly under root (empty path when there is none or more).
 inline Path only_set(const Path& root) {
     Path found;

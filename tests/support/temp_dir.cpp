@@ -1,7 +1,9 @@
 #include "support/temp_dir.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -46,6 +48,15 @@ std::string read_file(const Path& path) {
     std::ostringstream content;
     content << in.rdbuf();
     return content.str();
+}
+
+std::vector<std::string> entries_but_log(const Path& location) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(location)) {
+        if (entry.path().filename() != "vellmorn-log.txt") names.push_back(path_name(entry.path()));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 }  // namespace vellmorn::testing

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vellmorn::testing {
 
@@ -30,5 +31,9 @@ void write_file(const Path& path, std::string_view content);
 
 // The whole content of a file; throws when it cannot be read.
 std::string read_file(const Path& path);
+
+// The names directly in a backup location, sorted, but the log every backup run leaves
+// there (vellmorn-log.txt).
+std::vector<std::string> entries_but_log(const Path& location);
 
 }  // namespace vellmorn::testing
