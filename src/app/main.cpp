@@ -36,8 +36,10 @@ int main(int argc, char** argv) {
         static CancelFlag stop;
         stop_on_interrupt(stop);
         try {
-            return run_command_line(args, remembered_backup_location(), get_current_user_profile(), &stop, stdout,
-                                    stderr);
+            const CommandLinePlaces places{.default_location = remembered_backup_location(),
+                                           .profile = get_current_user_profile(),
+                                           .runs_log_folder = get_user_state_folder()};
+            return run_command_line(args, places, &stop, stdout, stderr);
         } catch (const std::exception& failure) {
             std::fprintf(stderr, "%s\n", failure.what());
             return EXIT_FAILED;

@@ -23,7 +23,7 @@ enum class SetState {
 };
 
 struct ListedSet {
-    Path folder;
+    Path folder = {};
     SetKind kind = SetKind::unknown;
     std::string time = {};                   // "2025-03-07 14:05:09"; empty when neither manifest nor name tells
     std::vector<std::string> profiles = {};  // the names of the profiles it holds, as recorded

@@ -6,6 +6,7 @@
 #include "env/machine_profiles.h"
 #include "env/platform.h"
 #include "env/text.h"
+#include "program_identity.h"
 
 #include <algorithm>
 
@@ -47,6 +48,8 @@ Path get_current_user_profile() {
 }
 
 Path get_default_backup_location() { return get_app_base_dir(); }
+
+Path get_user_state_folder() { return platform::local_data_folder() / std::string(APP_TITLE); }
 
 void ensure_folder(const Path& path) { platform::create_folders(path); }
 

@@ -35,6 +35,10 @@ Path get_current_user_profile();
 // The program's own folder.
 Path get_default_backup_location();
 
+// The folder where this program keeps what it knows of the signed-in user on this computer
+// (the log of scheduled runs): "Vellmorn" in the user's local data folder.
+Path get_user_state_folder();
+
 // Absolute and resolved: links and junctions followed; of a path that does not exist,
 // the longest existing beginning is resolved and the rest appended unchanged.
 Path resolve_path(const Path& path);

@@ -42,6 +42,10 @@ bool create_folder(const Path& path, bool owner_only = false);
 // that could not be made.
 void create_folders(const Path& path);
 
+// The folder of the user's own data that stays on this computer: %LOCALAPPDATA% on Windows,
+// XDG_STATE_HOME (else ~/.local/state) elsewhere.
+Path local_data_folder();
+
 // Whether this process runs with powers beyond its user's: root on POSIX, an elevated
 // administrator on Windows (IsUserAnAdmin). The one question of elevation the program asks.
 bool is_elevated();

@@ -37,6 +37,12 @@ std::optional<Path> home_directory() {
     return std::nullopt;
 }
 
+Path local_data_folder() {
+    // XDG's base directories take no relative or empty value.
+    if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr && state[0] == '/') return Path(state);
+    return home_directory().value_or(Path("/")) / ".local" / "state";
+}
+
 Path executable_path() {
     std::vector<char> buffer(PATH_MAX);
     for (;;) {

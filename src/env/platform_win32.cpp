@@ -51,6 +51,17 @@ Handle open_for_query(const Path& path) {
 
 }  // namespace
 
+Path local_data_folder() {
+    PWSTR folder = nullptr;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &folder))) {
+        Path path(folder);
+        CoTaskMemFree(folder);
+        return path;
+    }
+    CoTaskMemFree(folder);
+    return Path(get_env_wide(L"LOCALAPPDATA").value_or(L"."));
+}
+
 std::optional<std::string> get_env(const char* name) {
     const std::wstring wide = text_to_utf16(name);
     const auto value = get_env_wide(wide.c_str());

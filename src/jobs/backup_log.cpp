@@ -16,7 +16,7 @@ namespace vellmorn {
 
 namespace {
 
-constexpr std::string_view WRITE_FAILED = "Could not write the backup log";
+constexpr std::string_view WRITE_FAILED = "Could not write the log";
 
 // Each entry begins with this, at the start of a line; the log is trimmed at such lines.
 constexpr std::string_view ENTRY_MARK = "=== ";
@@ -55,23 +55,26 @@ std::string trimmed(std::string log, std::size_t room) {
 
 }  // namespace
 
-std::string backup_log_entry(const LocalTime& when, std::string_view what, const std::string& title,
-                             const std::string& text, const std::string& details) {
+std::string log_entry(const LocalTime& when, std::string_view what, const std::string& body) {
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d", when.year, when.month, when.day, when.hour,
                   when.minute, when.second);
     std::string entry = std::string(ENTRY_MARK) + stamp + "  " + std::string(what) + std::string(LINE_END);
-    entry += indented(title + "\n\n" + text + (details.empty() ? "" : "\n\n" + details));
-    return entry + std::string(LINE_END);
+    return entry + indented(body) + std::string(LINE_END);
 }
 
-void append_to_backup_log(const Path& backup_root, const std::string& entry) {
-    const Path name = path_from_text(BACKUP_LOG_NAME);
+std::string backup_log_entry(const LocalTime& when, std::string_view what, const std::string& title,
+                             const std::string& text, const std::string& details) {
+    return log_entry(when, what, title + "\n\n" + text + (details.empty() ? "" : "\n\n" + details));
+}
+
+void append_to_log(const Path& log_folder, std::string_view log_name, const std::string& entry) {
+    const Path name = path_from_text(log_name);
     std::string log;
     {
         // Read as what it claims to be: a link or a device in its place is no log to add to,
         // and is replaced by one.
-        const platform::FolderChain folder(backup_root, false);
+        const platform::FolderChain folder(log_folder, false);
         try {
             log = read_small_file(folder, name, 2 * BACKUP_LOG_LIMIT);
         } catch (const OsError&) {
@@ -80,7 +83,7 @@ void append_to_backup_log(const Path& backup_root, const std::string& entry) {
     }
     log = trimmed(std::move(log), entry.size()) + entry;
     // A name nobody can guess, so that nothing put there first is written through.
-    const Path temporary = backup_root / partial_file_name(name);
+    const Path temporary = log_folder / partial_file_name(name);
     std::error_code ignored;
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
@@ -89,14 +92,14 @@ void append_to_backup_log(const Path& backup_root, const std::string& entry) {
         if (!out) {
             const int why = errno != 0 ? errno : EIO;
             std::filesystem::remove(temporary, ignored);
-            throw_os_error(std::error_code(why, std::generic_category()), WRITE_FAILED, backup_root / name);
+            throw_os_error(std::error_code(why, std::generic_category()), WRITE_FAILED, log_folder / name);
         }
     }
     std::error_code error;
-    std::filesystem::rename(temporary, backup_root / name, error);
+    std::filesystem::rename(temporary, log_folder / name, error);
     if (error) {
         std::filesystem::remove(temporary, ignored);
-        throw_os_error(error, WRITE_FAILED, backup_root / name);
+        throw_os_error(error, WRITE_FAILED, log_folder / name);
     }
 }
 

@@ -18,14 +18,18 @@ inline constexpr std::string_view BACKUP_LOG_NAME = "vellmorn-log.txt";
 // Past this size the oldest entries go, until the log is under half of it.
 inline constexpr std::uint64_t BACKUP_LOG_LIMIT = std::uint64_t{1} << 20;
 
-// The entry of one run: a line with when and what, then the final dialog's title, text and
-// details, indented.
+// An entry of a log: a line "=== " with when and what, then body, indented.
+std::string log_entry(const LocalTime& when, std::string_view what, const std::string& body);
+// The entry of one run: the final dialog's title, text and details.
 std::string backup_log_entry(const LocalTime& when, std::string_view what, const std::string& title,
                              const std::string& text, const std::string& details);
 
-// Adds the entry to the log in backup_root, written beside it and renamed into place, so a
+// Adds the entry to the log name in folder, written beside it and renamed into place, so a
 // log cut short by a crash is never left. Raises OsError when it cannot be written.
-void append_to_backup_log(const Path& backup_root, const std::string& entry);
+void append_to_log(const Path& folder, std::string_view name, const std::string& entry);
+inline void append_to_backup_log(const Path& backup_root, const std::string& entry) {
+    append_to_log(backup_root, BACKUP_LOG_NAME, entry);
+}
 
 // The job's events, passed on to events; the final dialog is written to the log first, and
 // when the log cannot be written the dialog says so.

@@ -1,7 +1,8 @@
 #!/bin/sh
 # The program's own command line, with no display, as a script or a schedule runs it:
 # exit 0 with a set; 3 with a file its user cannot read (the set complete, the file listed);
-# 2 on an option it does not know; 130 when stopped with SIGINT, the set removed again.
+# 2 on an option it does not know; 130 when stopped with SIGINT, the set removed again. A
+# scheduled run leaves its outcome in the user's state folder.
 # Runs as root: the unreadable file is read by an account of its own (setpriv).
 # Usage: command_line.sh PROGRAM WORK_DIR
 set -eu
@@ -19,6 +20,21 @@ run --backup-profile --location "$work/backups" > "$work/first.out" 2>&1 || stat
 set_dir=$(find "$work/backups" -mindepth 1 -maxdepth 1 -type d -name 'profile_backup_*')
 [ -f "$set_dir/backup_manifest.json" ] || fail "no set with a manifest"
 grep -q '^Backup Finished$' "$work/first.out" || fail "the final words are not printed"
+
+# A run of the schedule leaves its outcome where the window reads it, a failure too; a run
+# of a person leaves nothing there.
+runs="$work/state/Vellmorn/vellmorn-scheduled-runs.txt"
+XDG_STATE_HOME="$work/state" run --backup-profile --location "$work/backups" --scheduled > "$work/scheduled.out" 2>&1 ||
+    { cat "$work/scheduled.out"; fail "a scheduled backup failed"; }
+grep -q '^=== .*  Scheduled backup, exit code 0$' "$runs" || fail "the scheduled run left no outcome"
+printf 'x' > "$work/a file"
+status=0
+XDG_STATE_HOME="$work/state" run --backup-profile --location "$work/a file" --scheduled > /dev/null 2>&1 || status=$?
+[ "$status" = 1 ] || fail "a backup into a file ended with $status, not 1"
+[ "$(tail -n +2 "$runs" | grep -c '^=== ')" = 1 ] && grep -q 'exit code 1$' "$runs" ||
+    fail "the failed scheduled run is not in the log after the first"
+XDG_STATE_HOME="$work/state" run --backup-profile --location "$work/backups" > /dev/null 2>&1
+[ "$(grep -c '^=== ' "$runs")" = 2 ] || fail "a run without --scheduled went into the log of scheduled runs"
 
 status=0
 run --backup-profile --bogus > "$work/usage.out" 2>&1 || status=$?

@@ -11,7 +11,8 @@ wine_user_profile
 marker="vellmorn-e2e-command-line"
 rm -rf "$work"
 mkdir -p "$work/backups"
-cleanup() { rm -rf "$profile/Documents/$marker"; }
+runs_log="$profile/AppData/Local/Vellmorn/vellmorn-scheduled-runs.txt"
+cleanup() { rm -rf "$profile/Documents/$marker" "$runs_log"; }
 trap cleanup EXIT
 cleanup
 mkdir -p "$profile/Documents/$marker"
@@ -37,4 +38,15 @@ tr -d '\r' < "$work/usage.raw" > "$work/usage.out"
 [ "$status" = 2 ] || fail "an unknown option ended with $status, not 2"
 grep -q 'Unknown option: --bogus' "$work/usage.out" || { cat "$work/usage.out"; fail "the usage error is not in the console"; }
 win cmd /c "$exe" --help | grep -q '^Usage:' || fail "--help prints no usage"
-echo "vellmorn.exe's command line: its words in the console, 0 with a set, 2 on a bad option"
+
+# A scheduled run whose drive is not connected: exit 1, said in the console and left in the
+# log of scheduled runs, which the window reads.
+status=0
+"$run" cmd /c "$exe" --backup-profile --location "$location" \
+    --volume '\\?\Volume{00000000-0000-0000-0000-000000000000}\' --scheduled > "$work/absent.raw" 2>&1 || status=$?
+tr -d '\r' < "$work/absent.raw" > "$work/absent.out"
+[ "$status" = 1 ] || { cat "$work/absent.out"; fail "a backup to a drive not connected ended with $status, not 1"; }
+grep -q 'is not connected' "$work/absent.out" || { cat "$work/absent.out"; fail "the console does not say why"; }
+grep -q 'Scheduled backup, exit code 1' "$runs_log" && grep -q 'is not connected' "$runs_log" ||
+    fail "the log of scheduled runs does not hold the failure"
+echo "vellmorn.exe's command line: its words in the console, 0 with a set, 2 on a bad option, 1 without its drive"
