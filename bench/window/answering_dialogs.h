@@ -36,6 +36,7 @@ public:
     void show_error(const std::string& title, const std::string& text, const std::string& details) override;
     std::optional<std::string> choose_folder(const std::string& title, const std::string& initial) override;
     std::optional<std::string> choose_inside(const std::string&, const std::string&) override { return std::nullopt; }
+    std::optional<ScheduleAnswer> ask_schedule(const ScheduleQuestion&) override { return std::nullopt; }
 
     const std::optional<FinalDialog>& final_dialog() const { return final_dialog_; }
 

@@ -20,6 +20,29 @@ struct TickedAnswer {
     std::vector<bool> ticked;
 };
 
+// What "Schedule..." shows: the backup it would run, and the schedule as it is now.
+struct ScheduleQuestion {
+    std::string backup;  // the backup the window's choices make, in words
+    std::string now;     // the schedule now and its next run, or that there is none
+    bool scheduled = false;  // whether there is one to remove
+    // The choices shown at the start: the schedule's own, else the usual.
+    bool weekly = false;
+    int weekday = 0;  // 0 Monday to 6 Sunday
+    int hour = 18;
+    int minute = 0;
+    std::size_t keep = 0;  // the newest sets kept; 0 keeps every one
+};
+
+// The answer to it: the schedule to save, or to remove the one there is.
+struct ScheduleAnswer {
+    bool remove = false;
+    bool weekly = false;
+    int weekday = 0;
+    int hour = 18;
+    int minute = 0;
+    std::size_t keep = 0;
+};
+
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
@@ -46,6 +69,8 @@ public:
     virtual void show_error(const std::string& title, const std::string& text, const std::string& details) = 0;
     // Takes away the yes/no question being asked, if one is: it answers No.
     virtual void withdraw_question() = 0;
+    // The schedule chosen, or nothing when the dialog was cancelled.
+    virtual std::optional<ScheduleAnswer> ask_schedule(const ScheduleQuestion& question) = 0;
     // The chosen folder's text, or nothing when the chooser was cancelled.
     virtual std::optional<std::string> choose_folder(const std::string& title, const std::string& initial) = 0;
     // A file or a folder inside the folder root, chosen in a view of what root holds: its

@@ -80,7 +80,11 @@ EnvironmentSources EnvironmentSources::system() {
                 },
             .backup_room = measure_backup_room,
             .account_profile = has_account_profile,
-            .settings = user_settings};
+            .settings = user_settings,
+            .task_scheduler = TaskScheduler{.read = read_scheduled_task,
+                                            .register_task = register_scheduled_task,
+                                            .remove = remove_scheduled_task},
+            .runs_log_folder = get_user_state_folder()};
 }
 
 MainWindow::MainWindow(QWidget& root, Dialogs& dialogs, EnvironmentSources environment)

@@ -7,6 +7,7 @@
 #include "env/copy_control.h"
 #include "env/path.h"
 #include "env/session_account.h"
+#include "env/task_schedule.h"
 #include "jobs/backup_room.h"
 #include "jobs/item_choice.h"
 #include "jobs/jobs.h"
@@ -73,6 +74,18 @@ struct EnvironmentSources {
     // start to the next: the user's own settings for the system (the registry under HKCU on
     // Windows, ~/.config on Linux). Nothing is remembered where it is not given.
     std::function<std::unique_ptr<QSettings>()> settings = {};
+    // The task that runs the scheduled backup (env/task_schedule.h): read, registered in
+    // place of the one before, removed. Where they are not given there is no schedule, and
+    // Schedule... says so.
+    struct TaskScheduler {
+        std::function<std::optional<ScheduledTask>()> read;
+        std::function<void(const ScheduledTask&)> register_task;
+        std::function<void()> remove;
+    };
+    std::optional<TaskScheduler> task_scheduler = {};
+    // Where the scheduled runs leave their outcome (jobs/scheduled_runs.h); none is read
+    // where it is empty.
+    Path runs_log_folder = {};
 
     static EnvironmentSources system();
 };
@@ -156,8 +169,17 @@ public:
     Path absolute_backup_root() const;
     void update_admin_status_label();
 
+    // The restore source and "Last backup: ..." after a new look at the backup location.
     void refresh_latest_backup_label();
     void select_restore_backup();
+
+    // "Schedule...": the window's backup choices, run every day or week by the system's
+    // scheduler; the lines under the location say when it runs next, and warn when its
+    // last run failed.
+    void schedule_backup();
+    QPushButton* schedule_button() const { return schedule_button_; }
+    QLabel* last_backup_label() const { return last_backup_label_; }
+    QLabel* schedule_label() const { return schedule_label_; }
 
     void start_backup_profile();
     void start_restore_profile();
@@ -211,6 +233,8 @@ private:
     void add_scope_box(QVBoxLayout& rows);
     void add_location_row(QVBoxLayout& rows);
     void add_restore_row(QVBoxLayout& rows);
+    // The schedule's line: when it runs next, what became of its last run.
+    void update_schedule_label();
     void add_job_buttons(QVBoxLayout& rows);
     void add_progress(QVBoxLayout& rows);
     void add_included_box(QVBoxLayout& rows);
@@ -279,11 +303,15 @@ private:
     QPushButton* refresh_button_ = nullptr;
     QPushButton* verify_button_ = nullptr;
     QPushButton* backups_button_ = nullptr;
+    QPushButton* schedule_button_ = nullptr;
     QPushButton* cancel_button_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QLabel* status_label_ = nullptr;
     QLabel* summary_label_ = nullptr;
     QLabel* admin_status_label_ = nullptr;
+    // Under the location: the last backup there, and the schedule with the word of its last run.
+    QLabel* last_backup_label_ = nullptr;
+    QLabel* schedule_label_ = nullptr;
     QRadioButton* all_profiles_button_ = nullptr;
     QCheckBox* link_unchanged_box_ = nullptr;
     QScrollArea* included_area_ = nullptr;

@@ -208,7 +208,7 @@ void MainWindow::add_scope_box(QVBoxLayout& rows) {
     }
     scope_row->addStretch(1);
     // For Chrome backups as well; the choice is remembered with the location (restore_settings).
-    link_unchanged_box_ = new QCheckBox(QStringLiteral("Store unchanged files once (&link to the previous backup)"));
+    link_unchanged_box_ = new QCheckBox(QStringLiteral("Store unchan&ged files once (link to the previous backup)"));
     link_unchanged_box_->setChecked(true);
     scope_rows->addWidget(link_unchanged_box_);
     rows.addWidget(scope_frame);
@@ -224,7 +224,16 @@ void MainWindow::add_location_row(QVBoxLayout& rows) {
     location_row->addWidget(make_button("&Open Backup", *this, &MainWindow::open_backup_folder));
     backups_button_ = make_button("Bac&kups...", *this, &MainWindow::show_backups);
     location_row->addWidget(backups_button_);
+    schedule_button_ = make_button("Schedu&le...", *this, &MainWindow::schedule_backup);
+    location_row->addWidget(schedule_button_);
     rows.addLayout(location_row);
+    rows.addSpacing(3);
+    // Their texts come from the location and the schedule (refresh_latest_backup_label,
+    // update_schedule_label).
+    last_backup_label_ = make_wrapping_label("", WRAP_WIDTH, STATUS_STYLE);
+    rows.addWidget(last_backup_label_);
+    schedule_label_ = make_wrapping_label("", WRAP_WIDTH, STATUS_STYLE);
+    rows.addWidget(schedule_label_);
 }
 
 void MainWindow::add_restore_row(QVBoxLayout& rows) {

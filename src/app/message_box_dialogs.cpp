@@ -3,6 +3,7 @@
 #include "app/alt_keys.h"
 #include "app/choice_question.h"
 #include "app/inside_chooser.h"
+#include "app/schedule_dialog.h"
 #include "app/qt_text.h"
 
 #include <QAbstractButton>
@@ -110,6 +111,10 @@ std::optional<std::string> MessageBoxDialogs::choose_folder(const std::string& t
     const QString chosen = QFileDialog::getExistingDirectory(parent_, to_qstring(title), to_qstring(initial));
     if (chosen.isEmpty()) return std::nullopt;
     return from_qstring(chosen);
+}
+
+std::optional<ScheduleAnswer> MessageBoxDialogs::ask_schedule(const ScheduleQuestion& question) {
+    return ask_schedule_in_dialog(parent_, question);
 }
 
 std::optional<std::string> MessageBoxDialogs::choose_inside(const std::string& title, const std::string& root) {

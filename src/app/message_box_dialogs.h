@@ -25,6 +25,7 @@ public:
     void show_warning(const std::string& title, const std::string& text, const std::string& details) override;
     void show_error(const std::string& title, const std::string& text, const std::string& details) override;
     void withdraw_question() override;
+    std::optional<ScheduleAnswer> ask_schedule(const ScheduleQuestion& question) override;
     std::optional<std::string> choose_folder(const std::string& title, const std::string& initial) override;
     std::optional<std::string> choose_inside(const std::string& title, const std::string& root) override;
 

@@ -22,6 +22,7 @@ QString window_style_sheet(const QString& font_family) {
            label.arg(QLatin1String(HEADER_STYLE)) + QStringLiteral(" { font-size: 13pt; font-weight: bold; }") +
            label.arg(QLatin1String(SUBHEADER_STYLE)) + QStringLiteral(" { color: #555555; }") +
            label.arg(QLatin1String(STATUS_STYLE)) + QStringLiteral(" { color: #444444; font-style: italic; }") +
+           label.arg(QLatin1String(WARNING_STYLE)) + QStringLiteral(" { color: #a01010; }") +
            QStringLiteral("#main_frame QPushButton { %1 padding: 4px 6px; }").arg(plain) +
            QStringLiteral("#main_frame QLineEdit { padding: 4px; }") +
            QStringLiteral("#main_frame QRadioButton { background: #f4f4f4; color: #111111; %1 }").arg(plain) +

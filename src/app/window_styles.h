@@ -11,6 +11,8 @@ inline constexpr const char* STYLE_PROPERTY = "vm_style";
 inline constexpr const char* HEADER_STYLE = "Header";
 inline constexpr const char* SUBHEADER_STYLE = "SubHeader";
 inline constexpr const char* STATUS_STYLE = "Status";
+// A line that tells of something gone wrong that the person should act on.
+inline constexpr const char* WARNING_STYLE = "Warning";
 
 // "Segoe UI" where the system has it, else the system's default sans-serif family.
 QString ui_font_family();

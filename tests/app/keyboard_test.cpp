@@ -133,8 +133,9 @@ private slots:
         QTest::newRow("Backup Chrome Only") << "Backup Chrome Only" << int(Qt::Key_H);
         QTest::newRow("Restore Chrome Only") << "Restore Chrome Only" << int(Qt::Key_M);
         QTest::newRow("Refresh") << "Refresh" << int(Qt::Key_F);
+        QTest::newRow("Schedule...") << "Schedule..." << int(Qt::Key_L);
         QTest::newRow("Store unchanged files once")
-            << "Store unchanged files once (link to the previous backup)" << int(Qt::Key_L);
+            << "Store unchanged files once (link to the previous backup)" << int(Qt::Key_G);
         QTest::newRow("Cancel") << "Cancel" << int(Qt::Key_C);
         for (const auto& [box, key] : {std::pair{"Desktop", Qt::Key_D}, {"Documents", Qt::Key_N},
                                        {"Pictures", Qt::Key_P}, {"Music", Qt::Key_I}, {"Downloads", Qt::Key_A},
@@ -158,7 +159,7 @@ private slots:
         for (QAbstractButton* candidate : window.root().findChildren<QAbstractButton*>()) {
             clicks[shown_text(*candidate).remove(size)] = std::make_unique<QSignalSpy>(candidate, &QAbstractButton::clicked);
         }
-        QCOMPARE(clicks.size(), std::size_t{21});
+        QCOMPARE(clicks.size(), std::size_t{22});
 
         QTest::keyClick(&window.root(), Qt::Key(key), Qt::AltModifier);
         QTRY_COMPARE(clicks.at(button)->count(), 1);

@@ -100,6 +100,15 @@ std::optional<std::string> ScriptedDialogs::choose_folder(const std::string& tit
     return answer;
 }
 
+std::optional<ScheduleAnswer> ScriptedDialogs::ask_schedule(const ScheduleQuestion& question) {
+    shown.push_back({"schedule", "Schedule", question.backup + "\n" + question.now});
+    schedule_questions.push_back(question);
+    if (schedule_answers.empty()) return std::nullopt;
+    auto answer = schedule_answers.front();
+    schedule_answers.pop_front();
+    return answer;
+}
+
 std::optional<std::string> ScriptedDialogs::choose_inside(const std::string& title, const std::string& root) {
     shown.push_back({"inside", title, root});
     if (inside_answers.empty()) return std::nullopt;

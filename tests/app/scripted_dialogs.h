@@ -14,7 +14,9 @@
 namespace vellmorn::testing {
 
 struct ShownDialog {
-    std::string kind;  // "question", "info", "warning", "error", "folder" or "inside"
+    // "question", "info", "warning", "error", "folder", "inside" or "schedule" (its text: the
+    // backup and the schedule now, a line each)
+    std::string kind;
     std::string title;
     std::string text;
     std::string details = {};               // behind "Show Details..." of an information, warning or error dialog
@@ -42,6 +44,9 @@ public:
     // For the chooser of a file or folder inside a folder: the path chosen, as it is kept
     // relative to that folder ("ProfileFolders/Documents/report.txt").
     std::deque<std::optional<std::string>> inside_answers;
+    // For Schedule...: the answers, and every question it was asked (cancelled when none is left).
+    std::deque<std::optional<ScheduleAnswer>> schedule_answers;
+    std::vector<ScheduleQuestion> schedule_questions;
     std::vector<ShownDialog> shown;
     // Runs while the next yes/no question is open, as the window's events would meanwhile.
     std::function<void()> while_asking;
@@ -63,6 +68,7 @@ public:
     void withdraw_question() override;
     std::optional<std::string> choose_folder(const std::string& title, const std::string& initial) override;
     std::optional<std::string> choose_inside(const std::string& title, const std::string& root) override;
+    std::optional<ScheduleAnswer> ask_schedule(const ScheduleQuestion& question) override;
 
 private:
     bool asking_ = false;

@@ -88,6 +88,7 @@ private slots:
             "Profile backup skips OneDrive and does not include Chrome. Chrome uses separate buttons.",
             "Admin status: Running normally.",
             "Backup Location:",
+            "Last backup: none in this location",
             "Restore Source:",
             "Close Chrome and pause OneDrive sync before backup or restore for best results.",
             "Ready.",
@@ -113,8 +114,9 @@ private slots:
         QStringList button_texts;
         for (QPushButton* button : root.findChildren<QPushButton*>()) button_texts << shown_text(*button);
         QCOMPARE(button_texts,
-                 (QStringList{"Browse", "Open Backup", "Backups...", "Select Backup", "Verify Backup", "Backup Profile",
-                              "Restore Profile", "Backup Chrome Only", "Restore Chrome Only", "Refresh", "Cancel"}));
+                 (QStringList{"Browse", "Open Backup", "Backups...", "Schedule...", "Select Backup", "Verify Backup",
+                              "Backup Profile", "Restore Profile", "Backup Chrome Only", "Restore Chrome Only",
+                              "Refresh", "Cancel"}));
 
         MainWindow& main_window = window.main_window();
         QCOMPARE(main_window.backup_entry()->text(), to_qstring(path_text(dir / "backups")));

@@ -56,8 +56,8 @@ printf 'loose' > "$profile/$marker loose.txt"
 # Starts the program, waits for its window, presses Tab $1 times and then Space, and runs
 # the check $2 for what that should bring. The window opens with the keyboard on its first
 # control, the checked scope button; the focus chain then runs: the box that links unchanged
-# files, location entry, Browse, Open Backup, Backups..., restore source entry, Select
-# Backup, Verify Backup, Backup Profile. A key that reached the window before it was ready
+# files, location entry, Browse, Open Backup, Backups..., Schedule..., restore source entry,
+# Select Backup, Verify Backup, Backup Profile. A key that reached the window before it was ready
 # leaves the focus unknown, so a failed check starts afresh (three times at most).
 start_and_press() {
     for attempt in 1 2 3; do
@@ -76,7 +76,7 @@ start_and_press() {
 }
 
 question_shown() { question=$(find_window "Start Profile Backup" 20); }
-start_and_press 9 question_shown
+start_and_press 10 question_shown
 # Yes is the question's default button; a key lost while the question takes the focus is
 # sent again.
 for _ in 1 2 3 4 5; do
