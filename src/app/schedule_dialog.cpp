@@ -70,6 +70,7 @@ std::optional<ScheduleAnswer> ask_schedule_in_dialog(QWidget* parent, const Sche
     keep->setRange(0, 999);
     // 0 shows as "every backup": nothing is deleted.
     keep->setSpecialValueText(QStringLiteral("every backup"));
+    keep->setSuffix(QStringLiteral(" backups"));
     keep->setValue(static_cast<int>(question.keep));
     auto* keep_label = new QLabel(QStringLiteral("&Keep the newest:"));
     keep_label->setBuddy(keep);

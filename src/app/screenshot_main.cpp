@@ -3,7 +3,8 @@
 // details shown; with --job-in-progress, the window during a backup, the bar with its text;
 // with --restore-question, the question Restore Profile asks for a backup made on another
 // PC, by a profile that does not exist on this one; with --backups-dialog, "Backups..." on
-// an example location, its counts filled in.
+// an example location, its counts filled in; with --schedule-dialog, "Schedule..." for a
+// weekly backup, the window's line under the location telling of it.
 
 #include "app/backups_dialog.h"
 #include "app/main_window.h"
@@ -28,6 +29,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -201,9 +204,11 @@ int main(int argc, char** argv) {
     const bool job_in_progress = option == QStringLiteral("--job-in-progress");
     const bool restore_question = option == QStringLiteral("--restore-question");
     const bool backups_dialog = option == QStringLiteral("--backups-dialog");
-    if (arguments.size() != 2 && !warning_dialog && !job_in_progress && !restore_question && !backups_dialog) {
+    const bool schedule_dialog = option == QStringLiteral("--schedule-dialog");
+    if (arguments.size() != 2 && !warning_dialog && !job_in_progress && !restore_question && !backups_dialog &&
+        !schedule_dialog) {
         std::cerr << "usage: vellmorn-screenshot [--warning-dialog | --job-in-progress | --restore-question | "
-                     "--backups-dialog] OUTPUT.png"
+                     "--backups-dialog | --schedule-dialog] OUTPUT.png"
                   << std::endl;
         return 2;
     }
@@ -214,12 +219,38 @@ int main(int argc, char** argv) {
         // pictures, and nothing shown here is remembered for it.
         EnvironmentSources environment = EnvironmentSources::system();
         environment.settings = nullptr;
+        // A schedule of its own, never the machine's, and no word of its runs: every Sunday at
+        // 18:30, keeping ten.
+        auto example_task = std::make_shared<std::optional<ScheduledTask>>();
+        if (schedule_dialog) {
+            *example_task = ScheduledTask{.repeat = Repeat::weekly,
+                                          .weekday = 6,
+                                          .hour = 18,
+                                          .minute = 30,
+                                          .program = get_app_path(),
+                                          .arguments = {"--backup-profile", "--location",
+                                                        path_text(get_default_backup_location()), "--keep", "10",
+                                                        "--scheduled"}};
+            environment.task_scheduler = EnvironmentSources::TaskScheduler{
+                .read = [example_task] { return *example_task; },
+                .register_task = [example_task](const ScheduledTask& task) { *example_task = task; },
+                .remove = [example_task] { example_task->reset(); }};
+            environment.runs_log_folder.clear();
+        }
         MainWindow main_window(window, dialogs, std::move(environment));
         window.show();
         QMessageBox box;
         if (warning_dialog) show_warning_dialog(window, box);
         if (job_in_progress) show_job_in_progress(main_window);
         QApplication::processEvents();
+        if (schedule_dialog) {
+            bool saved = false;
+            save_question_when_shown(arguments.last(), saved);
+            main_window.schedule_backup();
+            if (saved) return EXIT_SUCCESS;
+            std::cerr << "The dialog did not show, or could not be saved" << std::endl;
+            return EXIT_FAILURE;
+        }
         if (restore_question) {
             const QTemporaryDir folder;
             main_window.set_restore_source(write_old_pc_backup(folder));

@@ -7,6 +7,7 @@
 #include "app/schedule_dialog.h"
 #include "app/window_styles.h"
 #include "backupset/local_time.h"
+#include "env/drive_volume.h"
 #include "env/environment.h"
 #include "jobs/command_line.h"
 #include "jobs/scheduled_runs.h"
@@ -25,6 +26,7 @@
 #include <QTimeEdit>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <memory>
@@ -108,9 +110,12 @@ private slots:
         QCOMPARE(task.hour, 7);
         QCOMPARE(task.minute, 5);
         QVERIFY(!task.highest_privileges);
-        const std::vector<std::string> expected{"--backup-profile", "--location", path_text(dir / "backups"),
-                                                "--full", "--folders", "Documents,Pictures", "--keep", "5",
-                                                "--scheduled"};
+        std::vector<std::string> expected{"--backup-profile", "--location", path_text(dir / "backups")};
+        // On Windows the drive of the temporary folder has a volume to find it by.
+        if (const std::optional<std::string> volume = drive_volume_of(dir / "backups")) {
+            expected.insert(expected.end(), {"--volume", *volume});
+        }
+        expected.insert(expected.end(), {"--full", "--folders", "Documents,Pictures", "--keep", "5", "--scheduled"});
         QCOMPARE(task.arguments, expected);
         QCOMPARE(window.dialogs().shown.back().title, std::string("Backup Scheduled"));
         QVERIFY(window.dialogs().shown.back().text.starts_with("Every Friday at 07:05, next on Friday "));
@@ -148,7 +153,8 @@ private slots:
             QCOMPARE(kept->task.has_value(), elevated);
             if (elevated) {
                 QVERIFY(kept->task->highest_privileges);
-                QCOMPARE(kept->task->arguments.at(3), std::string("--every-profile"));
+                const std::vector<std::string>& words = kept->task->arguments;
+                QVERIFY(std::find(words.begin(), words.end(), "--every-profile") != words.end());
             } else {
                 QCOMPARE(window.dialogs().shown.back().kind, std::string("error"));
                 QVERIFY(window.dialogs().shown.back().text.find("administrator") != std::string::npos);
