@@ -36,9 +36,11 @@ int main(int argc, char** argv) {
         static CancelFlag stop;
         stop_on_interrupt(stop);
         try {
+            const std::unique_ptr<SnapshotProvider> snapshots = system_snapshot_provider();
             const CommandLinePlaces places{.default_location = remembered_backup_location(),
                                            .profile = get_current_user_profile(),
-                                           .runs_log_folder = get_user_state_folder()};
+                                           .runs_log_folder = get_user_state_folder(),
+                                           .snapshots = snapshots.get()};
             return run_command_line(args, places, &stop, stdout, stderr);
         } catch (const std::exception& failure) {
             std::fprintf(stderr, "%s\n", failure.what());

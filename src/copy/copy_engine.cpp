@@ -713,8 +713,11 @@ std::unique_ptr<FolderChain> open_place(const CopyPlace& place, bool create) {
 
 void copy_item(const CopyPlace& src, const CopyPlace& dst, const CopyOptions& options, CopyReport& report) {
     SerialReport serial(report);
-    const CopyControl control{
-        .cancel = options.cancel, .observer = &serial, .ownership = options.ownership, .decrypt = options.decrypt};
+    const CopyControl control{.cancel = options.cancel,
+                              .observer = &serial,
+                              .ownership = options.ownership,
+                              .decrypt = options.decrypt,
+                              .snapshot = options.snapshot};
     switch (state_of_place(src)) {
         case EntryState::file:
             if (!should_skip_file_name(path_name(src.path()), options.mode)) {

@@ -106,6 +106,8 @@ struct CopyOptions {
     // and whose modification time is newer (a restore's: written on this PC since the
     // backup). Unlooked at, it is replaced as any other.
     NewerDestination newer = NewerDestination::not_looked_at;
+    // A backup's: its files are read through this snapshot (CopyControl::snapshot).
+    const VolumeSnapshot* snapshot = nullptr;
 };
 
 // A file the copy could not copy, or a folder whose files it could not reach.

@@ -13,6 +13,7 @@
 namespace vellmorn {
 
 class Ownership;
+class VolumeSnapshot;
 
 // A copy that stopped because a stop was asked for. Deliberately no std::system_error:
 // the copy engine lists operating-system failures as failed files, never a stop.
@@ -59,6 +60,10 @@ struct CopyControl {
     // comparison whose bytes have another fails with damaged_in_backup_error(), and leaves
     // nothing behind and nothing changed.
     std::optional<Checksum> expected_checksum = std::nullopt;
+    // A backup's files are read from this snapshot of their volume (volume_snapshot.h),
+    // where it shows them: a file another program holds open, its bytes as they were when
+    // the snapshot was made. What the copy learns of its source is still the live file's.
+    const VolumeSnapshot* snapshot = nullptr;
 
     // Whether the bytes read make a checksum.
     bool makes_checksum() const { return learn_checksum || expected_checksum.has_value(); }

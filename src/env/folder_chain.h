@@ -158,6 +158,21 @@ struct FileFacts {
     std::uint32_t group = 0;
 };
 
+// What a copy that read a file through a snapshot (volume_snapshot.h) learns of its source:
+// the live file's facts when the snapshot shows the file as it still is (its size and
+// modification time, and its change time where the snapshot keeps the volume's own), so that
+// a later backup that finds the live file unchanged links the copy; else the frozen file's,
+// with the live file's identity, which a later backup finds changed and copies again.
+inline FileFacts facts_through_snapshot(const FileFacts& live, const FileFacts& frozen, bool keeps_change_times) {
+    if (live.size == frozen.size && live.modified == frozen.modified &&
+        (!keeps_change_times || live.changed == frozen.changed)) {
+        return live;
+    }
+    FileFacts facts = frozen;
+    facts.id = live.id;
+    return facts;
+}
+
 // Whether the file that later tells of was modified after the one earlier tells of by more
 // than the 2 seconds a FAT drive rounds modification times to: written since. A restore keeps
 // such a file unless told to replace it.

@@ -4,6 +4,7 @@
 #include "env/errors.h"
 #include "env/file_data.h"
 #include "env/file_descriptor_posix.h"
+#include "env/volume_snapshot.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -28,10 +29,12 @@ namespace vellmorn::platform {
 
 namespace {
 
-// A file open for reading and what it was when it was opened.
+// A file open for reading and what it was when it was opened; read through a snapshot, what
+// a copy learns of its live file (facts_through_snapshot).
 struct SourceFile {
     FileDescriptor fd;
     struct stat info;
+    std::optional<FileFacts> learnt = std::nullopt;
 };
 
 FileId id_of_stat(const struct stat& info) {
@@ -341,6 +344,23 @@ SourceFile open_source(const FolderChain& folder, const Path& name) {
     return in;
 }
 
+// The file a copy reads: name of folder, or what control's snapshot shows of it. The live
+// file is opened all the same: the snapshot serves only a file this account may read.
+SourceFile open_source(const FolderChain& folder, const Path& name, const CopyControl& control) {
+    SourceFile live = open_source(folder, name);
+    if (control.snapshot == nullptr) return live;
+    const PathOnDemand src(folder.path_text(), name);
+    const std::optional<Path> frozen = control.snapshot->frozen(folder.path() / name);
+    if (!frozen) return live;
+    SourceFile in{FileDescriptor(open(frozen->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW)), {}};
+    if (!in.fd.valid()) throw_last_os_error("Could not open the shadow copy of file", src);
+    if (fstat(in.fd.get(), &in.info) != 0) throw_last_os_error("Could not read the shadow copy of file", src);
+    if (!S_ISREG(in.info.st_mode)) throw_os_error(not_an_ordinary_file_error(), "Could not copy file", src);
+    in.learnt = facts_through_snapshot(facts_of_stat(live.info), facts_of_stat(in.info),
+                                       control.snapshot->keeps_change_times());
+    return in;
+}
+
 }  // namespace
 
 std::intptr_t open_for_reading(const FolderChain& folder, const Path& name) {
@@ -440,7 +460,7 @@ CopiedFile copy_open_file(const SourceFile& in, const FileDescriptor& out, const
     struct stat current {};
     if (fstat(out.get(), &current) != 0) throw_last_os_error("Could not write file", dst);
     give_metadata(out.get(), info, &current, Target::made, control, dst);
-    return {.source = facts_of_stat(info), .copy = id_of_stat(current), .checksum = checksum};
+    return {.source = in.learnt.value_or(facts_of_stat(info)), .copy = id_of_stat(current), .checksum = checksum};
 }
 
 // Copies in into a new file of folder that has no name until it is complete, then names
@@ -489,7 +509,7 @@ NewFile copy_named(const SourceFile& in, int folder, const Path& as, const PathO
 NewFile copy_to_new_file(const FolderChain& from, const Path& name, const FolderChain& to, const Path& temp,
                          const CopyControl& control) {
     const PathOnDemand src(from.path_text(), name);
-    const SourceFile in = open_source(from, name);
+    const SourceFile in = open_source(from, name, control);
     const PathOnDemand dst(to.path_text(), temp);
     const int folder = to.handles().current();
     if (std::optional<NewFile> copied = copy_unnamed(in, folder, temp, src, dst, control)) return *copied;
@@ -499,7 +519,7 @@ NewFile copy_to_new_file(const FolderChain& from, const Path& name, const Folder
 std::optional<NewFile> copy_to_own_name(const FolderChain& from, const Path& name, const FolderChain& to,
                                         const Path& to_name, Unfinished unfinished, const CopyControl& control) {
     if (unfinished == Unfinished::hidden && !can_name_unnamed_files()) return std::nullopt;
-    const SourceFile in = open_source(from, name);
+    const SourceFile in = open_source(from, name, control);
     const PathOnDemand src(from.path_text(), name);
     const PathOnDemand dst(to.path_text(), to_name);
     if (unfinished == Unfinished::seen) return copy_named(in, to.handles().current(), to_name, src, dst, control);

@@ -5,6 +5,7 @@
 #include "env/errors.h"
 #include "env/file_data.h"
 #include "env/listing_seam.h"
+#include "env/volume_snapshot.h"
 #include "env/win32_files.h"
 
 #include <windows.h>
@@ -347,6 +348,24 @@ FolderChain::StoredFile FolderChain::stored_file(const Path& name) const {
 
 namespace {
 
+// handle, a file opened for reading, when it is neither a link nor a folder; else it is
+// closed and OsError raised.
+HANDLE checked_source(HANDLE handle, const Path& src) {
+    try {
+        const FILE_ATTRIBUTE_TAG_INFO info = tag_info(handle, src);
+        if (is_link_tag(info.FileAttributes, info.ReparseTag)) {
+            throw_os_error(link_error(), "Will not copy through the link", src);
+        }
+        if ((info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            throw_os_error(windows_error(ERROR_ACCESS_DENIED), "Could not copy file", src);
+        }
+    } catch (...) {
+        CloseHandle(handle);
+        throw;
+    }
+    return handle;
+}
+
 // Opens the file name of folder for reading, never through a link. Held without delete
 // sharing, so that the file checked here is the one read or copied and cannot be swapped
 // for a link meanwhile.
@@ -363,19 +382,7 @@ HANDLE open_source(const FolderChain& folder, const Path& name) {
             throw_held(error, "Could not open file", src, path);
         }
     }
-    try {
-        const FILE_ATTRIBUTE_TAG_INFO info = tag_info(handle, src);
-        if (is_link_tag(info.FileAttributes, info.ReparseTag)) {
-            throw_os_error(link_error(), "Will not copy through the link", src);
-        }
-        if ((info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-            throw_os_error(windows_error(ERROR_ACCESS_DENIED), "Could not copy file", src);
-        }
-    } catch (...) {
-        CloseHandle(handle);
-        throw;
-    }
-    return handle;
+    return checked_source(handle, src);
 }
 
 // What changes when a file is written: its size, modification and change times.
@@ -498,16 +505,56 @@ Checksum checksum_of_copy(const std::wstring& path, const Path& shown, const Cop
     return read_checksum(FileReader(reinterpret_cast<std::intptr_t>(copy.get()), PathOnDemand(shown)), unheard);
 }
 
+// The file a copy reads, open and held, and its path for the system's copy; read through a
+// snapshot, what the copy learns of its live file (facts_through_snapshot).
+struct SourceRead {
+    Handle held;
+    std::wstring path;
+    std::optional<FileFacts> learnt;
+};
+
+// The file name of from, or what control's snapshot shows of it. The live file is opened
+// first all the same: the snapshot serves only a file this account may read. One that
+// another program holds open is in use, not refused: the system checks access before it
+// checks sharing.
+SourceRead open_for_copy(const FolderChain& from, const Path& name, const CopyControl& control) {
+    const Path src = from.path() / name;
+    const std::optional<Path> frozen = control.snapshot ? control.snapshot->frozen(src) : std::nullopt;
+    if (!frozen) return {Handle(open_source(from, name)), from.handles().child(name), std::nullopt};
+    try {
+        const Handle live(open_source(from, name));
+    } catch (const OsError& error) {
+        if (!is_in_use(error.code())) throw;
+    }
+    // Its facts through a handle that asks for no data, which no program's sharing refuses.
+    const Handle live(CreateFileW(from.handles().child(name).c_str(), FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!live.valid()) throw_last_os_error("Could not read", src);
+    const std::optional<FileFacts> live_facts = facts_of_handle(live.get(), src);
+    if (!live_facts) throw_os_error(not_an_ordinary_file_error(), "Could not copy file", src);
+    std::wstring path = long_path(*frozen);
+    HANDLE opened = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (opened == INVALID_HANDLE_VALUE) throw_last_os_error("Could not open the shadow copy of file", src);
+    Handle held(checked_source(opened, src));
+    const std::optional<FileFacts> frozen_facts = facts_of_handle(held.get(), src);
+    if (!frozen_facts) throw_os_error(not_an_ordinary_file_error(), "Could not copy file", src);
+    return {std::move(held), std::move(path),
+            facts_through_snapshot(*live_facts, *frozen_facts, control.snapshot->keeps_change_times())};
+}
+
 }  // namespace
 
 NewFile copy_to_new_file(const FolderChain& from, const Path& name, const FolderChain& to, const Path& temp,
                          const CopyControl& control) {
     const Path src = from.path() / name;
-    const std::wstring source = from.handles().child(name);
-    const Handle held(open_source(from, name));
+    const SourceRead read = open_for_copy(from, name, control);
+    const Handle& held = read.held;
+    const std::wstring& source = read.path;
     // Read before the copy, so that the copy can only be newer than what it tells.
-    std::optional<FileFacts> facts;
-    if (control.learn_source) facts = facts_of_handle(held.get(), src);
+    std::optional<FileFacts> facts = read.learnt;
+    if (control.learn_source && !facts) facts = facts_of_handle(held.get(), src);
     const FileState before = file_state(held.get(), src);
     // Too large for FAT32: Windows would say the drive is full, which ends the whole copy,
     // where this file alone fails. Encrypted: the system's copy would write it decrypted.

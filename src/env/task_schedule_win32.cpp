@@ -1,5 +1,6 @@
 #include "env/task_schedule.h"
 
+#include "env/com_pointer_win32.h"
 #include "env/errors.h"
 #include "env/task_command_line_win32.h"
 #include "env/text.h"
@@ -38,25 +39,8 @@ struct WeeklyTrigger : public ITrigger {
 };
 constexpr IID IID_WEEKLY_TRIGGER = {0x5038fc98, 0x82ff, 0x436d, {0x87, 0x28, 0xa5, 0x12, 0xa5, 0x7c, 0x9d, 0xc1}};
 
-// An owned interface pointer, released when it goes.
 template <class Interface>
-class Com {
-public:
-    Com() = default;
-    ~Com() {
-        if (pointer_ != nullptr) pointer_->Release();
-    }
-    Com(Com&& other) noexcept : pointer_(std::exchange(other.pointer_, nullptr)) {}
-    Com& operator=(Com&&) = delete;
-    Interface* operator->() const { return pointer_; }
-    Interface* get() const { return pointer_; }
-    // Where a call puts the pointer it gives: only ever of an empty holder.
-    Interface** receive() { return &pointer_; }
-    void** receive_any() { return reinterpret_cast<void**>(&pointer_); }
-
-private:
-    Interface* pointer_ = nullptr;
-};
+using Com = platform::ComPointer<Interface>;
 
 // An owned BSTR, freed when it goes.
 class Bstr {

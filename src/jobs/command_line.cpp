@@ -204,7 +204,8 @@ int run_backup(const CommandLine& command, const CommandLinePlaces& places, Cons
                             .scope = command.every_profile ? ProfileScope::all : ProfileScope::current,
                             .current_user_profile = places.profile,
                             .link_unchanged = !command.full,
-                            .items = command.folders},
+                            .items = command.folders,
+                            .snapshots = places.snapshots},
                            events, stop);
     } else {
         run_backup_chrome_only({location, places.profile, !command.full}, events, stop);

@@ -5,6 +5,7 @@
 
 #include "env/copy_control.h"
 #include "env/path.h"
+#include "env/volume_snapshot.h"
 #include "jobs/item_choice.h"
 
 #include <cstdio>
@@ -48,6 +49,8 @@ struct CommandLinePlaces {
     Path default_location;  // where the backups go without --location, as the window would put them
     Path profile;           // the signed-in user's profile
     Path runs_log_folder;   // where a scheduled run leaves its outcome (scheduled_runs.h)
+    // Makes the snapshot a profile backup reads files held open from; null for none.
+    const SnapshotProvider* snapshots = nullptr;
 };
 
 // Runs the command line args: --backup-profile, --backup-chrome or --check SET, with the

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "copy/copy_engine.h"
+#include "env/errors.h"
 #include "jobs/job_texts.h"
 
 #include <algorithm>
@@ -117,12 +118,60 @@ JobTally::PartCopy JobTally::copy_once(const Stage& stage, const CopyPlace& src,
         // The engine removed the file it was writing; what it copied before stays.
         cancelled_ = true;
     }
+    if (snapshot_reads_ != nullptr && !cancelled_) copy_held_again(src, dst, with_stop, failed_before);
     const Path top = src.path();
     const auto since = failures_.begin() + static_cast<std::ptrdiff_t>(failed_before);
     return {.all_copied = failures_.size() == failed_before,
             .top_unread = std::any_of(since, failures_.end(), [&](const FailedFile& failed) {
                 return failed.folder && failed.source == top;
             })};
+}
+
+namespace {
+
+// The place of path (which lies below top's path) below top, reached as top's copy reached it.
+CopyPlace place_below(const CopyPlace& top, const Path& path) {
+    CopyPlace place = top;
+    const Path relative = path.lexically_relative(top.path());
+    if (relative.empty() || relative == Path(".")) return place;
+    for (const Path& name : relative) place = place / name;
+    return place;
+}
+
+bool held_open(const FailedFile& failed) { return !failed.folder && is_in_use(failed.cause.error); }
+
+}  // namespace
+
+void JobTally::copy_held_again(const CopyPlace& src, const CopyPlace& dst, const CopyOptions& options,
+                               std::size_t failed_before) {
+    const auto first = failures_.begin() + static_cast<std::ptrdiff_t>(failed_before);
+    // A copy through the snapshot already met whatever failed in it there.
+    if (options.snapshot != nullptr || std::none_of(first, failures_.end(), held_open)) return;
+    const VolumeSnapshot* snapshot = nullptr;
+    try {
+        snapshot = snapshot_reads_->snapshot();
+    } catch (const CopyCancelled&) {
+        cancelled_ = true;
+    }
+    if (snapshot == nullptr) return;
+    const auto held = std::stable_partition(first, failures_.end(), [](const FailedFile& f) { return !held_open(f); });
+    std::vector<FailedFile> again(held, failures_.end());
+    failures_.erase(held, failures_.end());
+    CopyOptions through = options;
+    through.snapshot = snapshot;
+    for (std::size_t i = 0; i < again.size(); ++i) {
+        const std::size_t before = failures_.size();
+        try {
+            vellmorn::copy_item(place_below(src, again[i].source), place_below(dst, again[i].destination), through,
+                                *this);
+        } catch (const CopyCancelled&) {
+            // What was not copied again stays as it failed.
+            cancelled_ = true;
+            failures_.insert(failures_.end(), again.begin() + static_cast<std::ptrdiff_t>(i), again.end());
+            return;
+        }
+        if (failures_.size() == before) snapshot_reads_->read_one();
+    }
 }
 
 bool JobTally::copy_part(const Stage& stage, const CopyPlace& src, const CopyPlace& dst, const CopyOptions& options) {

@@ -10,6 +10,7 @@
 #include "jobs/job_events.h"
 #include "jobs/job_frame.h"
 #include "jobs/progress_poster.h"
+#include "jobs/snapshot_reads.h"
 
 #include <cstddef>
 #include <string>
@@ -92,6 +93,9 @@ public:
     // linking_from keeps the time of the set a backup links unchanged files from, in the
     // form its numbers say it.
     void linking_from(std::string time) { linked_since_ = std::move(time); }
+    // From now on, the files of a copy that another program holds open are copied again
+    // through reads' snapshot, when one can be made (snapshot_reads.h).
+    void read_held_files_through(SnapshotReads& reads) { snapshot_reads_ = &reads; }
     const std::string& linked_since() const { return linked_since_; }
 
     // stopped says whether a stop was met: the copy under way ended and no copy began after it.
@@ -147,6 +151,10 @@ private:
         bool top_unread = false;
     };
     PartCopy copy_once(const Stage& stage, const CopyPlace& src, const CopyPlace& dst, const CopyOptions& options);
+    // Copies again, through the snapshot, the files of the copy of src to dst that another
+    // program held open: those among the failures from failed_before on.
+    void copy_held_again(const CopyPlace& src, const CopyPlace& dst, const CopyOptions& options,
+                         std::size_t failed_before);
     // announce names the stage's step and posts its status line.
     void announce(const Stage& stage);
 
@@ -168,6 +176,7 @@ private:
     std::vector<Path> newer_kept_;
     std::vector<Path> newer_replaced_;
     std::string linked_since_;
+    SnapshotReads* snapshot_reads_ = nullptr;
 };
 
 }  // namespace vellmorn

@@ -7,6 +7,7 @@
 #include "backupset/profile_scope.h"
 #include "env/copy_control.h"
 #include "env/path.h"
+#include "env/volume_snapshot.h"
 #include "jobs/item_choice.h"
 #include "jobs/job_events.h"
 
@@ -33,6 +34,12 @@ struct ProfileBackupRequest {
     bool link_unchanged = true;
     // What of each profile is backed up; the rest is left out by choice.
     ItemChoice items = ItemChoice::everything();
+    // Makes the snapshot that files another program holds open are read from
+    // (env/volume_snapshot.h); null for none: such files are listed as in use.
+    const SnapshotProvider* snapshots = nullptr;
+    // The person asked for every file to be read through a snapshot ("Copy files that are in
+    // use"), so that all of them are as they were at one moment.
+    bool every_file_from_snapshot = false;
 };
 
 // Where a profile set goes back to: the profile paths it records, or, for a set of one

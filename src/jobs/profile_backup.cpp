@@ -17,6 +17,10 @@
 #include "jobs/profile_content.h"
 #include "jobs/profile_items.h"
 #include "jobs/profile_place.h"
+#include "jobs/snapshot_reads.h"
+
+#include <algorithm>
+#include <optional>
 
 namespace vellmorn {
 
@@ -87,6 +91,20 @@ JobOutcome backup_profiles(const ProfileBackupRequest& request, JobEvents& event
     ProfileManifest manifest{
         .profile_scope = request.scope, .created = local_now(), .source_profiles = {}, .locked_files = {}};
     const Ownership ownership = Ownership::kept();
+    // Released as the backup ends, whichever way it ends.
+    std::optional<SnapshotReads> snapshot_reads;
+    const VolumeSnapshot* every_file_snapshot = nullptr;
+    if (request.snapshots != nullptr) {
+        std::vector<Path> sources;
+        for (const KnownFolders& folders : profiles) {
+            sources.push_back(folders.profile);
+            for (const KnownFolder& folder : folders.folders) sources.push_back(folder.place);
+        }
+        snapshot_reads.emplace(*request.snapshots, std::move(sources), request.every_file_from_snapshot, cancel);
+        tally.read_held_files_through(*snapshot_reads);
+        step.set("making a shadow copy of the drive");
+        every_file_snapshot = snapshot_reads->for_every_file();
+    }
 
     for (const KnownFolders& folders : profiles) {
         if (tally.stopped()) break;
@@ -110,7 +128,8 @@ JobOutcome backup_profiles(const ProfileBackupRequest& request, JobEvents& event
                                     .ownership = &ownership,
                                     .decrypt = request.decrypt,
                                     .linking = &linking,
-                                    .into_unfinished_set = true};
+                                    .into_unfinished_set = true,
+                                    .snapshot = every_file_snapshot};
         ProfileRecord record{.profile_name = label,
                              .profile_path = path_text(profile),
                              .included_profile_folders = {},
@@ -147,6 +166,15 @@ JobOutcome backup_profiles(const ProfileBackupRequest& request, JobEvents& event
     if (ownership.owners_skipped()) {
         tally.note("The drive of " + path_text(request.backup_root) +
                    " keeps no owners of files: the backup's files belong to whoever uses the drive.");
+    }
+    if (snapshot_reads) {
+        const auto& failed = tally.failures();
+        const auto held = std::count_if(failed.begin(), failed.end(), [](const FailedFile& file) {
+            return !file.folder && is_in_use(file.cause.error);
+        });
+        if (const std::string note = snapshot_reads->note(static_cast<std::uint64_t>(held)); !note.empty()) {
+            tally.note(note);
+        }
     }
     if (const auto why = linking.refusal()) tally.note(links_refused_note(request.backup_root, *why));
     for (const std::string& note : linking_notes(linking, tally.numbers().copied_damaged_in_previous)) tally.note(note);

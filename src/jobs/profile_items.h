@@ -24,6 +24,7 @@ struct ProfileItemsCopy {
     bool into_unfinished_set = false;  // a backup's: CopyOptions::into_unfinished_set
     const RecordedFiles* recorded = nullptr;  // a restore's: CopyOptions::recorded
     NewerDestination newer = NewerDestination::not_looked_at;  // a restore's: CopyOptions::newer
+    const VolumeSnapshot* snapshot = nullptr;                   // a backup's: CopyOptions::snapshot
 
     CopyOptions options() const {
         return {.mode = CopyMode::general,
@@ -34,7 +35,8 @@ struct ProfileItemsCopy {
                 .linking = linking,
                 .into_unfinished_set = into_unfinished_set,
                 .recorded = recorded,
-                .newer = newer};
+                .newer = newer,
+                .snapshot = snapshot};
     }
 };
 
