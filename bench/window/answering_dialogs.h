@@ -20,15 +20,17 @@ struct FinalDialog {
 class AnsweringDialogs : public Dialogs {
 public:
     using Dialogs::ask_yes_no;
+    using Dialogs::ask_yes_no_ticking;
     bool ask_yes_no(const std::string& title, const std::string& text, DefaultAnswer default_answer) override;
     std::optional<std::size_t> ask_yes_no_choosing(const std::string& title, const std::string& text,
                                                    const std::vector<std::string>& choices,
                                                    std::size_t picked, DefaultAnswer default_answer) override;
-    // Yes, with every item ticked.
+    // Yes, with the items ticked as they are at the start.
     std::optional<TickedAnswer> ask_yes_no_ticking(const std::string&, const std::string&,
                                                    const std::vector<std::string>&, std::size_t picked,
-                                                   const std::vector<std::string>& items, DefaultAnswer) override {
-        return TickedAnswer{.picked = picked, .ticked = std::vector<bool>(items.size(), true)};
+                                                   const std::vector<std::string>&, const std::vector<bool>& ticked,
+                                                   DefaultAnswer) override {
+        return TickedAnswer{.picked = picked, .ticked = ticked};
     }
     void show_info(const std::string& title, const std::string& text, const std::string& details) override;
     void withdraw_question() override {}

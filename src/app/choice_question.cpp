@@ -40,7 +40,8 @@ qsizetype first_distinct_word(const QStringList& choices) {
 
 std::optional<TickedAnswer> ask_choice_question(QWidget* parent, const std::string& title, const std::string& text,
                                                 const std::vector<std::string>& choices, std::size_t picked,
-                                                const std::vector<std::string>& items, DefaultAnswer default_answer) {
+                                                const std::vector<std::string>& items, const std::vector<bool>& ticked,
+                                                DefaultAnswer default_answer) {
     QDialog dialog(parent);
     dialog.setWindowTitle(to_qstring(title));
     auto* rows = new QVBoxLayout(&dialog);
@@ -85,7 +86,7 @@ std::optional<TickedAnswer> ask_choice_question(QWidget* parent, const std::stri
         const int columns = items.size() > 7 ? 2 : 1;
         for (std::size_t i = 0; i < items.size(); ++i) {
             auto* box = new QCheckBox(with_alt_key(to_qstring(items[i]), taken, 0));
-            box->setChecked(true);
+            box->setChecked(i >= ticked.size() || ticked[i]);
             boxes.push_back(box);
             grid->addWidget(box, static_cast<int>(i) / columns, static_cast<int>(i) % columns);
         }

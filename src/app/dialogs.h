@@ -57,12 +57,21 @@ public:
     virtual std::optional<std::size_t> ask_yes_no_choosing(const std::string& title, const std::string& text,
                                                            const std::vector<std::string>& choices,
                                                            std::size_t picked, DefaultAnswer default_answer) = 0;
-    // The same with items to tick below the choices (which may be none), every item ticked
-    // at the start; nothing for No.
+    // The same with items to tick below the choices (which may be none), each ticked at the
+    // start as ticked says; nothing for No.
     virtual std::optional<TickedAnswer> ask_yes_no_ticking(const std::string& title, const std::string& text,
                                                            const std::vector<std::string>& choices,
                                                            std::size_t picked, const std::vector<std::string>& items,
+                                                           const std::vector<bool>& ticked,
                                                            DefaultAnswer default_answer) = 0;
+    // The same, every item ticked at the start.
+    std::optional<TickedAnswer> ask_yes_no_ticking(const std::string& title, const std::string& text,
+                                                   const std::vector<std::string>& choices, std::size_t picked,
+                                                   const std::vector<std::string>& items,
+                                                   DefaultAnswer default_answer) {
+        return ask_yes_no_ticking(title, text, choices, picked, items, std::vector<bool>(items.size(), true),
+                                  default_answer);
+    }
     // details, when not empty, is the text behind the dialog's "Show Details...".
     virtual void show_info(const std::string& title, const std::string& text, const std::string& details) = 0;
     virtual void show_warning(const std::string& title, const std::string& text, const std::string& details) = 0;

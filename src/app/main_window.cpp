@@ -84,6 +84,7 @@ EnvironmentSources EnvironmentSources::system() {
             .task_scheduler = TaskScheduler{.read = read_scheduled_task,
                                             .register_task = register_scheduled_task,
                                             .remove = remove_scheduled_task},
+            .snapshots = system_snapshot_provider(),
             .runs_log_folder = get_user_state_folder()};
 }
 

@@ -8,6 +8,7 @@
 #include "env/path.h"
 #include "env/session_account.h"
 #include "env/task_schedule.h"
+#include "env/volume_snapshot.h"
 #include "jobs/backup_room.h"
 #include "jobs/item_choice.h"
 #include "jobs/jobs.h"
@@ -83,6 +84,10 @@ struct EnvironmentSources {
         std::function<void()> remove;
     };
     std::optional<TaskScheduler> task_scheduler = {};
+    // Makes the snapshot that a backup reads files another program holds open from
+    // (env/volume_snapshot.h). Where it is not given such files are listed as in use, and the
+    // backup question offers no "Copy files that are in use".
+    std::shared_ptr<const SnapshotProvider> snapshots = {};
     // Where the scheduled runs leave their outcome (jobs/scheduled_runs.h); none is read
     // where it is empty.
     Path runs_log_folder = {};

@@ -195,21 +195,32 @@ void MainWindow::start_backup_profile() {
     }
     const DefaultAnswer answer = fits ? DefaultAnswer::yes : DefaultAnswer::no;
     const std::string text = with_paragraph_before_last(question, notes);
-    bool decrypt = false;
     // Where encrypted files cannot stay encrypted, the user says what becomes of them.
-    if (environment_.encryption_lost && environment_.encryption_lost(backup_root, profiles)) {
-        const auto chosen =
-            dialogs_.ask_yes_no_choosing("Start Profile Backup", text, ENCRYPTED_FILE_CHOICES, 0, answer);
-        if (!chosen) return;
-        decrypt = *chosen == 1;
-    } else if (!dialogs_.ask_yes_no("Start Profile Backup", text, answer)) {
-        return;
+    const bool encryption_lost = environment_.encryption_lost && environment_.encryption_lost(backup_root, profiles);
+    const std::vector<std::string> choices = encryption_lost ? ENCRYPTED_FILE_CHOICES : std::vector<std::string>{};
+    // Elevated, files held open are read from a shadow copy as the backup meets them; ticked,
+    // every file is, all of them as they were at one moment.
+    const bool snapshots = environment_.snapshots && environment_.is_admin();
+    const std::vector<std::string> ticks = snapshots ? std::vector<std::string>{COPY_FILES_IN_USE}
+                                                     : std::vector<std::string>{};
+    const auto chosen = dialogs_.ask_yes_no_ticking("Start Profile Backup", text, choices, 0, ticks,
+                                                    std::vector<bool>(ticks.size(), false), answer);
+    if (!chosen) return;
+    ProfileBackupRequest request{.backup_root = absolute_backup_root(),
+                                 .scope = scope,
+                                 .current_user_profile = current_user_profile_,
+                                 .users_root = users_root,
+                                 .decrypt = encryption_lost && chosen->picked == 1,
+                                 .link_unchanged = link_unchanged(),
+                                 .items = items};
+    if (snapshots) {
+        request.snapshots = environment_.snapshots.get();
+        request.every_file_from_snapshot = chosen->ticked.at(0);
     }
-    launch(JobKind::backup,
-           [request = ProfileBackupRequest{absolute_backup_root(), scope, current_user_profile_, users_root, decrypt,
-                                           link_unchanged(), items}](JobEvents& events, const CancelFlag* cancel) {
-               run_backup_profile(request, events, cancel);
-           });
+    // The provider lives as long as the job that reads through it.
+    launch(JobKind::backup, [request, provider = environment_.snapshots](JobEvents& events, const CancelFlag* cancel) {
+        run_backup_profile(request, events, cancel);
+    });
 }
 
 void MainWindow::start_restore_profile() {

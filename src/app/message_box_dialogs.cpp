@@ -66,7 +66,7 @@ std::optional<std::size_t> MessageBoxDialogs::ask_yes_no_choosing(const std::str
                                                                   const std::vector<std::string>& choices,
                                                                   std::size_t picked,
                                                                   DefaultAnswer default_answer) {
-    const auto answer = ask_choice_question(parent_, title, text, choices, picked, {}, default_answer);
+    const auto answer = ask_choice_question(parent_, title, text, choices, picked, {}, {}, default_answer);
     if (!answer) return std::nullopt;
     return answer->picked;
 }
@@ -75,13 +75,14 @@ std::optional<TickedAnswer> MessageBoxDialogs::ask_yes_no_ticking(const std::str
                                                                   const std::vector<std::string>& choices,
                                                                   std::size_t picked,
                                                                   const std::vector<std::string>& items,
+                                                                  const std::vector<bool>& ticked,
                                                                   DefaultAnswer default_answer) {
     // Nothing to pick or tick: the question a message box asks.
     if (choices.empty() && items.empty()) {
         if (!ask_yes_no(title, text, default_answer)) return std::nullopt;
         return TickedAnswer{};
     }
-    return ask_choice_question(parent_, title, text, choices, picked, items, default_answer);
+    return ask_choice_question(parent_, title, text, choices, picked, items, ticked, default_answer);
 }
 
 namespace {

@@ -13,6 +13,7 @@ public:
     explicit MessageBoxDialogs(QWidget* parent) : parent_(parent) {}
 
     using Dialogs::ask_yes_no;
+    using Dialogs::ask_yes_no_ticking;
     bool ask_yes_no(const std::string& title, const std::string& text, DefaultAnswer default_answer) override;
     std::optional<std::size_t> ask_yes_no_choosing(const std::string& title, const std::string& text,
                                                    const std::vector<std::string>& choices, std::size_t picked,
@@ -20,6 +21,7 @@ public:
     std::optional<TickedAnswer> ask_yes_no_ticking(const std::string& title, const std::string& text,
                                                    const std::vector<std::string>& choices, std::size_t picked,
                                                    const std::vector<std::string>& items,
+                                                   const std::vector<bool>& ticked,
                                                    DefaultAnswer default_answer) override;
     void show_info(const std::string& title, const std::string& text, const std::string& details) override;
     void show_warning(const std::string& title, const std::string& text, const std::string& details) override;

@@ -15,6 +15,9 @@ inline constexpr std::string_view NO_BACKUP_SELECTED = "No backup selected.";
 inline constexpr std::array<const char*, 7> ITEM_LABELS{
     "&Desktop", "Docume&nts", "&Pictures", "Mus&ic", "Downlo&ads", "&Videos", "Loose files in &the profile root"};
 
+// The box of the backup question, elevated: every file read from a shadow copy of its drive.
+inline constexpr const char* COPY_FILES_IN_USE = "Copy files that are in use (read every file from a shadow copy)";
+
 // A restore question answered with no folder ticked.
 inline constexpr const char* NOTHING_TICKED = "No folder was ticked: nothing was restored.";
 

@@ -45,6 +45,7 @@ std::optional<TickedAnswer> ScriptedDialogs::ask_yes_no_ticking(const std::strin
                                                                 const std::vector<std::string>& choices,
                                                                 std::size_t picked,
                                                                 const std::vector<std::string>& items,
+                                                                const std::vector<bool>& ticked_at_start,
                                                                 DefaultAnswer default_answer) {
     std::optional<std::size_t> answer;
     if (choices.empty()) {
@@ -55,7 +56,7 @@ std::optional<TickedAnswer> ScriptedDialogs::ask_yes_no_ticking(const std::strin
         shown.back().items = items;
     }
     if (!answer) return std::nullopt;
-    TickedAnswer ticked{.picked = *answer, .ticked = std::vector<bool>(items.size(), true)};
+    TickedAnswer ticked{.picked = *answer, .ticked = ticked_at_start};
     if (!tick_answers.empty()) {
         ticked.ticked = tick_answers.front();
         tick_answers.pop_front();

@@ -38,7 +38,7 @@ public:
     std::deque<bool> yes_no_answers;
     std::deque<std::optional<std::size_t>> choice_answers;
     std::deque<std::optional<std::string>> folder_answers;
-    // For a question with items to tick: which are ticked when Yes is answered (every one
+    // For a question with items to tick: which are ticked when Yes is answered (as they were
     // when none is left).
     std::deque<std::vector<bool>> tick_answers;
     // For the chooser of a file or folder inside a folder: the path chosen, as it is kept
@@ -54,6 +54,7 @@ public:
     int withdrawn = 0;
 
     using Dialogs::ask_yes_no;
+    using Dialogs::ask_yes_no_ticking;
     bool ask_yes_no(const std::string& title, const std::string& text, DefaultAnswer default_answer) override;
     std::optional<std::size_t> ask_yes_no_choosing(const std::string& title, const std::string& text,
                                                    const std::vector<std::string>& choices,
@@ -61,6 +62,7 @@ public:
     std::optional<TickedAnswer> ask_yes_no_ticking(const std::string& title, const std::string& text,
                                                    const std::vector<std::string>& choices, std::size_t picked,
                                                    const std::vector<std::string>& items,
+                                                   const std::vector<bool>& ticked,
                                                    DefaultAnswer default_answer) override;
     void show_info(const std::string& title, const std::string& text, const std::string& details) override;
     void show_warning(const std::string& title, const std::string& text, const std::string& details) override;
