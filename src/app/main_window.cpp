@@ -3,6 +3,7 @@
 #include "app/qt_text.h"
 #include "app/stderr_report.h"
 #include "app/window_texts.h"
+#include "env/elevated_start.h"
 #include "env/environment.h"
 #include "env/errors.h"
 #include "env/running_programs.h"
@@ -85,6 +86,11 @@ EnvironmentSources EnvironmentSources::system() {
                                             .register_task = register_scheduled_task,
                                             .remove = remove_scheduled_task},
             .snapshots = system_snapshot_provider(),
+            .start_elevated = can_start_elevated() ? std::function<void(const std::vector<std::string>&)>(
+                                                         [](const std::vector<std::string>& arguments) {
+                                                             vellmorn::start_elevated(get_app_path(), arguments);
+                                                         })
+                                                   : nullptr,
             .runs_log_folder = get_user_state_folder()};
 }
 

@@ -88,6 +88,10 @@ struct EnvironmentSources {
     // (env/volume_snapshot.h). Where it is not given such files are listed as in use, and the
     // backup question offers no "Copy files that are in use".
     std::shared_ptr<const SnapshotProvider> snapshots = {};
+    // Starts this program elevated with a command line (env/elevated_start.h): after a backup
+    // that could not copy files held open for want of elevation, the window offers it. Not
+    // offered where it is not given.
+    std::function<void(const std::vector<std::string>& arguments)> start_elevated = {};
     // Where the scheduled runs leave their outcome (jobs/scheduled_runs.h); none is read
     // where it is empty.
     Path runs_log_folder = {};
@@ -182,6 +186,11 @@ public:
     // scheduler; the lines under the location say when it runs next, and warn when its
     // last run failed.
     void schedule_backup();
+
+    // After the final dialog of a backup that left count files held open because it did not
+    // run elevated: asks whether to copy them in a backup run as administrator, linked to
+    // this one, and starts it.
+    void offer_to_copy_held_files(std::uint64_t count);
     QPushButton* schedule_button() const { return schedule_button_; }
     QLabel* last_backup_label() const { return last_backup_label_; }
     QLabel* schedule_label() const { return schedule_label_; }

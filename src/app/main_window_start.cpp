@@ -198,11 +198,11 @@ void MainWindow::start_backup_profile() {
     // Where encrypted files cannot stay encrypted, the user says what becomes of them.
     const bool encryption_lost = environment_.encryption_lost && environment_.encryption_lost(backup_root, profiles);
     const std::vector<std::string> choices = encryption_lost ? ENCRYPTED_FILE_CHOICES : std::vector<std::string>{};
-    // Elevated, files held open are read from a shadow copy as the backup meets them; ticked,
-    // every file is, all of them as they were at one moment.
-    const bool snapshots = environment_.snapshots && environment_.is_admin();
-    const std::vector<std::string> ticks = snapshots ? std::vector<std::string>{COPY_FILES_IN_USE}
-                                                     : std::vector<std::string>{};
+    // Files held open are read from a shadow copy as the backup meets them, where one can be
+    // made (elevated); offered there, ticked, every file is, all as they were at one moment.
+    const bool offer_snapshot = environment_.snapshots && environment_.is_admin();
+    const std::vector<std::string> ticks = offer_snapshot ? std::vector<std::string>{COPY_FILES_IN_USE}
+                                                          : std::vector<std::string>{};
     const auto chosen = dialogs_.ask_yes_no_ticking("Start Profile Backup", text, choices, 0, ticks,
                                                     std::vector<bool>(ticks.size(), false), answer);
     if (!chosen) return;
@@ -213,10 +213,8 @@ void MainWindow::start_backup_profile() {
                                  .decrypt = encryption_lost && chosen->picked == 1,
                                  .link_unchanged = link_unchanged(),
                                  .items = items};
-    if (snapshots) {
-        request.snapshots = environment_.snapshots.get();
-        request.every_file_from_snapshot = chosen->ticked.at(0);
-    }
+    request.snapshots = environment_.snapshots.get();
+    request.every_file_from_snapshot = offer_snapshot && chosen->ticked.at(0);
     // The provider lives as long as the job that reads through it.
     launch(JobKind::backup, [request, provider = environment_.snapshots](JobEvents& events, const CancelFlag* cancel) {
         run_backup_profile(request, events, cancel);
@@ -354,6 +352,24 @@ void MainWindow::start_verify(const std::optional<Path>& set) {
                Comparison result;
                run_verify_backup(request, events, result);
            });
+}
+
+void MainWindow::offer_to_copy_held_files(std::uint64_t count) {
+    if (!environment_.start_elevated) return;
+    const std::string files = count == 1 ? "1 file in use by another program was" :
+                                           std::to_string(count) + " files in use by another program were";
+    if (!dialogs_.ask_yes_no("Run as Administrator and Copy Them?",
+                             files + " not copied.\n\nRun Vellmorn as administrator to copy them from a shadow copy "
+                                     "of the drive? It makes another backup, linked to this one: only what changed "
+                                     "is copied. Its progress shows in a window of its own.")) {
+        return;
+    }
+    std::vector<std::string> arguments{"--backup-profile", "--location", path_text(absolute_backup_root())};
+    if (profile_scope() == ProfileScope::all) arguments.emplace_back("--every-profile");
+    if (const ItemChoice items = chosen_items(); !items.is_everything()) {
+        arguments.insert(arguments.end(), {"--folders", item_choice_text(items)});
+    }
+    run_control("Run as Administrator", [&] { environment_.start_elevated(arguments); });
 }
 
 }  // namespace vellmorn

@@ -57,10 +57,16 @@ void WindowEvents::show_info(const std::string& title, const std::string& text, 
 
 void WindowEvents::show_warning(const std::string& title, const std::string& text, const std::string& details) {
     if (listener_) listener_->show_warning(title, text, details);
-    post([title, text, details](MainWindow& window) {
+    post([title, text, details, held = held_open_](MainWindow& window) {
         window.withdraw_close_question();
         window.dialogs().show_warning(title, text, details);
+        if (held > 0) window.offer_to_copy_held_files(held);
     });
+}
+
+void WindowEvents::files_held_open(std::uint64_t count) {
+    if (listener_) listener_->files_held_open(count);
+    held_open_ = count;
 }
 
 void WindowEvents::show_error(const std::string& title, const std::string& text, const std::string& details) {

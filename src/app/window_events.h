@@ -29,11 +29,14 @@ public:
     void show_info(const std::string& title, const std::string& text, const std::string& details) override;
     void show_warning(const std::string& title, const std::string& text, const std::string& details) override;
     void show_error(const std::string& title, const std::string& text, const std::string& details) override;
+    // Kept for the final dialog, after which the window offers to copy them elevated.
+    void files_held_open(std::uint64_t count) override;
 
 private:
     void post(std::function<void(MainWindow&)> action) const;
 
     QPointer<MainWindow> window_;
+    std::uint64_t held_open_ = 0;  // told by the worker, on its thread
     std::shared_ptr<JobEvents> listener_;
 };
 

@@ -54,6 +54,7 @@ public:
         events_.show_error(title, logged(title, text, details), details);
     }
     void job_ended(JobEnd end) override { events_.job_ended(end); }
+    void files_held_open(std::uint64_t count) override { events_.files_held_open(count); }
 
 private:
     // The dialog's text, with a line more when the log could not take it.

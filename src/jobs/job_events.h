@@ -4,6 +4,7 @@
 
 #include "env/path.h"
 
+#include <cstdint>
 #include <string>
 
 namespace vellmorn {
@@ -36,6 +37,9 @@ public:
     // How the job ended, told once just before set_busy(false): for whoever must tell a
     // script (the driver's exit status). The window has its dialogs.
     virtual void job_ended(JobEnd) {}
+    // Files another program held open that a backup did not copy because it did not run
+    // elevated, told before the final dialog: whoever shows it may offer to run elevated.
+    virtual void files_held_open(std::uint64_t count) { (void)count; }
 };
 
 }  // namespace vellmorn

@@ -175,6 +175,7 @@ JobOutcome backup_profiles(const ProfileBackupRequest& request, JobEvents& event
         if (const std::string note = snapshot_reads->note(static_cast<std::uint64_t>(held)); !note.empty()) {
             tally.note(note);
         }
+        if (held > 0 && snapshot_reads->refused_unelevated()) events.files_held_open(static_cast<std::uint64_t>(held));
     }
     if (const auto why = linking.refusal()) tally.note(links_refused_note(request.backup_root, *why));
     for (const std::string& note : linking_notes(linking, tally.numbers().copied_damaged_in_previous)) tally.note(note);

@@ -35,6 +35,9 @@ public:
     // A file read through it: counted for the final dialog.
     void read_one() { ++files_read_; }
 
+    // Whether the snapshot was refused for want of elevation.
+    bool refused_unelevated() const { return refusal_ && refusal_->why() == SnapshotRefusal::not_elevated; }
+
     // What the final dialog says: how many files were read through the snapshot, or, when
     // files_in_use is not 0, why they were not copied; empty when there is nothing to say.
     std::string note(std::uint64_t files_in_use) const;

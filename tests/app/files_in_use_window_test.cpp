@@ -1,6 +1,7 @@
 // "Copy files that are in use" in the backup question: offered, unticked, where the program
 // runs elevated and has snapshots to read from; ticked, the backup reads every file from the
-// snapshot. Not elevated, the question offers nothing of it.
+// snapshot. Not elevated, the question offers nothing of it; a file held open is then left
+// out, and after the final dialog the window offers a backup run as administrator.
 
 #include "app/window_texts.h"
 #include "support/fake_snapshot.h"
@@ -8,6 +9,10 @@
 #include "test_window.h"
 
 #include <QTest>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <filesystem>
 #include <memory>
@@ -46,6 +51,38 @@ private slots:
             QCOMPARE(snapshots->alive(), 0);
         }
     }
+
+#ifdef _WIN32
+    // Under Wine a file held open without sharing is a real sharing violation.
+    void a_held_file_brings_the_offer_to_run_as_administrator() {
+        TempDir dir;
+        const Path profile = dir / "home/tester";
+        write_file(profile / "Documents/mail.pst", "mail");
+        const HANDLE held = CreateFileW((profile / "Documents/mail.pst").c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                        nullptr, OPEN_EXISTING, 0, nullptr);
+        QVERIFY(held != INVALID_HANDLE_VALUE);
+        auto snapshots = std::make_shared<FakeSnapshots>(profile, dir / "frozen");
+        snapshots->refuse = SnapshotRefusal::not_elevated;
+        std::vector<std::vector<std::string>> started;
+        EnvironmentSources environment = fixed_environment(dir / "backups", profile, false);
+        environment.snapshots = snapshots;
+        environment.start_elevated = [&](const std::vector<std::string>& arguments) { started.push_back(arguments); };
+        TestWindow window(std::move(environment));
+        window.dialogs().yes_no_answers = {true, true};
+        window.click("Backup Profile");
+        QTRY_VERIFY_WITH_TIMEOUT(!window.main_window().is_busy(), 20000);
+        CloseHandle(held);
+
+        const std::vector<ShownDialog>& shown = window.dialogs().shown;
+        QCOMPARE(shown.size(), std::size_t{3});
+        QCOMPARE(shown[1].kind, std::string("warning"));
+        QVERIFY(shown[1].text.find("1 file in use by another program was not copied: run as administrator to copy "
+                                   "them.") != std::string::npos);
+        QCOMPARE(shown[2].title, std::string("Run as Administrator and Copy Them?"));
+        const std::vector<std::string> linked_backup{"--backup-profile", "--location", path_text(dir / "backups")};
+        QCOMPARE(started, std::vector<std::vector<std::string>>{linked_backup});
+    }
+#endif
 };
 
 VELLMORN_WINDOW_TEST(FilesInUseWindowTest)

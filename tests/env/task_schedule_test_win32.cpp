@@ -7,7 +7,7 @@
 // line's quoting is tried everywhere.
 
 #include "env/errors.h"
-#include "env/task_command_line_win32.h"
+#include "env/command_line_win32.h"
 #include "env/task_schedule.h"
 #include "env/text.h"
 #include "support/wine.h"

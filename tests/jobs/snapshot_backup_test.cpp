@@ -208,6 +208,9 @@ TEST_F(SnapshotBackup, AHeldFileWithoutASnapshotIsListedWithWhy) {
                   std::string::npos)
             << final_text();
         EXPECT_NE(read_file(set / "backup_manifest.json").find("mail.pst"), std::string::npos);
+        // Refused for want of elevation, the window may offer to run elevated.
+        const bool unelevated = c.why == "run as administrator to copy them";
+        EXPECT_EQ(events.last("held_open").number, unelevated ? 1.0 : 0.0);
     }
 }
 #endif

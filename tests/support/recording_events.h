@@ -10,7 +10,9 @@
 namespace vellmorn::testing {
 
 struct RecordedEvent {
-    std::string name;  // busy, progress, progress_text, status, summary, restore_source, info, warning, error
+    // busy, progress, progress_text, status, summary, restore_source, info, warning, error,
+    // held_open
+    std::string name;
     std::string text;  // the text, title + "|" + text for dialogs, the path's text form
     double number = 0;  // progress percentage, or 1/0 for busy
     std::string details = {};  // of an information, warning or error dialog
@@ -35,6 +37,9 @@ public:
     }
     void show_error(const std::string& title, const std::string& text, const std::string& details) override {
         events.push_back({"error", title + "|" + text, 0, details});
+    }
+    void files_held_open(std::uint64_t count) override {
+        events.push_back({"held_open", "", static_cast<double>(count)});
     }
 
     // The texts of every event of one kind, in order.
