@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -192,6 +193,16 @@ void save_question_when_shown(const QString& output, bool& saved) {
     });
 }
 
+// Saves the dialog that open shows, once it shows: the program's exit status.
+int save_dialog_of(const QString& output, const std::function<void()>& open) {
+    bool saved = false;
+    save_question_when_shown(output, saved);
+    open();
+    if (saved) return EXIT_SUCCESS;
+    std::cerr << "The dialog did not show, or could not be saved" << std::endl;
+    return EXIT_FAILURE;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -243,23 +254,11 @@ int main(int argc, char** argv) {
         if (warning_dialog) show_warning_dialog(window, box);
         if (job_in_progress) show_job_in_progress(main_window);
         QApplication::processEvents();
-        if (schedule_dialog) {
-            bool saved = false;
-            save_question_when_shown(arguments.last(), saved);
-            main_window.schedule_backup();
-            if (saved) return EXIT_SUCCESS;
-            std::cerr << "The dialog did not show, or could not be saved" << std::endl;
-            return EXIT_FAILURE;
-        }
+        if (schedule_dialog) return save_dialog_of(arguments.last(), [&] { main_window.schedule_backup(); });
         if (restore_question) {
             const QTemporaryDir folder;
             main_window.set_restore_source(write_old_pc_backup(folder));
-            bool saved = false;
-            save_question_when_shown(arguments.last(), saved);
-            main_window.start_restore_profile();
-            if (saved) return EXIT_SUCCESS;
-            std::cerr << "The question did not show, or could not be saved" << std::endl;
-            return EXIT_FAILURE;
+            return save_dialog_of(arguments.last(), [&] { main_window.start_restore_profile(); });
         }
         const QTemporaryDir example;
         QWidget& shown = warning_dialog   ? static_cast<QWidget&>(box)

@@ -20,9 +20,11 @@ std::tm to_local_tm(std::time_t seconds) {
 
 }  // namespace
 
-LocalTime local_now() {
+LocalTime local_now() { return local_time_at(std::chrono::system_clock::now()); }
+
+LocalTime local_time_at(std::chrono::system_clock::time_point moment) {
     using namespace std::chrono;
-    const auto now = time_point_cast<microseconds>(system_clock::now());
+    const auto now = time_point_cast<microseconds>(moment);
     // Split into whole seconds and the microseconds past them; floor keeps the
     // fraction non-negative for times before the epoch too.
     const auto whole = floor<seconds>(now);

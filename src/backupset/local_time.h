@@ -1,6 +1,7 @@
 #pragma once
 // The local clock, and the two ways backup sets print it.
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,8 @@ struct LocalTime {
 };
 
 LocalTime local_now();
+// The local clock's reading at a moment.
+LocalTime local_time_at(std::chrono::system_clock::time_point moment);
 
 // "2025-03-07_14-05-09": the stamp of a set folder's name.
 std::string format_folder_stamp(const LocalTime& time);

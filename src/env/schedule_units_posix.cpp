@@ -41,8 +41,10 @@ std::string systemd_word(const std::string& word) {
     return out + "\"";
 }
 
-// The words of an ExecStart line as systemd_word writes them; nullopt for any other form.
-std::optional<std::vector<std::string>> systemd_words(std::string_view line) {
+// The words of line, between spaces, each read by read_word from its first character at i
+// (which it moves past the word); nullopt when one is not of the form it reads.
+template <typename ReadWord>
+std::optional<std::vector<std::string>> words_of(std::string_view line, const ReadWord& read_word) {
     std::vector<std::string> words;
     std::size_t i = 0;
     while (i < line.size()) {
@@ -50,27 +52,32 @@ std::optional<std::vector<std::string>> systemd_words(std::string_view line) {
             ++i;
             continue;
         }
-        if (line[i] != '"') return std::nullopt;
-        std::string word;
-        for (++i;; ++i) {
-            if (i >= line.size()) return std::nullopt;
-            const char c = line[i];
-            if (c == '"') break;
-            const bool doubled = (c == '%' || c == '$') && i + 1 < line.size() && line[i + 1] == c;
-            if (c == '\\' && i + 1 < line.size()) {
-                const char next = line[++i];
-                word += next == 'n' ? '\n' : next;
-            } else if (doubled) {
-                word += c;
-                ++i;
-            } else {
-                word += c;
-            }
-        }
-        ++i;
-        words.push_back(std::move(word));
+        std::optional<std::string> word = read_word(line, i);
+        if (!word) return std::nullopt;
+        words.push_back(std::move(*word));
     }
     return words;
+}
+
+// A word of an ExecStart line as systemd_word writes it.
+std::optional<std::string> systemd_word_at(std::string_view line, std::size_t& i) {
+    if (line[i] != '"') return std::nullopt;
+    std::string word;
+    for (++i;; ++i) {
+        if (i >= line.size()) return std::nullopt;
+        const char c = line[i];
+        if (c == '"') break;
+        const bool doubled = (c == '%' || c == '$') && i + 1 < line.size() && line[i + 1] == c;
+        if (c == '\\' && i + 1 < line.size()) {
+            const char next = line[++i];
+            word += next == 'n' ? '\n' : next;
+        } else {
+            if (doubled) ++i;
+            word += c;
+        }
+    }
+    ++i;
+    return word;
 }
 
 // A word of a crontab line, for the shell cron runs it with: in single quotes, a quote
@@ -89,34 +96,25 @@ std::string shell_word(const std::string& word) {
     return out + "'";
 }
 
-std::optional<std::vector<std::string>> shell_words(std::string_view line) {
-    std::vector<std::string> words;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        if (line[i] == ' ') {
-            ++i;
+// A word of a crontab line as shell_word writes it: quoted pieces, with "\'" between them.
+std::optional<std::string> shell_word_at(std::string_view line, std::size_t& i) {
+    std::string word;
+    while (i < line.size() && line[i] != ' ') {
+        if (line.substr(i, 2) == "\\'") {
+            word += '\'';
+            i += 2;
             continue;
         }
-        std::string word;
-        // One word: quoted pieces, with "\'" between them.
-        while (i < line.size() && line[i] != ' ') {
-            if (line.substr(i, 2) == "\\'") {
-                word += '\'';
-                i += 2;
-                continue;
-            }
-            if (line[i] != '\'') return std::nullopt;
-            for (++i;; ++i) {
-                if (i >= line.size()) return std::nullopt;
-                if (line[i] == '\'') break;
-                if (line.substr(i, 2) == "\\%") ++i;
-                word += line[i];
-            }
-            ++i;
+        if (line[i] != '\'') return std::nullopt;
+        for (++i;; ++i) {
+            if (i >= line.size()) return std::nullopt;
+            if (line[i] == '\'') break;
+            if (line.substr(i, 2) == "\\%") ++i;
+            word += line[i];
         }
-        words.push_back(std::move(word));
+        ++i;
     }
-    return words;
+    return word;
 }
 
 std::string two_digits(int value) {
@@ -186,7 +184,7 @@ std::string schedule_timer_unit(const ScheduledTask& task) {
 std::optional<ScheduledTask> task_of_units(std::string_view service, std::string_view timer) {
     ScheduledTask task;
     const auto exec = value_of(service, EXEC_START);
-    if (!exec || !take_command(task, systemd_words(*exec))) return std::nullopt;
+    if (!exec || !take_command(task, words_of(*exec, systemd_word_at))) return std::nullopt;
     const auto calendar = value_of(timer, ON_CALENDAR);
     if (!calendar) return std::nullopt;
     std::vector<std::string_view> parts = split(*calendar, ' ');
@@ -249,7 +247,7 @@ std::optional<ScheduledTask> task_of_crontab(std::string_view crontab) {
             task.repeat = Repeat::weekly;
             task.weekday = (*day + 6) % 7;
         }
-        if (!take_command(task, shell_words(line))) return std::nullopt;
+        if (!take_command(task, words_of(line, shell_word_at))) return std::nullopt;
         return task;
     }
     return std::nullopt;

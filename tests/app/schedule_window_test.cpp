@@ -28,7 +28,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <memory>
 
 namespace vellmorn::testing {
@@ -51,17 +50,7 @@ EnvironmentSources scheduling(const std::shared_ptr<KeptTask>& kept, const Path&
 }
 
 // The local time days ago, as a set folder's name holds it.
-LocalTime days_ago(int days) {
-    const std::time_t then = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now() -
-                                                                 std::chrono::hours(24 * days));
-    std::tm parts{};
-#ifdef _WIN32
-    localtime_s(&parts, &then);
-#else
-    localtime_r(&then, &parts);
-#endif
-    return {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec};
-}
+LocalTime days_ago(int days) { return local_time_at(std::chrono::system_clock::now() - std::chrono::hours(24 * days)); }
 
 // Runs act on the schedule dialog once it is open, as a person would.
 std::optional<ScheduleAnswer> answer_dialog(const ScheduleQuestion& question, std::function<void(QDialog&)> act) {

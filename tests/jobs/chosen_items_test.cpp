@@ -60,12 +60,7 @@ protected:
         request.target = RestoreTarget::current;
         return run_restore_profile(request, events) && events.texts("warning").empty();
     }
-    std::string final_text() const {
-        for (auto it = events.events.rbegin(); it != events.events.rend(); ++it) {
-            if (it->name == "info" || it->name == "warning" || it->name == "error") return it->text;
-        }
-        return "";
-    }
+    std::string final_text() const { return events.final_text(); }
 
     TempDir dir;
     Path profile = dir / "alice";

@@ -67,12 +67,7 @@ protected:
         return sets.empty() ? Path() : sets.front().folder;
     }
     static Path documents(const Path& set) { return set / "Profiles/alice/ProfileFolders/Documents"; }
-    std::string final_text() const {
-        for (auto it = events.events.rbegin(); it != events.events.rend(); ++it) {
-            if (it->name == "info" || it->name == "warning" || it->name == "error") return it->text;
-        }
-        return "";
-    }
+    std::string final_text() const { return events.final_text(); }
 
     TempDir dir;
     Path profile = dir / "alice";

@@ -51,6 +51,14 @@ public:
         return out;
     }
     // The last event of a kind; fails the test's expectations with an empty event if none.
+    // The text of the last dialog a job ended with, whichever kind it was.
+    std::string final_text() const {
+        for (auto it = events.rbegin(); it != events.rend(); ++it) {
+            if (it->name == "info" || it->name == "warning" || it->name == "error") return it->text;
+        }
+        return "";
+    }
+
     RecordedEvent last(const std::string& name) const {
         for (auto it = events.rbegin(); it != events.rend(); ++it) {
             if (it->name == name) return *it;
