@@ -5,6 +5,7 @@
 #include "copy/failure_reason.h"
 #include "copy/rules.h"
 #include "env/copy_control.h"
+#include "env/errors.h"
 #include "env/file_id.h"
 #include "env/folder_chain.h"
 #include "env/path.h"
@@ -119,6 +120,8 @@ struct FailedFile {
 
     // Why, in a person's words: "in use by another program".
     std::string reason() const { return failure_reason(cause); }
+    // Whether it is a file another program held open.
+    bool held_open() const { return !folder && is_in_use(cause.error); }
 };
 
 // Why a file of a new backup set was copied rather than linked to the previous set's copy.

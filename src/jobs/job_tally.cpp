@@ -4,7 +4,6 @@
 #include <system_error>
 
 #include "copy/copy_engine.h"
-#include "env/errors.h"
 #include "jobs/job_texts.h"
 
 #include <algorithm>
@@ -138,23 +137,17 @@ CopyPlace place_below(const CopyPlace& top, const Path& path) {
     return place;
 }
 
-bool held_open(const FailedFile& failed) { return !failed.folder && is_in_use(failed.cause.error); }
-
 }  // namespace
 
 void JobTally::copy_held_again(const CopyPlace& src, const CopyPlace& dst, const CopyOptions& options,
                                std::size_t failed_before) {
     const auto first = failures_.begin() + static_cast<std::ptrdiff_t>(failed_before);
     // A copy through the snapshot already met whatever failed in it there.
+    const auto held_open = [](const FailedFile& failed) { return failed.held_open(); };
     if (options.snapshot != nullptr || std::none_of(first, failures_.end(), held_open)) return;
-    const VolumeSnapshot* snapshot = nullptr;
-    try {
-        snapshot = snapshot_reads_->snapshot();
-    } catch (const CopyCancelled&) {
-        cancelled_ = true;
-    }
+    const VolumeSnapshot* snapshot = snapshot_reads_->snapshot();
     if (snapshot == nullptr) return;
-    const auto held = std::stable_partition(first, failures_.end(), [](const FailedFile& f) { return !held_open(f); });
+    const auto held = std::stable_partition(first, failures_.end(), [](const FailedFile& f) { return !f.held_open(); });
     std::vector<FailedFile> again(held, failures_.end());
     failures_.erase(held, failures_.end());
     CopyOptions through = options;

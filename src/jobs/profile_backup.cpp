@@ -102,7 +102,7 @@ JobOutcome backup_profiles(const ProfileBackupRequest& request, JobEvents& event
         }
         snapshot_reads.emplace(*request.snapshots, std::move(sources), request.every_file_from_snapshot, cancel);
         tally.read_held_files_through(*snapshot_reads);
-        step.set("making a shadow copy of the drive");
+        if (request.every_file_from_snapshot) step.set("making a shadow copy of the drive");
         every_file_snapshot = snapshot_reads->for_every_file();
     }
 
@@ -169,9 +169,8 @@ JobOutcome backup_profiles(const ProfileBackupRequest& request, JobEvents& event
     }
     if (snapshot_reads) {
         const auto& failed = tally.failures();
-        const auto held = std::count_if(failed.begin(), failed.end(), [](const FailedFile& file) {
-            return !file.folder && is_in_use(file.cause.error);
-        });
+        const auto held =
+            std::count_if(failed.begin(), failed.end(), [](const FailedFile& file) { return file.held_open(); });
         if (const std::string note = snapshot_reads->note(static_cast<std::uint64_t>(held)); !note.empty()) {
             tally.note(note);
         }

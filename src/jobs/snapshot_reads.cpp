@@ -15,6 +15,8 @@ const VolumeSnapshot* SnapshotReads::snapshot() {
             snapshot_ = provider_.take(sources_, stop_);
         } catch (const SnapshotUnavailable& refused) {
             refusal_ = refused;
+        } catch (const CopyCancelled&) {
+            // Stopped while it was made: the copy that comes next ends the backup as stopped.
         }
     }
     return snapshot_.get();

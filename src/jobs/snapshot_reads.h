@@ -27,7 +27,7 @@ public:
     SnapshotReads& operator=(const SnapshotReads&) = delete;
 
     // The snapshot to read held files through, made now when none was tried yet; null when
-    // none could be made. Raises CopyCancelled when stopped while it is made.
+    // none could be made, or the stop came while it was.
     const VolumeSnapshot* snapshot();
     // The snapshot every file is read through, when the person asked for that; else null.
     const VolumeSnapshot* for_every_file() { return every_file_ ? snapshot() : nullptr; }
