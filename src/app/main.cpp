@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
     // With options it runs them and shows no window: it needs no display.
     if (const std::vector<std::string> args = program_arguments(argc, argv); !args.empty()) {
         attach_to_parent_console();
+        prepare_com(false);
         static CancelFlag stop;
         stop_on_interrupt(stop);
         try {
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
             return EXIT_FAILED;
         }
     }
+    prepare_com(true);
     choose_default_qt_platform();
     QApplication app(argc, argv);
     QWidget window;

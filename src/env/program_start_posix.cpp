@@ -10,6 +10,8 @@ std::vector<std::string> program_arguments(int argc, char** argv) {
     return args;
 }
 
+void prepare_com(bool) {}
+
 void attach_to_parent_console() {}
 
 }  // namespace vellmorn

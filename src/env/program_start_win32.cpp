@@ -1,8 +1,10 @@
 #include "env/program_start.h"
 
+#include "env/com_security_win32.h"
 #include "env/text.h"
 
 #include <windows.h>
+#include <objbase.h>
 #include <shellapi.h>
 
 #include <cstdio>
@@ -17,6 +19,15 @@ std::vector<std::string> program_arguments(int, char**) {
         LocalFree(wide);
     }
     return args;
+}
+
+void prepare_com(bool window) {
+    // The thread stays in its apartment as long as the program runs. A failure here leaves
+    // COM to its defaults; the shadow copy, which needs more, asks again and says why it
+    // could not be made.
+    if (SUCCEEDED(CoInitializeEx(nullptr, window ? COINIT_APARTMENTTHREADED : COINIT_MULTITHREADED))) {
+        platform::secure_com_calls();
+    }
 }
 
 void attach_to_parent_console() {

@@ -1,6 +1,7 @@
 #include "env/volume_snapshot.h"
 
 #include "env/com_pointer_win32.h"
+#include "env/com_security_win32.h"
 #include "env/errors.h"
 #include "env/platform.h"
 #include "env/text.h"
@@ -13,7 +14,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <mutex>
 #include <string_view>
 #include <thread>
 
@@ -181,21 +181,6 @@ const VssApi& vss_api() {
     return api;
 }
 
-// COM's security for the whole process, set once: the service calls back into its
-// requester, which it must be able to identify, over encrypted calls. Impersonation, more
-// than the service needs, is what Task Scheduler's calls in the same process take.
-// RPC_E_TOO_LATE says that it was set already, by this program or by COM's defaults at a
-// first call.
-HRESULT process_security() {
-    static std::once_flag once;
-    static HRESULT result = S_OK;
-    std::call_once(once, [] {
-        result = CoInitializeSecurity(nullptr, -1, nullptr, nullptr, RPC_C_AUTHN_LEVEL_PKT_PRIVACY,
-                                      RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_DYNAMIC_CLOAKING, nullptr);
-    });
-    return result == RPC_E_TOO_LATE ? S_OK : result;
-}
-
 // This thread's membership of COM's multithreaded apartment, from which the service is
 // called; left when it goes, on the same thread. A thread in it already joins once more.
 class MultithreadedApartment {
@@ -324,7 +309,7 @@ ShadowCopies::~ShadowCopies() {
 }
 
 void ShadowCopies::make(const std::vector<LocalVolume>& volumes, const CancelFlag* stop) {
-    check("CoInitializeSecurity", process_security());
+    check("CoInitializeSecurity", platform::secure_com_calls());
     check("CreateVssBackupComponents", api_.create(components_.receive()));
     check("InitializeForBackup", components_->InitializeForBackup(nullptr));
     check("SetContext", components_->SetContext(VSS_CTX_BACKUP));
