@@ -154,6 +154,7 @@ void JobTally::copy_held_again(const CopyPlace& src, const CopyPlace& dst, const
     through.snapshot = snapshot;
     for (std::size_t i = 0; i < again.size(); ++i) {
         const std::size_t before = failures_.size();
+        progress_.file_retried(again[i].source);
         try {
             vellmorn::copy_item(place_below(src, again[i].source), place_below(dst, again[i].destination), through,
                                 *this);

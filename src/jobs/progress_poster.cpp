@@ -12,6 +12,8 @@ void ProgressPoster::file_ended(bool copied, const PathOnDemand& source) {
     post(false);
 }
 
+void ProgressPoster::file_retried(const Path& source) { progress_.retry_file(counted_size(source)); }
+
 void ProgressPoster::file_checked() {
     progress_.end_file(true, [] { return std::uint64_t{0}; });
     post(false);

@@ -25,6 +25,8 @@ public:
     // A file dealt with outside a copy (a verification reads it), counted as one file of
     // no size: such a job counts its files alone.
     void file_checked();
+    // The file at source, which ended failed, is copied again (work_progress.h).
+    void file_retried(const Path& source);
 
     // Posts the progress when forced, when it moved by a tenth of a percent, or now and
     // then for the time left.

@@ -4,6 +4,7 @@
 
 #include "copy/count.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -39,6 +40,12 @@ public:
             if (size > current_file_bytes_) bytes_done_ += size - current_file_bytes_;
         }
         current_file_bytes_ = 0;
+    }
+
+    // A file that ended failed is tried again: its end no longer counts, nor its size.
+    void retry_file(std::uint64_t size) {
+        if (files_done_ > 0) --files_done_;
+        bytes_done_ -= std::min(size, bytes_done_);
     }
 
     double percent() const;

@@ -161,8 +161,9 @@ TEST_F(SnapshotBackup, AFileHeldOpenIsCopiedFromTheSnapshotMadeWhenTheBackupMeet
     const Path first = backup(&snapshots, false);
     EXPECT_EQ(read_file(documents(first) / "mail.pst"), "mail");
     EXPECT_EQ(read_file(documents(first) / "free.txt"), "free");
-    // Nothing failed: no warning.
+    // Nothing failed: no warning. The file copied again counts once.
     EXPECT_EQ(events.last("info").text, final_text());
+    EXPECT_EQ(events.last("progress_text").text.substr(0, 12), "2 of 2 files") << events.last("progress_text").text;
     EXPECT_NE(final_text().find("1 file in use by another program was copied from a shadow copy of the drive"),
               std::string::npos)
         << final_text();
