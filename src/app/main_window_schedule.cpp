@@ -111,9 +111,14 @@ void MainWindow::schedule_backup() {
                             .every_profile = all_profiles_button_->isChecked(),
                             .full = !link_unchanged_box_->isChecked(),
                             .folders = chosen_items()};
-    ScheduleQuestion question{.backup = backup_text(schedule, current_user_profile_),
-                              .now = current ? "Now: " + next_text(*current) + "." : "No backup is scheduled now.",
-                              .scheduled = task.has_value()};
+    std::string now = "No backup is scheduled now.";
+    if (current) {
+        now = "Now: " + next_text(*current) + ".";
+    } else if (task) {
+        now = "A schedule is there that this version cannot read: save this one in its place, or remove it.";
+    }
+    ScheduleQuestion question{
+        .backup = backup_text(schedule, current_user_profile_), .now = now, .scheduled = task.has_value()};
     if (current) {
         question.weekly = current->repeat == Repeat::weekly;
         question.weekday = current->weekday;

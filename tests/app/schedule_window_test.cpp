@@ -128,6 +128,13 @@ private slots:
         window.click("Schedule...");
         QVERIFY(!kept->task.has_value());
         QVERIFY(!window.dialogs().schedule_questions.back().scheduled);
+
+        // A task of another form under the program's name: it may be replaced or removed.
+        kept->task = ScheduledTask{.program = get_app_path(), .arguments = {"--check", "x"}};
+        window.click("Schedule...");
+        QVERIFY(window.dialogs().schedule_questions.back().scheduled);
+        QVERIFY(window.dialogs().schedule_questions.back().now.starts_with("A schedule is there that this version "
+                                                                          "cannot read"));
     }
 
     // Every profile takes an administrator's task, which runs elevated.
