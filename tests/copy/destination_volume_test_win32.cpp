@@ -26,6 +26,7 @@ using testing::read_file;
 using testing::TempDir;
 using testing::tree_listing;
 using testing::write_file;
+using testing::write_sparse;
 
 constexpr std::uint64_t GIB = std::uint64_t{1} << 30;
 
@@ -58,16 +59,6 @@ public:
     ListingAdditions& operator=(const ListingAdditions&) = delete;
 };
 
-// A file of that size with no data written: the file system keeps it sparse.
-void write_sparse(const Path& path, std::uint64_t size) {
-    write_file(path, "");
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, file);
-    LARGE_INTEGER end{};
-    end.QuadPart = static_cast<LONGLONG>(size);
-    EXPECT_TRUE(SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file));
-    CloseHandle(file);
-}
 
 VolumeFacts ntfs() {
     VolumeFacts facts = facts_of_file_system("NTFS");

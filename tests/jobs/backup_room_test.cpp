@@ -15,9 +15,7 @@
 #include <set>
 #include <string>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
+#ifndef _WIN32
 #include "support/small_drive_posix.h"
 #endif
 
@@ -28,26 +26,13 @@ namespace fs = std::filesystem;
 using testing::RecordingEvents;
 using testing::TempDir;
 using testing::write_file;
+using testing::write_sparse;
 
 constexpr std::uint64_t GIB = std::uint64_t{1} << 30;
 constexpr std::uint64_t FAT32_LARGEST = 4 * GIB - 1;
 
 ItemChoice choice(const char* list) { return *parse_item_choice(list); }
 
-// A file of that size that takes no room on the disk: only its end is set.
-void write_sparse(const Path& path, std::uint64_t size) {
-    write_file(path, "");
-#ifdef _WIN32
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, file);
-    LARGE_INTEGER end{};
-    end.QuadPart = static_cast<LONGLONG>(size);
-    EXPECT_TRUE(SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file));
-    CloseHandle(file);
-#else
-    fs::resize_file(path, size);
-#endif
-}
 
 // Folders below root are on a FAT32 drive; the rest as the system says.
 class Fat32Below final : public VolumeFactsSource {

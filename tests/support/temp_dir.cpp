@@ -1,5 +1,9 @@
 #include "support/temp_dir.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -40,6 +44,21 @@ void write_file(const Path& path, std::string_view content) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) throw std::runtime_error("cannot write " + path.string());
     out.write(content.data(), static_cast<std::streamsize>(content.size()));
+}
+
+void write_sparse(const Path& path, std::uint64_t size) {
+    write_file(path, "");
+#ifdef _WIN32
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + path.string());
+    LARGE_INTEGER end{};
+    end.QuadPart = static_cast<LONGLONG>(size);
+    const bool sized = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+    CloseHandle(file);
+    if (!sized) throw std::runtime_error("cannot size " + path.string());
+#else
+    std::filesystem::resize_file(path, size);
+#endif
 }
 
 std::string read_file(const Path& path) {

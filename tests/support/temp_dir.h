@@ -4,6 +4,7 @@
 
 #include "env/path.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,10 @@ private:
 
 // Writes a file (creating its parents) with the given content.
 void write_file(const Path& path, std::string_view content);
+
+// A file of that size that takes no room on the disk where the file system keeps it sparse:
+// only its end is set. Throws when it cannot be made.
+void write_sparse(const Path& path, std::uint64_t size);
 
 // The whole content of a file; throws when it cannot be read.
 std::string read_file(const Path& path);
