@@ -20,6 +20,12 @@ struct LocalTime {
 LocalTime local_now();
 // The local clock's reading at a moment.
 LocalTime local_time_at(std::chrono::system_clock::time_point moment);
+// The calendar day of a reading, to count days and tell weekdays by.
+inline std::chrono::sys_days day_of(const LocalTime& time) {
+    return std::chrono::year_month_day(std::chrono::year(time.year),
+                                       std::chrono::month(static_cast<unsigned>(time.month)),
+                                       std::chrono::day(static_cast<unsigned>(time.day)));
+}
 
 // "2025-03-07_14-05-09": the stamp of a set folder's name.
 std::string format_folder_stamp(const LocalTime& time);

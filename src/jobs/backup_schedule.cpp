@@ -15,11 +15,6 @@ constexpr std::array<const char*, 7> WEEKDAY_NAMES{"Monday", "Tuesday",  "Wednes
 constexpr std::array<const char*, 12> MONTH_NAMES{"January", "February", "March",     "April",   "May",      "June",
                                                   "July",    "August",   "September", "October", "November", "December"};
 
-std::chrono::sys_days day_of(const LocalTime& time) {
-    return std::chrono::year_month_day(std::chrono::year(time.year), std::chrono::month(time.month),
-                                       std::chrono::day(time.day));
-}
-
 // Monday 0 to Sunday 6.
 int weekday_of(std::chrono::sys_days day) {
     return static_cast<int>((std::chrono::weekday(day).c_encoding() + 6) % 7);

@@ -15,7 +15,7 @@ int number(std::string_view text) {
 }
 
 // The day of "2025-03-07 14:05:09".
-std::optional<std::chrono::sys_days> day_of(std::string_view time) {
+std::optional<std::chrono::sys_days> day_of_text(std::string_view time) {
     if (time.size() < 16) return std::nullopt;
     const std::chrono::year_month_day date(std::chrono::year(number(time.substr(0, 4))),
                                            std::chrono::month(static_cast<unsigned>(number(time.substr(5, 2)))),
@@ -27,13 +27,11 @@ std::optional<std::chrono::sys_days> day_of(std::string_view time) {
 }  // namespace
 
 std::string last_backup_text(const std::vector<ListedSet>& sets, const LocalTime& now) {
-    const std::chrono::sys_days today = std::chrono::year_month_day(
-        std::chrono::year(now.year), std::chrono::month(static_cast<unsigned>(now.month)),
-        std::chrono::day(static_cast<unsigned>(now.day)));
+    const std::chrono::sys_days today = day_of(now);
     for (const ListedSet& set : sets) {
         const bool profile = set.kind == SetKind::current_profile || set.kind == SetKind::all_profiles;
         if (!profile || set.state != SetState::complete) continue;
-        const std::optional<std::chrono::sys_days> day = day_of(set.time);
+        const std::optional<std::chrono::sys_days> day = day_of_text(set.time);
         if (!day) continue;
         const std::string clock = set.time.substr(11, 5);
         // A set dated after today (a clock set wrong) is said as today's.
