@@ -21,11 +21,8 @@ struct TickedAnswer {
 };
 
 // What "Schedule..." shows: the backup it would run, and the schedule as it is now.
-struct ScheduleQuestion {
-    std::string backup;  // the backup the window's choices make, in words
-    std::string now;     // the schedule now and its next run, or that there is none
-    bool scheduled = false;  // whether there is one to remove
-    // The choices shown at the start: the schedule's own, else the usual.
+// When a scheduled backup runs, and how many backups it keeps.
+struct ScheduleTimes {
     bool weekly = false;
     int weekday = 0;  // 0 Monday to 6 Sunday
     int hour = 18;
@@ -33,14 +30,18 @@ struct ScheduleQuestion {
     std::size_t keep = 0;  // the newest sets kept; 0 keeps every one
 };
 
+struct ScheduleQuestion {
+    std::string backup;  // the backup the window's choices make, in words
+    std::string now;     // the schedule now and its next run, or that there is none
+    bool scheduled = false;  // whether there is one to remove
+    // The choices shown at the start: the schedule's own, else the usual.
+    ScheduleTimes times = {};
+};
+
 // The answer to it: the schedule to save, or to remove the one there is.
 struct ScheduleAnswer {
     bool remove = false;
-    bool weekly = false;
-    int weekday = 0;
-    int hour = 18;
-    int minute = 0;
-    std::size_t keep = 0;
+    ScheduleTimes times = {};
 };
 
 class Dialogs {

@@ -120,11 +120,11 @@ void MainWindow::schedule_backup() {
     ScheduleQuestion question{
         .backup = backup_text(schedule, current_user_profile_), .now = now, .scheduled = task.has_value()};
     if (current) {
-        question.weekly = current->repeat == Repeat::weekly;
-        question.weekday = current->weekday;
-        question.hour = current->hour;
-        question.minute = current->minute;
-        question.keep = current->keep.value_or(0);
+        question.times = {.weekly = current->repeat == Repeat::weekly,
+                          .weekday = current->weekday,
+                          .hour = current->hour,
+                          .minute = current->minute,
+                          .keep = current->keep.value_or(0)};
     }
     const std::optional<ScheduleAnswer> answer = dialogs_.ask_schedule(question);
     if (!answer) return;
@@ -145,11 +145,12 @@ void MainWindow::schedule_backup() {
                             "");
         return;
     }
-    schedule.repeat = answer->weekly ? Repeat::weekly : Repeat::daily;
-    schedule.weekday = answer->weekday;
-    schedule.hour = answer->hour;
-    schedule.minute = answer->minute;
-    if (answer->keep > 0) schedule.keep = answer->keep;
+    const ScheduleTimes& times = answer->times;
+    schedule.repeat = times.weekly ? Repeat::weekly : Repeat::daily;
+    schedule.weekday = times.weekday;
+    schedule.hour = times.hour;
+    schedule.minute = times.minute;
+    if (times.keep > 0) schedule.keep = times.keep;
     scheduler.register_task(task_of_schedule(schedule, get_app_path(), administrator));
     update_schedule_label();
     dialogs_.show_info("Backup Scheduled",

@@ -45,12 +45,12 @@ std::optional<ScheduleAnswer> ask_schedule_in_dialog(QWidget* parent, const Sche
     auto* group = new QButtonGroup(&dialog);
     group->addButton(daily);
     group->addButton(weekly);
-    (question.weekly ? weekly : daily)->setChecked(true);
+    (question.times.weekly ? weekly : daily)->setChecked(true);
     auto* weekday = new QComboBox;
     weekday->setObjectName(QStringLiteral("schedule_weekday"));
     for (const char* name : WEEKDAYS) weekday->addItem(QString::fromUtf8(name));
-    weekday->setCurrentIndex(question.weekday);
-    weekday->setEnabled(question.weekly);
+    weekday->setCurrentIndex(question.times.weekday);
+    weekday->setEnabled(question.times.weekly);
     QObject::connect(weekly, &QRadioButton::toggled, weekday, &QComboBox::setEnabled);
     repeat_row->addWidget(daily);
     repeat_row->addWidget(weekly);
@@ -58,7 +58,7 @@ std::optional<ScheduleAnswer> ask_schedule_in_dialog(QWidget* parent, const Sche
     repeat_row->addStretch(1);
     form->addRow(QStringLiteral("Runs:"), repeat_row);
 
-    auto* time = new QTimeEdit(QTime(question.hour, question.minute));
+    auto* time = new QTimeEdit(QTime(question.times.hour, question.times.minute));
     time->setObjectName(QStringLiteral("schedule_time"));
     time->setDisplayFormat(QStringLiteral("HH:mm"));
     auto* at = new QLabel(QStringLiteral("&At:"));
@@ -71,7 +71,7 @@ std::optional<ScheduleAnswer> ask_schedule_in_dialog(QWidget* parent, const Sche
     // 0 shows as "every backup": nothing is deleted.
     keep->setSpecialValueText(QStringLiteral("every backup"));
     keep->setSuffix(QStringLiteral(" backups"));
-    keep->setValue(static_cast<int>(question.keep));
+    keep->setValue(static_cast<int>(question.times.keep));
     auto* keep_label = new QLabel(QStringLiteral("&Keep the newest:"));
     keep_label->setBuddy(keep);
     form->addRow(keep_label, keep);
@@ -101,11 +101,11 @@ std::optional<ScheduleAnswer> ask_schedule_in_dialog(QWidget* parent, const Sche
     dialog.setMinimumWidth(480);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return ScheduleAnswer{.remove = remove,
-                          .weekly = weekly->isChecked(),
-                          .weekday = weekday->currentIndex(),
-                          .hour = time->time().hour(),
-                          .minute = time->time().minute(),
-                          .keep = static_cast<std::size_t>(keep->value())};
+                          .times = {.weekly = weekly->isChecked(),
+                                    .weekday = weekday->currentIndex(),
+                                    .hour = time->time().hour(),
+                                    .minute = time->time().minute(),
+                                    .keep = static_cast<std::size_t>(keep->value())}};
 }
 
 }  // namespace vellmorn

@@ -88,7 +88,7 @@ private slots:
         for (const int box : {0, 3, 4, 5, 6}) main_window.item_box(box)->click();  // Documents and Pictures stay
         window.click("Store unchanged files once (link to the previous backup)");
         window.dialogs().schedule_answers = {
-            ScheduleAnswer{.weekly = true, .weekday = 4, .hour = 7, .minute = 5, .keep = 5}};
+            ScheduleAnswer{.times = {.weekly = true, .weekday = 4, .hour = 7, .minute = 5, .keep = 5}}};
         window.click("Schedule...");
 
         QVERIFY(kept->task.has_value());
@@ -115,10 +115,10 @@ private slots:
         window.click("Schedule...");
         const ScheduleQuestion& asked = window.dialogs().schedule_questions.back();
         QVERIFY(asked.scheduled);
-        QVERIFY(asked.weekly);
-        QCOMPARE(asked.weekday, 4);
-        QCOMPARE(asked.hour, 7);
-        QCOMPARE(asked.keep, std::size_t{5});
+        QVERIFY(asked.times.weekly);
+        QCOMPARE(asked.times.weekday, 4);
+        QCOMPARE(asked.times.hour, 7);
+        QCOMPARE(asked.times.keep, std::size_t{5});
         QVERIFY(asked.now.starts_with("Now: Every Friday at 07:05"));
         QVERIFY(!kept->task.has_value());
         QCOMPARE(window.dialogs().shown.back().title, std::string("Schedule Removed"));
@@ -144,7 +144,7 @@ private slots:
             auto kept = std::make_shared<KeptTask>();
             TestWindow window(scheduling(kept, dir / "backups", dir / "home/tester", elevated));
             window.click("Every Profile on This Machine");
-            window.dialogs().schedule_answers = {ScheduleAnswer{.hour = 18, .minute = 30}};
+            window.dialogs().schedule_answers = {ScheduleAnswer{.times = {.hour = 18, .minute = 30}}};
             window.click("Schedule...");
             QCOMPARE(kept->task.has_value(), elevated);
             if (elevated) {
@@ -201,17 +201,15 @@ private slots:
         QVERIFY(!weekday_enabled_first);
         QVERIFY(saved.has_value());
         QVERIFY(!saved->remove);
-        QVERIFY(saved->weekly);
-        QCOMPARE(saved->weekday, 2);
-        QCOMPARE(saved->hour, 6);
-        QCOMPARE(saved->minute, 45);
-        QCOMPARE(saved->keep, std::size_t{3});
+        QVERIFY(saved->times.weekly);
+        QCOMPARE(saved->times.weekday, 2);
+        QCOMPARE(saved->times.hour, 6);
+        QCOMPARE(saved->times.minute, 45);
+        QCOMPARE(saved->times.keep, std::size_t{3});
 
         ScheduleQuestion scheduled = fresh;
         scheduled.scheduled = true;
-        scheduled.weekly = true;
-        scheduled.weekday = 6;
-        scheduled.hour = 21;
+        scheduled.times = {.weekly = true, .weekday = 6, .hour = 21};
         const auto removed = answer_dialog(scheduled, [](QDialog& dialog) {
             QTest::keyClick(&dialog, Qt::Key_R, Qt::AltModifier);
         });
@@ -221,9 +219,9 @@ private slots:
         QVERIFY(!cancelled.has_value());
         const auto kept = answer_dialog(scheduled, [](QDialog& dialog) { QTest::keyClick(&dialog, Qt::Key_Return); });
         QVERIFY(kept.has_value());
-        QVERIFY(kept->weekly);
-        QCOMPARE(kept->weekday, 6);
-        QCOMPARE(kept->hour, 21);
+        QVERIFY(kept->times.weekly);
+        QCOMPARE(kept->times.weekday, 6);
+        QCOMPARE(kept->times.hour, 21);
     }
 
     void the_last_backup_is_told_in_days() {
