@@ -1,6 +1,7 @@
 #include "env/task_schedule.h"
 
 #include "env/errors.h"
+#include "env/file_in_place.h"
 #include "env/fs_queries.h"
 #include "env/platform.h"
 #include "env/schedule_units_posix.h"
@@ -110,16 +111,7 @@ void run_or_raise(const std::vector<std::string>& command, const std::string& in
 }
 
 void write_unit(const Path& path, const std::string& text) {
-    const Path temporary = path.parent_path() / (path.filename().native() + ".new");
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.flush();
-        if (!out) throw_os_error(std::error_code(errno != 0 ? errno : EIO, std::generic_category()), WRITE_FAILED, path);
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) throw_os_error(error, WRITE_FAILED, path);
+    write_into_place(path, path.parent_path() / (path.filename().native() + ".new"), text, WRITE_FAILED);
 }
 
 std::optional<std::string> read_unit(const Path& path) {

@@ -3,14 +3,12 @@
 #include "copy/failure_reason.h"
 #include "copy/partial_file.h"
 #include "env/errors.h"
+#include "env/file_in_place.h"
 #include "env/folder_chain.h"
 #include "env/fs_queries.h"
 #include "env/small_file.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 
 namespace vellmorn {
 
@@ -82,25 +80,9 @@ void append_to_log(const Path& log_folder, std::string_view log_name, const std:
         }
     }
     log = trimmed(std::move(log), entry.size()) + entry;
-    // A name nobody can guess, so that nothing put there first is written through.
-    const Path temporary = log_folder / partial_file_name(name);
-    std::error_code ignored;
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(log.data(), static_cast<std::streamsize>(log.size()));
-        out.flush();
-        if (!out) {
-            const int why = errno != 0 ? errno : EIO;
-            std::filesystem::remove(temporary, ignored);
-            throw_os_error(std::error_code(why, std::generic_category()), WRITE_FAILED, log_folder / name);
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, log_folder / name, error);
-    if (error) {
-        std::filesystem::remove(temporary, ignored);
-        throw_os_error(error, WRITE_FAILED, log_folder / name);
-    }
+    // Beside it under a name nobody can guess, so that nothing put there first is written
+    // through.
+    write_into_place(log_folder / name, log_folder / partial_file_name(name), log, WRITE_FAILED);
 }
 
 std::string LoggedEvents::logged(const std::string& title, const std::string& text, const std::string& details) {
