@@ -7,7 +7,6 @@
 #include "app/qt_text.h"
 #include "app/window_styles.h"
 #include "backupset/local_time.h"
-#include "backupset/manifest.h"
 #include "env/environment.h"
 #include "env/fs_queries.h"
 #include "jobs/backup_log.h"
@@ -25,21 +24,10 @@ namespace {
 
 constexpr const char* TITLE = "Schedule";
 
-// "Desktop, Documents and the loose files".
-std::string items_text(const ItemChoice& items) {
-    std::vector<std::string> names = items.folders;
-    if (items.loose_files) names.emplace_back("the loose files");
-    std::string text;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
-    }
-    return text;
-}
-
 std::string backup_text(const BackupSchedule& schedule, const Path& profile) {
     const std::string whose =
         schedule.every_profile ? "every profile on this machine" : "the profile " + path_text(profile);
-    return "The backup of " + whose + ": " + items_text(schedule.folders) + ", into " + path_text(schedule.location) +
+    return "The backup of " + whose + ": " + item_names(schedule.folders, true) + ", into " + path_text(schedule.location) +
            (schedule.full ? ", every file copied." : ", unchanged files stored once.") +
            (schedule.keep ? " The newest " + std::to_string(*schedule.keep) + " backups are kept." : "");
 }

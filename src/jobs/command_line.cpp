@@ -126,8 +126,7 @@ std::optional<CommandLine> parse_command_line(const std::vector<std::string>& ar
         return std::nullopt;
     }
     const bool backup = command.job != "--check";
-    if (!backup && (command.location || command.every_profile || command.full || seen.contains("--folders") ||
-                    command.keep || command.drive_volume || command.scheduled)) {
+    if (!backup && seen.size() > 1) {
         error = "--check takes no other option.";
         return std::nullopt;
     }

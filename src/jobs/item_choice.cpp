@@ -17,6 +17,15 @@ bool ItemChoice::takes(std::string_view folder) const {
     return std::find(folders.begin(), folders.end(), folder) != folders.end();
 }
 
+std::string item_names(const ItemChoice& choice, bool taken) {
+    std::string names;
+    for (const std::string_view folder : PROFILE_FOLDERS) {
+        if (choice.takes(folder) == taken) names.append(names.empty() ? "" : ", ").append(folder);
+    }
+    if (choice.loose_files == taken) names.append(names.empty() ? "" : ", ").append("loose files");
+    return names;
+}
+
 std::string item_choice_text(const ItemChoice& choice) {
     std::string text;
     for (const std::string& folder : choice.folders) text.append(text.empty() ? "" : ",").append(folder);

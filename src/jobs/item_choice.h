@@ -24,6 +24,10 @@ struct ItemChoice {
     bool is_nothing() const { return !loose_files && folders.empty(); }
 };
 
+// The items the choice takes (taken), or those it leaves out, as a person reads them, in the
+// folders' order: "Desktop, Documents, loose files"; empty for none.
+std::string item_names(const ItemChoice& choice, bool taken);
+
 // The choice as a list of names, "Desktop,Documents,LooseFiles", in the folders' order.
 std::string item_choice_text(const ItemChoice& choice);
 

@@ -119,11 +119,7 @@ bool is_logged_in_profile(const std::string& recorded, const Path& current) {
 }
 
 std::string left_out_by_choice_line(const ItemChoice& items) {
-    std::string names;
-    for (const std::string_view folder : PROFILE_FOLDERS) {
-        if (!items.takes(folder)) names.append(names.empty() ? "" : ", ").append(folder);
-    }
-    if (!items.loose_files) names.append(names.empty() ? "" : ", ").append("loose files");
+    const std::string names = item_names(items, false);
     return names.empty() ? "" : "Left out (your choice): " + names + ".";
 }
 
